@@ -1,0 +1,31 @@
+# Shared build settings for every VellumForge target.
+
+add_library(vf_options INTERFACE)
+target_compile_options(vf_options INTERFACE -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor)
+if(VF_WERROR)
+  target_compile_options(vf_options INTERFACE -Werror)
+endif()
+if(VF_SANITIZE)
+  target_compile_options(vf_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  target_link_options(vf_options INTERFACE -fsanitize=address,undefined)
+endif()
+
+# vf_library(<role> SOURCES ... [DEPS ...]) defines vellumforge_<role> from src/<role>.
+function(vf_library role)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  set(target vellumforge_${role})
+  add_library(${target} STATIC ${ARG_SOURCES})
+  target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  target_link_libraries(${target} PUBLIC vf_options ${ARG_DEPS})
+endfunction()
+
+# vf_test(<name> SOURCES ... [DEPS ...]) defines a GoogleTest executable registered with CTest.
+function(vf_test name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE vf_options GTest::gtest GTest::gtest_main ${ARG_DEPS})
+  target_compile_definitions(${name} PRIVATE
+    VF_FIXTURES_DIR="${PROJECT_SOURCE_DIR}/tests/fixtures"
+    VF_EXAMPLES_DIR="${PROJECT_SOURCE_DIR}/examples")
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60)
+endfunction()

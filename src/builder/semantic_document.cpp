@@ -1,0 +1,37 @@
+#include "builder/semantic_document.hpp"
+
+namespace vf::builder {
+
+void write_json(JsonWriter& w, const SourceSpan& span) {
+    w.begin_object();
+    w.member("start_line", span.start_line);
+    w.member("end_line", span.end_line);
+    w.end_object();
+}
+
+void write_json(JsonWriter& w, const SemanticDeclaration& declaration) {
+    w.begin_object();
+    w.member("kind", declaration.kind);
+    w.key("source");
+    write_json(w, declaration.source);
+    w.member_json("value", declaration.value);
+    w.end_object();
+}
+
+void write_json(JsonWriter& w, const SemanticDocument& document) {
+    w.begin_object();
+    w.member("type", SemanticDocument::kType);
+    w.key("declarations").begin_array();
+    for (const auto& declaration : document.declarations) write_json(w, declaration);
+    w.end_array();
+    w.end_object();
+}
+
+std::string to_json_text(const SemanticDocument& document) {
+    std::string out;
+    JsonWriter w(out);
+    write_json(w, document);
+    return out;
+}
+
+}  // namespace vf::builder

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "support/json.hpp"
+
+namespace vf::builder {
+
+// First and last source line (1-based, inclusive) of the declaration region
+// that holds a declaration.
+struct SourceSpan {
+    std::uint64_t start_line = 0;
+    std::uint64_t end_line = 0;
+
+    friend bool operator==(const SourceSpan&, const SourceSpan&) = default;
+};
+
+// One declaration: the region's top-level key as written, its span and its
+// body converted to JSON (null when the key has no body).
+struct SemanticDeclaration {
+    std::string kind;
+    SourceSpan source;
+    Json value;
+};
+
+// The semantic declarations of one source, regions in source order.
+struct SemanticDocument {
+    static constexpr const char* kType = "vfg_semantic_document";
+    std::vector<SemanticDeclaration> declarations;
+};
+
+// One declaration region of a mixed source: its lines without the two-space
+// envelope joined with "\n" (no final line break), and its line range.
+struct SemanticRegion {
+    std::string text;
+    std::uint64_t start_line = 0;
+    std::uint64_t end_line = 0;
+};
+
+void write_json(JsonWriter& w, const SourceSpan& span);
+void write_json(JsonWriter& w, const SemanticDeclaration& declaration);
+void write_json(JsonWriter& w, const SemanticDocument& document);
+std::string to_json_text(const SemanticDocument& document);
+
+}  // namespace vf::builder

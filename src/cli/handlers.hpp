@@ -1,0 +1,37 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "cli/commands.hpp"
+#include "support/error.hpp"
+
+namespace vf::cli {
+
+// Each handler runs its command to the end and returns success or one error;
+// the caller turns the error into the error report.
+
+Status run_parse(const ParseArgs& args);
+Status run_parse_narrative(const ParseArgs& args);
+Status run_build_semantic(const BuildSemanticArgs& args);
+
+// validate, analyze and model: `output` is already resolved (the -o path, or the
+// default JSON file when JSON is in force); absent means standard output.
+Status run_validate(const std::string& input, bool json, const std::optional<std::string>& output, bool standalone);
+Status run_analyze(const std::string& input, bool json, const std::optional<std::string>& output, bool standalone);
+Status run_model(const std::string& input, bool json, const std::optional<std::string>& output, bool standalone);
+
+// The output rule of the reports: a path gets the content exactly; without a
+// path the content and one newline go to standard output.
+Status write_output(const std::optional<std::string>& output, const std::string& content);
+
+// Reads an input file as text, failing with "failed to read input file: {}".
+Result<std::string> read_input_file(const std::string& input);
+
+// Writes a command's output file, failing with "failed to write output file: {}".
+Status write_output_file(const std::string& path, const std::string& content);
+
+// The error of a command whose work is not part of this build yet.
+Error not_available(const std::string& command);
+
+}  // namespace vf::cli

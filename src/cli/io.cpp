@@ -1,0 +1,31 @@
+#include <iostream>
+
+#include "cli/handlers.hpp"
+#include "support/file_io.hpp"
+
+namespace vf::cli {
+
+Result<std::string> read_input_file(const std::string& input) {
+    auto text = read_text_file(input);
+    if (!text) return std::move(text).error().context("failed to read input file: " + input);
+    return text;
+}
+
+Status write_output_file(const std::string& path, const std::string& content) {
+    auto written = write_file(path, content);
+    if (!written) return std::move(written).error().context("failed to write output file: " + path);
+    return {};
+}
+
+Status write_output(const std::optional<std::string>& output, const std::string& content) {
+    if (output) return write_output_file(*output, content);
+    std::cout << content << '\n';
+    std::cout.flush();
+    return {};
+}
+
+Error not_available(const std::string& command) {
+    return Error("the '" + command + "' command is not available in this build");
+}
+
+}  // namespace vf::cli

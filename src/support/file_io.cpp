@@ -1,0 +1,113 @@
+#include "support/file_io.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "support/utf8.hpp"
+
+namespace vf {
+
+namespace {
+
+Error system_error(int err) { return Error(std::strerror(err)); }
+
+std::string parent_of(const std::string& path) {
+    const auto slash = path.find_last_of('/');
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return "/";
+    return path.substr(0, slash);
+}
+
+}  // namespace
+
+Result<std::string> read_binary_file(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return system_error(errno);
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        const int err = errno;
+        ::close(fd);
+        return system_error(err);
+    }
+    if (S_ISDIR(st.st_mode)) {
+        ::close(fd);
+        return system_error(EISDIR);
+    }
+    std::string data;
+    if (S_ISREG(st.st_mode)) {
+        if (static_cast<std::size_t>(st.st_size) > kMaxInputBytes) {
+            ::close(fd);
+            return Error("file is larger than the limit of 256 MiB");
+        }
+        data.reserve(static_cast<std::size_t>(st.st_size));
+    }
+    char buffer[1 << 16];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            const int err = errno;
+            ::close(fd);
+            return system_error(err);
+        }
+        if (n == 0) break;
+        if (data.size() + static_cast<std::size_t>(n) > kMaxInputBytes) {
+            ::close(fd);
+            return Error("file is larger than the limit of 256 MiB");
+        }
+        data.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    return data;
+}
+
+Result<std::string> read_text_file(const std::string& path) {
+    auto data = read_binary_file(path);
+    if (!data) return data;
+    if (!utf8::is_valid(*data)) return Error("stream did not contain valid UTF-8");
+    return data;
+}
+
+Status write_file(const std::string& path, std::string_view content) {
+    static std::atomic<unsigned> counter{0};
+    const std::string dir = parent_of(path);
+    const auto slash = path.find_last_of('/');
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    if (name.empty()) return system_error(EISDIR);
+    std::string temp = (dir == "." && slash == std::string::npos ? std::string() : dir + "/") + "." + name + ".tmp-" +
+                       std::to_string(::getpid()) + "-" + std::to_string(counter++);
+
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) return system_error(errno);
+    std::size_t written = 0;
+    while (written < content.size()) {
+        const ssize_t n = ::write(fd, content.data() + written, content.size() - written);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            const int err = errno;
+            ::close(fd);
+            ::unlink(temp.c_str());
+            return system_error(err);
+        }
+        written += static_cast<std::size_t>(n);
+    }
+    if (::close(fd) != 0) {
+        const int err = errno;
+        ::unlink(temp.c_str());
+        return system_error(err);
+    }
+    if (::rename(temp.c_str(), path.c_str()) != 0) {
+        const int err = errno;
+        ::unlink(temp.c_str());
+        return system_error(err);
+    }
+    return {};
+}
+
+}  // namespace vf

@@ -1,0 +1,221 @@
+#include "support/json.hpp"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+
+namespace vf {
+
+std::string format_float(double value) {
+    if (std::isnan(value) || std::isinf(value)) return "null";
+    if (value == 0.0) return std::signbit(value) ? "-0.0" : "0.0";
+
+    char buf[64];
+    const auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific);
+    const std::string_view sci(buf, static_cast<std::size_t>(res.ptr - buf));
+    // sci looks like "-d.ddde-XX" or "de+XX".
+    std::size_t pos = 0;
+    const bool negative = sci[0] == '-';
+    if (negative) ++pos;
+    const auto e = sci.find('e');
+    std::string digits;
+    for (std::size_t i = pos; i < e; ++i) {
+        if (sci[i] != '.') digits.push_back(sci[i]);
+    }
+    while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
+    int exponent = 0;
+    std::from_chars(sci.data() + e + 1 + (sci[e + 1] == '+' ? 1 : 0), sci.data() + sci.size(), exponent);
+    const int k = exponent + 1;
+    const int n = static_cast<int>(digits.size());
+
+    std::string out;
+    if (negative) out.push_back('-');
+    if (k > -5 && k <= 16) {
+        if (k <= 0) {
+            out += "0.";
+            out.append(static_cast<std::size_t>(-k), '0');
+            out += digits;
+        } else if (k >= n) {
+            out += digits;
+            out.append(static_cast<std::size_t>(k - n), '0');
+            out += ".0";
+        } else {
+            out.append(digits, 0, static_cast<std::size_t>(k));
+            out.push_back('.');
+            out.append(digits, static_cast<std::size_t>(k));
+        }
+    } else {
+        out.push_back(digits[0]);
+        if (n > 1) {
+            out.push_back('.');
+            out.append(digits, 1);
+        }
+        out.push_back('e');
+        out += std::to_string(k - 1);
+    }
+    return out;
+}
+
+void append_json_string(std::string& out, std::string_view text) {
+    static constexpr char hex[] = "0123456789abcdef";
+    out.push_back('"');
+    std::size_t run = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c >= 0x20 && c != '"' && c != '\\') continue;
+        out.append(text.data() + run, i - run);
+        run = i + 1;
+        switch (c) {
+            case '"': out += "\\\""; break;
+            case '\\': out += "\\\\"; break;
+            case '\b': out += "\\b"; break;
+            case '\t': out += "\\t"; break;
+            case '\n': out += "\\n"; break;
+            case '\f': out += "\\f"; break;
+            case '\r': out += "\\r"; break;
+            default:
+                out += "\\u00";
+                out.push_back(hex[c >> 4]);
+                out.push_back(hex[c & 0xF]);
+        }
+    }
+    out.append(text.data() + run, text.size() - run);
+    out.push_back('"');
+}
+
+void JsonWriter::before_value() {
+    if (after_key_) {
+        after_key_ = false;
+        return;
+    }
+    if (has_members_.empty()) return;
+    out_ += has_members_.back() ? ",\n" : "\n";
+    has_members_.back() = true;
+    out_.append(has_members_.size() * 2, ' ');
+}
+
+void JsonWriter::open(char bracket) {
+    before_value();
+    out_.push_back(bracket);
+    has_members_.push_back(false);
+}
+
+void JsonWriter::close(char bracket) {
+    const bool had = has_members_.back();
+    has_members_.pop_back();
+    if (had) {
+        out_.push_back('\n');
+        out_.append(has_members_.size() * 2, ' ');
+    }
+    out_.push_back(bracket);
+}
+
+JsonWriter& JsonWriter::begin_object() {
+    open('{');
+    return *this;
+}
+JsonWriter& JsonWriter::end_object() {
+    close('}');
+    return *this;
+}
+JsonWriter& JsonWriter::begin_array() {
+    open('[');
+    return *this;
+}
+JsonWriter& JsonWriter::end_array() {
+    close(']');
+    return *this;
+}
+
+JsonWriter& JsonWriter::key(std::string_view name) {
+    before_value();
+    append_json_string(out_, name);
+    out_ += ": ";
+    after_key_ = true;
+    return *this;
+}
+
+JsonWriter& JsonWriter::null() {
+    before_value();
+    out_ += "null";
+    return *this;
+}
+JsonWriter& JsonWriter::boolean(bool value) {
+    before_value();
+    out_ += value ? "true" : "false";
+    return *this;
+}
+JsonWriter& JsonWriter::integer(std::int64_t value) {
+    before_value();
+    char buf[24];
+    const auto res = std::to_chars(buf, buf + sizeof buf, value);
+    out_.append(buf, res.ptr);
+    return *this;
+}
+JsonWriter& JsonWriter::unsigned_integer(std::uint64_t value) {
+    before_value();
+    char buf[24];
+    const auto res = std::to_chars(buf, buf + sizeof buf, value);
+    out_.append(buf, res.ptr);
+    return *this;
+}
+JsonWriter& JsonWriter::floating(double value) {
+    before_value();
+    out_ += format_float(value);
+    return *this;
+}
+JsonWriter& JsonWriter::string(std::string_view value) {
+    before_value();
+    append_json_string(out_, value);
+    return *this;
+}
+
+JsonWriter& JsonWriter::value(const Json& root) {
+    struct Frame {
+        const Json* node;
+        Json::const_iterator it;
+    };
+    std::vector<Frame> stack;
+    auto emit = [&](const Json& v) {
+        switch (v.type()) {
+            case Json::value_t::null: null(); break;
+            case Json::value_t::boolean: boolean(v.get<bool>()); break;
+            case Json::value_t::number_integer: integer(v.get<std::int64_t>()); break;
+            case Json::value_t::number_unsigned: unsigned_integer(v.get<std::uint64_t>()); break;
+            case Json::value_t::number_float: floating(v.get<double>()); break;
+            case Json::value_t::string: string(v.get_ref<const std::string&>()); break;
+            case Json::value_t::binary: null(); break;
+            case Json::value_t::discarded: null(); break;
+            case Json::value_t::object:
+                begin_object();
+                stack.push_back({&v, v.cbegin()});
+                break;
+            case Json::value_t::array:
+                begin_array();
+                stack.push_back({&v, v.cbegin()});
+                break;
+        }
+    };
+    emit(root);
+    while (!stack.empty()) {
+        Frame& top = stack.back();
+        if (top.it == top.node->cend()) {
+            const bool is_object = top.node->is_object();
+            stack.pop_back();
+            if (is_object) end_object(); else end_array();
+            continue;
+        }
+        const auto it = top.it++;
+        if (top.node->is_object()) key(it.key());
+        emit(*it);
+    }
+    return *this;
+}
+
+std::string to_pretty_json(const Json& value) {
+    std::string out;
+    JsonWriter(out).value(value);
+    return out;
+}
+
+}  // namespace vf

@@ -1,0 +1,75 @@
+#pragma once
+
+#include <concepts>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace vf {
+
+// JSON values whose objects keep their members in insertion order.
+using Json = nlohmann::ordered_json;
+
+// The one text of a floating-point number used everywhere a float becomes text:
+// shortest round-trip digits; fixed notation when the decimal exponent k
+// (10^(k-1) <= |v| < 10^k) satisfies -5 < k <= 16, with ".0" after a whole value;
+// otherwise d.ddd e<exp>. NaN and infinities give "null".
+std::string format_float(double value);
+
+// Appends `text` as a JSON string literal (quotes included) to `out`.
+void append_json_string(std::string& out, std::string_view text);
+
+// Streaming writer of pretty JSON: two-space indentation, "key": value,
+// {} and [] for empty containers, no line feed after the last bracket.
+class JsonWriter {
+public:
+    explicit JsonWriter(std::string& out) : out_(out) {}
+
+    JsonWriter& begin_object();
+    JsonWriter& end_object();
+    JsonWriter& begin_array();
+    JsonWriter& end_array();
+    JsonWriter& key(std::string_view name);
+
+    JsonWriter& null();
+    JsonWriter& boolean(bool value);
+    JsonWriter& integer(std::int64_t value);
+    JsonWriter& unsigned_integer(std::uint64_t value);
+    JsonWriter& floating(double value);
+    JsonWriter& string(std::string_view value);
+    // A whole stored value, members in stored order (iterative: depth costs no stack).
+    JsonWriter& value(const Json& value);
+
+    // Conveniences for `key(name).<kind>(value)`.
+    JsonWriter& member(std::string_view name, std::string_view value) { return key(name).string(value); }
+    JsonWriter& member(std::string_view name, const std::string& value) { return key(name).string(value); }
+    JsonWriter& member(std::string_view name, const char* value) { return key(name).string(value); }
+    template <class T>
+        requires std::same_as<T, bool>
+    JsonWriter& member(std::string_view name, T value) {
+        return key(name).boolean(value);
+    }
+    template <std::unsigned_integral T>
+        requires(!std::same_as<T, bool>)
+    JsonWriter& member(std::string_view name, T value) {
+        return key(name).unsigned_integer(value);
+    }
+    JsonWriter& member_json(std::string_view name, const Json& value) { return key(name).value(value); }
+
+private:
+    void before_value();
+    void open(char bracket);
+    void close(char bracket);
+
+    std::string& out_;
+    std::vector<bool> has_members_;  // one entry per open container
+    bool after_key_ = false;
+};
+
+// A whole value as pretty JSON text.
+std::string to_pretty_json(const Json& value);
+
+}  // namespace vf

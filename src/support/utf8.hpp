@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace vf::utf8 {
+
+// True when `text` is well-formed UTF-8 (no overlongs, no surrogates, <= U+10FFFF).
+bool is_valid(std::string_view text);
+
+// Decodes the code point at byte offset `pos` of valid UTF-8 text and advances `pos`.
+char32_t decode(std::string_view text, std::size_t& pos);
+
+// Appends the UTF-8 encoding of `cp` to `out`.
+void append(std::string& out, char32_t cp);
+
+// Number of code points in valid UTF-8 text.
+std::size_t count_code_points(std::string_view text);
+
+// The Unicode White_Space property: U+0009..U+000D, U+0020, U+0085, U+00A0, U+1680,
+// U+2000..U+200A, U+2028, U+2029, U+202F, U+205F, U+3000.
+bool is_white_space(char32_t cp);
+
+// `text` without leading and trailing White_Space characters.
+std::string_view trim(std::string_view text);
+std::string_view trim_start(std::string_view text);
+std::string_view trim_end(std::string_view text);
+
+// True when nothing is left after trimming.
+inline bool is_blank(std::string_view text) { return trim(text).empty(); }
+
+}  // namespace vf::utf8

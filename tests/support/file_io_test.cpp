@@ -1,0 +1,66 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "support/file_io.hpp"
+
+namespace vf {
+namespace {
+
+namespace fs = std::filesystem;
+
+class FileIoTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() / ("vf_file_io_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+                                            "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+    fs::path dir_;
+};
+
+TEST_F(FileIoTest, WritesAndReplacesWholeFiles) {
+    const std::string path = (dir_ / "out.json").string();
+    ASSERT_TRUE(write_file(path, "first version").ok());
+    ASSERT_TRUE(write_file(path, "second").ok());
+    auto text = read_text_file(path);
+    ASSERT_TRUE(text.ok());
+    EXPECT_EQ(*text, "second");
+    // Nothing but the target is left behind.
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);
+}
+
+TEST_F(FileIoTest, MissingParentIsAnErrorAndLeavesNothing) {
+    auto status = write_file((dir_ / "missing" / "out.json").string(), "x");
+    ASSERT_FALSE(status.ok());
+    EXPECT_EQ(status.error().message(), "No such file or directory");
+    EXPECT_FALSE(fs::exists(dir_ / "missing"));
+}
+
+TEST_F(FileIoTest, WritingOverADirectoryFailsCleanly) {
+    fs::create_directories(dir_ / "taken");
+    EXPECT_FALSE(write_file((dir_ / "taken").string(), "x").ok());
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);
+}
+
+TEST_F(FileIoTest, ReadErrors) {
+    auto missing = read_text_file((dir_ / "nope.vfg").string());
+    ASSERT_FALSE(missing.ok());
+    EXPECT_EQ(missing.error().message(), "No such file or directory");
+
+    auto directory = read_text_file(dir_.string());
+    ASSERT_FALSE(directory.ok());
+    EXPECT_EQ(directory.error().message(), "Is a directory");
+
+    std::ofstream(dir_ / "bad.vfg", std::ios::binary) << "ok\xFF";
+    auto invalid = read_text_file((dir_ / "bad.vfg").string());
+    ASSERT_FALSE(invalid.ok());
+    EXPECT_EQ(invalid.error().message(), "stream did not contain valid UTF-8");
+    EXPECT_TRUE(read_binary_file((dir_ / "bad.vfg").string()).ok());
+}
+
+}  // namespace
+}  // namespace vf
