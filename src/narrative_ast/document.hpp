@@ -1,0 +1,163 @@
+#pragma once
+
+#include <concepts>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <variant>
+#include <vector>
+
+#include "support/json.hpp"
+
+namespace vf::narrative {
+
+// Maps whose keys are kept in byte order (std::string compares byte by byte),
+// so iteration and JSON output never depend on insertion order.
+using TextMap = std::map<std::string, std::string>;
+using RenderHints = std::map<std::string, Json>;
+
+struct Node;
+
+// The 1-based source line of a section heading.
+struct SourceRef {
+    std::uint64_t line = 0;
+};
+
+// A list item with its nested items (ordered-list items never have any).
+struct ListItemNode {
+    std::string text;
+    std::vector<ListItemNode> children;
+    std::string node_id;
+};
+
+struct SectionNode {
+    std::string number;  // as written in the heading, a trailing period included
+    std::string title;
+    std::uint8_t level = 0;  // count of period-separated parts of the number
+    std::vector<Node> children;
+    std::string node_id;
+    std::optional<SourceRef> source;
+    std::optional<std::string> semantic_type;
+    std::optional<RenderHints> render_hints;
+};
+
+struct ParagraphNode {
+    std::string text;
+    std::string node_id;
+};
+
+struct BulletListNode {
+    std::vector<ListItemNode> items;
+    std::string node_id;
+};
+
+struct OrderedListNode {
+    std::vector<ListItemNode> items;
+    std::string node_id;
+};
+
+struct CoverNode {
+    std::string layout;
+    TextMap fields;
+    std::string node_id;
+};
+
+struct FigureNode {
+    std::string src;
+    std::optional<std::string> alt;
+    std::optional<std::string> caption;
+    std::optional<std::string> width;
+    std::optional<RenderHints> render_hints;
+    std::string node_id;
+};
+
+struct CodeBlockNode {
+    std::optional<std::string> language;
+    std::string content;
+    std::optional<std::string> caption;
+    std::optional<RenderHints> render_hints;
+    std::string node_id;
+};
+
+struct TableNode {
+    std::string data_source;
+    std::optional<std::string> caption;
+    std::optional<std::vector<std::string>> columns;
+    std::optional<RenderHints> render_hints;
+    std::string node_id;
+};
+
+struct AdmonitionNode {
+    std::string level;
+    std::vector<Node> children;
+    std::optional<RenderHints> render_hints;
+    std::string node_id;
+};
+
+// One node of the narrative tree. The alternatives are in declaration order;
+// `type()` gives the JSON tag of the held alternative.
+struct Node {
+    using Variant = std::variant<SectionNode, ParagraphNode, BulletListNode, OrderedListNode, ListItemNode, CoverNode,
+                                 FigureNode, CodeBlockNode, TableNode, AdmonitionNode>;
+
+    Variant value;
+
+    Node() = default;
+    template <class T>
+        requires(!std::same_as<std::remove_cvref_t<T>, Node> && std::constructible_from<Variant, T>)
+    Node(T&& alternative) : value(std::forward<T>(alternative)) {}
+
+    std::string_view type() const;
+    const std::string& node_id() const;
+
+    template <class T>
+    bool is() const {
+        return std::holds_alternative<T>(value);
+    }
+    template <class T>
+    const T& as() const {
+        return std::get<T>(value);
+    }
+    template <class T>
+    T& as() {
+        return std::get<T>(value);
+    }
+};
+
+// The cover block as a unit: mirrors the document's title block and metadata.
+struct DocumentCover {
+    std::string type = "cover";
+    std::string title;
+    std::string subtitle;     // empty when there is none
+    std::string description;  // empty when there is none
+    TextMap metadata;
+};
+
+// The root of a narrative tree.
+struct Document {
+    std::string type = "document";
+    std::optional<DocumentCover> cover;
+    std::string title;
+    std::optional<std::string> subtitle;
+    std::optional<std::string> description;
+    TextMap metadata;
+    std::vector<Node> children;
+    std::string node_id;
+};
+
+// JSON form, written member by member with the omission rules of each record.
+// Deep trees cost no stack: nested children are walked with an explicit stack.
+void write_json(JsonWriter& w, const Document& document);
+void write_json(JsonWriter& w, const DocumentCover& cover);
+void write_json(JsonWriter& w, const SourceRef& source);
+void write_json(JsonWriter& w, const Node& node);
+// A list item as it stands inside `items` or `children` arrays: no `type` member.
+void write_json(JsonWriter& w, const ListItemNode& item);
+
+// The narrative AST text of a document: pretty JSON, no final line feed.
+std::string to_json_text(const Document& document);
+
+}  // namespace vf::narrative
