@@ -11,6 +11,8 @@ constexpr std::array<std::string_view, std::variant_size_v<Node::Variant>> kNode
     "section", "paragraph", "bullet_list", "ordered_list", "list_item",
     "cover",   "figure",    "code_block",  "table",        "admonition",
 };
+constexpr std::size_t kListItemIndex = 4;
+static_assert(std::is_same_v<std::variant_alternative_t<kListItemIndex, Node::Variant>, Box<ListItemNode>>);
 
 void write_text_map(JsonWriter& w, const TextMap& map) {
     w.begin_object();
@@ -92,7 +94,7 @@ private:
 
     void open_item(const ListItemNode& item, bool typed) {
         w_.begin_object();
-        if (typed) w_.member("type", kNodeTags[4]);
+        if (typed) w_.member("type", kNodeTags[kListItemIndex]);
         w_.member("text", item.text);
         if (item.children.empty()) {
             w_.member("node_id", item.node_id);
@@ -104,13 +106,13 @@ private:
     }
 
     void open_node(const Node& node) {
-        if (const auto* item = std::get_if<ListItemNode>(&node.value)) {
+        if (const auto* item = node.get_if<ListItemNode>()) {
             open_item(*item, true);
             return;
         }
         w_.begin_object();
         w_.member("type", node.type());
-        std::visit([this](const auto& n) { open(n); }, node.value);
+        node.visit([this](const auto& n) { open(n); });
     }
 
     void open(const SectionNode& s) {
@@ -214,10 +216,10 @@ private:
 
 }  // namespace
 
-std::string_view Node::type() const { return kNodeTags[value.index()]; }
+std::string_view Node::type() const { return kNodeTags[index()]; }
 
 const std::string& Node::node_id() const {
-    return std::visit([](const auto& n) -> const std::string& { return n.node_id; }, value);
+    return visit([](const auto& n) -> const std::string& { return n.node_id; });
 }
 
 void write_json(JsonWriter& w, const SourceRef& source) {

@@ -3,6 +3,7 @@
 #include <concepts>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -97,34 +98,92 @@ struct AdmonitionNode {
     std::string node_id;
 };
 
-// One node of the narrative tree. The alternatives are in declaration order;
-// `type()` gives the JSON tag of the held alternative.
-struct Node {
-    using Variant = std::variant<SectionNode, ParagraphNode, BulletListNode, OrderedListNode, ListItemNode, CoverNode,
-                                 FigureNode, CodeBlockNode, TableNode, AdmonitionNode>;
+// A heap-held value with value semantics: copies are deep. It keeps a Node as
+// small as a pointer whatever the size of the alternative it holds.
+template <class T>
+class Box {
+public:
+    Box() : ptr_(std::make_unique<T>()) {}
+    Box(T value) : ptr_(std::make_unique<T>(std::move(value))) {}
+    Box(const Box& other) : ptr_(other.ptr_ ? std::make_unique<T>(*other.ptr_) : nullptr) {}
+    Box(Box&&) noexcept = default;
+    Box& operator=(const Box& other) {
+        if (this != &other) ptr_ = other.ptr_ ? std::make_unique<T>(*other.ptr_) : nullptr;
+        return *this;
+    }
+    Box& operator=(Box&&) noexcept = default;
+    ~Box() = default;
 
-    Variant value;
+    T& operator*() { return *ptr_; }
+    const T& operator*() const { return *ptr_; }
+    T* operator->() { return ptr_.get(); }
+    const T* operator->() const { return ptr_.get(); }
 
-    Node() = default;
+private:
+    std::unique_ptr<T> ptr_;
+};
+
+template <class T, class... Kinds>
+concept OneOf = (std::same_as<T, Kinds> || ...);
+
+template <class T>
+concept NodeKind = OneOf<T, SectionNode, ParagraphNode, BulletListNode, OrderedListNode, ListItemNode, CoverNode,
+                         FigureNode, CodeBlockNode, TableNode, AdmonitionNode>;
+
+// One node of the narrative tree: exactly one of the kinds above, in this
+// declaration order. `type()` gives the JSON tag of the held kind.
+class Node {
+public:
+    using Variant = std::variant<Box<SectionNode>, Box<ParagraphNode>, Box<BulletListNode>, Box<OrderedListNode>,
+                                 Box<ListItemNode>, Box<CoverNode>, Box<FigureNode>, Box<CodeBlockNode>,
+                                 Box<TableNode>, Box<AdmonitionNode>>;
+
+    Node() = default;  // an empty section
     template <class T>
-        requires(!std::same_as<std::remove_cvref_t<T>, Node> && std::constructible_from<Variant, T>)
-    Node(T&& alternative) : value(std::forward<T>(alternative)) {}
+        requires NodeKind<std::remove_cvref_t<T>>
+    Node(T&& kind) : value_(Box<std::remove_cvref_t<T>>(std::forward<T>(kind))) {}
 
+    // Position of the held kind in declaration order.
+    std::size_t index() const { return value_.index(); }
     std::string_view type() const;
     const std::string& node_id() const;
 
-    template <class T>
+    template <NodeKind T>
     bool is() const {
-        return std::holds_alternative<T>(value);
+        return std::holds_alternative<Box<T>>(value_);
     }
-    template <class T>
-    const T& as() const {
-        return std::get<T>(value);
-    }
-    template <class T>
+    // The held kind; throws std::bad_variant_access when another kind is held.
+    template <NodeKind T>
     T& as() {
-        return std::get<T>(value);
+        return *std::get<Box<T>>(value_);
     }
+    template <NodeKind T>
+    const T& as() const {
+        return *std::get<Box<T>>(value_);
+    }
+    // The held kind, or null when another kind is held.
+    template <NodeKind T>
+    T* get_if() {
+        auto* box = std::get_if<Box<T>>(&value_);
+        return box ? &**box : nullptr;
+    }
+    template <NodeKind T>
+    const T* get_if() const {
+        const auto* box = std::get_if<Box<T>>(&value_);
+        return box ? &**box : nullptr;
+    }
+    // Calls `f` with the held kind.
+    template <class F>
+    decltype(auto) visit(F&& f) {
+        return std::visit([&](auto& box) -> decltype(auto) { return f(*box); }, value_);
+    }
+    template <class F>
+    decltype(auto) visit(F&& f) const {
+        return std::visit([&](const auto& box) -> decltype(auto) { return f(*box); }, value_);
+    }
+
+private:
+    Variant value_;
 };
 
 // The cover block as a unit: mirrors the document's title block and metadata.

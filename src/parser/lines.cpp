@@ -1,5 +1,6 @@
 #include "parser/lines.hpp"
 
+#include <algorithm>
 #include <cstring>
 #include <optional>
 
@@ -45,6 +46,7 @@ Result<Patterns> compile_all() {
 
 Lines split_lines(std::string_view text) {
     Lines lines;
+    lines.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
     std::size_t pos = 0;
     for (;;) {
         const void* found = text.size() > pos ? std::memchr(text.data() + pos, '\n', text.size() - pos) : nullptr;

@@ -3,7 +3,7 @@
 #include <array>
 #include <limits>
 #include <map>
-#include <set>
+#include <optional>
 
 #include "parser/messages.hpp"
 #include "support/utf8.hpp"
@@ -136,13 +136,15 @@ private:
         if (accepted_.contains(number)) return line_error(Message::DuplicateSectionNumber, line, {bare});
         const std::uint64_t last = number.back();
         number.pop_back();  // now the parent
-        if (!number.empty() && !accepted_.contains(number)) {
-            return line_error(Message::MissingParentSection, line, {join_number(number)});
+        std::optional<std::uint64_t>* last_child = &root_last_child_;
+        if (!number.empty()) {
+            const auto parent = accepted_.find(number);
+            if (parent == accepted_.end()) return line_error(Message::MissingParentSection, line, {join_number(number)});
+            last_child = &parent->second;
         }
-        const auto sibling = last_child_.find(number);
-        if (sibling != last_child_.end()) {
-            // A sibling can only reach the largest value through every value below it.
-            const std::uint64_t expected = sibling->second + 1;
+        if (*last_child) {
+            // Siblings count up from 0 or 1 one by one, so the largest value is never reached.
+            const std::uint64_t expected = **last_child + 1;
             if (last != expected) {
                 return line_error(Message::SectionNumberingJump, line, {std::to_string(expected), std::to_string(last)});
             }
@@ -151,13 +153,9 @@ private:
         } else if (last != 1) {
             return line_error(Message::FirstSubsection, line);
         }
-        if (sibling != last_child_.end()) {
-            sibling->second = last;
-        } else {
-            last_child_.emplace(number, last);
-        }
+        *last_child = last;
         number.push_back(last);
-        accepted_.insert(number);
+        accepted_.emplace(number, std::nullopt);
         return {};
     }
 
@@ -166,6 +164,7 @@ private:
         std::size_t list_counter = 0;
         std::size_t paragraph_counter = 0;
         const ParagraphStops stops{&patterns_, start_};
+        body_.clear();
         while (i < lines_.size() && !is_heading(i)) {
             const std::string_view line = lines_[i];
             if (is_blank(line)) {
@@ -174,16 +173,16 @@ private:
             }
             Result<std::size_t> next = i;
             if (patterns_.ordered.matches(line)) {
-                next = ordered_list(i, number, list_counter++, children);
+                next = ordered_list(i, number, list_counter++);
             } else if (patterns_.bullet.matches(line)) {
-                next = bullet_list(i, number, list_counter++, children);
+                next = bullet_list(i, number, list_counter++);
             } else if (starts_with_space(line)) {
                 return line_error(Message::ParagraphWhitespace, i + 1);
             } else {
                 const std::size_t end = consume_paragraph_lines(lines_, lines_.size(), i, stops);
                 std::string text = join_trimmed(lines_, i, end);
                 if (!text.empty()) {
-                    children.emplace_back(ParagraphNode{
+                    body_.emplace_back(ParagraphNode{
                         std::move(text), mk_node_id("p", {number, std::to_string(paragraph_counter++)})});
                 }
                 next = end;
@@ -191,15 +190,15 @@ private:
             if (!next) return next;
             i = *next;
         }
+        move_into(body_, children);
         return i;
     }
 
-    Result<std::size_t> ordered_list(std::size_t i, const std::string& number, std::size_t counter,
-                                     std::vector<Node>& children) {
+    Result<std::size_t> ordered_list(std::size_t i, const std::string& number, std::size_t counter) {
         const std::string list_part = counter_part('o', counter);
-        OrderedListNode list;
         std::uint64_t expected = 1;
         std::array<std::string_view, 3> groups;
+        items_.clear();
         for (; i < lines_.size(); ++i) {
             const std::string_view line = lines_[i];
             if (is_blank(line) || is_heading(i)) break;
@@ -211,18 +210,19 @@ private:
                 return line_error(Message::OrderedListSequence, i + 1,
                                   {std::to_string(expected), std::to_string(*value)});
             }
-            list.items.push_back(ListItemNode{std::string(trim(groups[2])), {},
-                                              mk_node_id("li", {number, list_part, std::to_string(list.items.size())})});
+            items_.push_back(ListItemNode{std::string(trim(groups[2])), {},
+                                          mk_node_id("li", {number, list_part, std::to_string(items_.size())})});
             ++expected;
         }
+        OrderedListNode list;
+        move_into(items_, list.items);
         list.node_id = mk_node_id("ol", {number, std::to_string(counter)});
-        children.emplace_back(std::move(list));
+        body_.emplace_back(std::move(list));
         return i;
     }
 
-    Result<std::size_t> bullet_list(std::size_t i, const std::string& number, std::size_t counter,
-                                    std::vector<Node>& children) {
-        std::vector<FlatBulletItem> flat;
+    Result<std::size_t> bullet_list(std::size_t i, const std::string& number, std::size_t counter) {
+        flat_.clear();
         std::array<std::string_view, 3> groups;
         for (; i < lines_.size(); ++i) {
             const std::string_view line = lines_[i];
@@ -232,15 +232,15 @@ private:
             if (indent % 2 != 0) return line_error(Message::BulletIndentStep, i + 1);
             if (indent > kMaxBulletIndent) return line_error(Message::BulletDepth, i + 1);
             const std::size_t level = indent / 2;
-            if (!flat.empty() && level > flat.back().level + 1) return line_error(Message::BulletLevelJump, i + 1);
-            flat.push_back({trim(groups[2]), level, i + 1, flat.size()});
+            if (!flat_.empty() && level > flat_.back().level + 1) return line_error(Message::BulletLevelJump, i + 1);
+            flat_.push_back({trim(groups[2]), level, i + 1, flat_.size()});
         }
-        const Nesting nesting{flat, number, counter_part('b', counter)};
+        const Nesting nesting{flat_, number, counter_part('b', counter)};
         BulletListNode list;
         auto built = build_nested_items(nesting, 0, 0, list.items);
         if (!built) return std::move(built).error();
         list.node_id = mk_node_id("bl", {number, std::to_string(counter)});
-        children.emplace_back(std::move(list));
+        body_.emplace_back(std::move(list));
         return i;
     }
 
@@ -250,34 +250,59 @@ private:
         std::string list_part;
     };
 
+    // Number of items at `level` from `position` up to the first item of a
+    // lower level: the size of the item list built there.
+    static std::size_t count_level(const std::vector<FlatBulletItem>& flat, std::size_t level, std::size_t position) {
+        std::size_t count = 0;
+        for (; position < flat.size() && flat[position].level >= level; ++position) {
+            if (flat[position].level == level) ++count;
+        }
+        return count;
+    }
+
     // The items of one level of a bullet run, from `position`; returns the
     // position of the first item not taken. Levels are at most 2, so this
     // recurses at most three calls deep whatever the input.
     Result<std::size_t> build_nested_items(const Nesting& nesting, std::size_t level, std::size_t position,
                                            std::vector<ListItemNode>& items) {
         const auto& flat = nesting.flat;
+        items.reserve(count_level(flat, level, position));
         while (position < flat.size()) {
             const FlatBulletItem& item = flat[position];
             if (item.level < level) break;
             if (item.level > level) return line_error(Message::InvalidBulletStructure, item.line);
-            ListItemNode node{std::string(item.text), {},
-                              mk_node_id("li", {nesting.number, nesting.list_part, std::to_string(item.position)})};
+            ListItemNode& node = items.emplace_back(ListItemNode{
+                std::string(item.text), {},
+                mk_node_id("li", {nesting.number, nesting.list_part, std::to_string(item.position)})});
             ++position;
             if (position < flat.size() && flat[position].level == level + 1) {
                 auto next = build_nested_items(nesting, level + 1, position, node.children);
                 if (!next) return next;
                 position = *next;
             }
-            items.push_back(std::move(node));
         }
         return position;
+    }
+
+    // Moves the gathered elements into an exactly sized list; the scratch list
+    // keeps its capacity for the next use.
+    template <class T>
+    static void move_into(std::vector<T>& scratch, std::vector<T>& target) {
+        target.reserve(target.size() + scratch.size());
+        for (auto& element : scratch) target.push_back(std::move(element));
+        scratch.clear();
     }
 
     const Lines& lines_;
     const std::size_t start_;
     const StructuralPatterns& patterns_;
-    std::set<SectionNumber> accepted_;
-    std::map<SectionNumber, std::uint64_t> last_child_;  // by parent number
+    // Every accepted number with the last child accepted under it.
+    std::map<SectionNumber, std::optional<std::uint64_t>> accepted_;
+    std::optional<std::uint64_t> root_last_child_;
+    // Scratch lists reused from section to section.
+    std::vector<Node> body_;
+    std::vector<ListItemNode> items_;
+    std::vector<FlatBulletItem> flat_;
 };
 
 }  // namespace
