@@ -43,4 +43,7 @@ inline std::string duplicate_id(std::string_view id, std::string_view first_kind
            lines(start, end);
 }
 
+// Context over a narrative parse error in the whole-source parse.
+inline constexpr std::string_view kNarrativeParseFailed = "failed to parse PWZ narrative regions";
+
 }  // namespace vf::builder::messages

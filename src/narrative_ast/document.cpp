@@ -245,8 +245,9 @@ void write_json(JsonWriter& w, const Document& document) { TreeWriter(w).documen
 void write_json(JsonWriter& w, const Node& node) { TreeWriter(w).node(node); }
 void write_json(JsonWriter& w, const ListItemNode& item) { TreeWriter(w).item(item); }
 
-std::string to_json_text(const Document& document) {
+std::string to_json_text(const Document& document, std::size_t reserve) {
     std::string out;
+    out.reserve(reserve);
     JsonWriter w(out);
     write_json(w, document);
     return out;

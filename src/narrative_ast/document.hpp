@@ -217,6 +217,7 @@ void write_json(JsonWriter& w, const Node& node);
 void write_json(JsonWriter& w, const ListItemNode& item);
 
 // The narrative AST text of a document: pretty JSON, no final line feed.
-std::string to_json_text(const Document& document);
+// `reserve` is the expected text size, when known (it saves regrowing a large text).
+std::string to_json_text(const Document& document, std::size_t reserve = 0);
 
 }  // namespace vf::narrative

@@ -1,0 +1,37 @@
+#include "builder/vfg_document.hpp"
+
+#include "builder/extract.hpp"
+#include "builder/messages.hpp"
+#include "builder/scan.hpp"
+#include "parser/parser.hpp"
+
+namespace vf::builder {
+
+Result<VfgDocument> parse_vfg(std::string_view source) {
+    MixedSourceScan scan = scan_mixed_source(source);
+    auto narrative = parser::parse_text(scan.narrative);
+    if (!narrative) return std::move(narrative).error().context(std::string(messages::kNarrativeParseFailed));
+    auto semantic = build_semantics_from_regions(scan.regions);
+    if (!semantic) return std::move(semantic).error();
+    return VfgDocument{std::move(narrative).value(), std::move(semantic).value()};
+}
+
+void write_json(JsonWriter& w, const VfgDocument& document) {
+    w.begin_object();
+    w.member("type", VfgDocument::kType);
+    w.key("narrative_ast");
+    narrative::write_json(w, document.narrative_ast);
+    w.key("semantic_ast");
+    write_json(w, document.semantic_ast);
+    w.end_object();
+}
+
+std::string to_json_text(const VfgDocument& document, std::size_t reserve) {
+    std::string out;
+    out.reserve(reserve);
+    JsonWriter w(out);
+    write_json(w, document);
+    return out;
+}
+
+}  // namespace vf::builder
