@@ -1,5 +1,6 @@
 // parse-narrative on a generated 20 MB source, next to reading the same file
-// and cutting it into lines. Run with --benchmark_min_time=... as needed.
+// and cutting it into lines (the parser's own first step). Compare the times
+// of BM_ReadAndParseText and BM_ParseNarrativeCommand with BM_ReadAndSplitLines.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -8,7 +9,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "narrative_ast/document.hpp"
+#include "cli/handlers.hpp"
 #include "narrative_generator.hpp"
 #include "parser/lines.hpp"
 #include "parser/parser.hpp"
@@ -69,16 +70,15 @@ void BM_ReadAndParseText(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadAndParseText)->Unit(benchmark::kMillisecond);
 
-// The whole parse-narrative work short of the output file: read, parse and
-// write the narrative AST JSON text.
+// The parse-narrative command itself: read, scan, parse, write the narrative
+// AST JSON file.
 void BM_ParseNarrativeCommand(benchmark::State& state) {
+    const std::string output = source().path + ".narrative_ast.json";
     for (auto _ : state) {
-        const std::string text = read_source();
-        auto document = vf::parser::parse_text(text);
-        if (!document) state.SkipWithError(document.error().message().c_str());
-        const std::string json = vf::narrative::to_json_text(*document);
-        benchmark::DoNotOptimize(json.data());
+        auto status = vf::cli::run_parse_narrative({source().path, output});
+        if (!status) state.SkipWithError(status.error().message().c_str());
     }
+    std::remove(output.c_str());
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * source().text.size()));
 }
 BENCHMARK(BM_ParseNarrativeCommand)->Unit(benchmark::kMillisecond);

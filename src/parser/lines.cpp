@@ -59,6 +59,19 @@ Lines split_lines(std::string_view text) {
     return lines;
 }
 
+std::string join_lines(const Lines& lines, std::size_t first, std::size_t last) {
+    std::string text;
+    if (first >= last) return text;
+    std::size_t size = last - first - 1;
+    for (std::size_t i = first; i < last; ++i) size += lines[i].size();
+    text.reserve(size);
+    for (std::size_t i = first; i < last; ++i) {
+        if (i != first) text.push_back('\n');
+        text.append(lines[i]);
+    }
+    return text;
+}
+
 bool is_blank(std::string_view line) {
     if (line.empty()) return true;
     const auto first = static_cast<unsigned char>(line.front());

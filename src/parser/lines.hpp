@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -15,6 +16,9 @@ namespace vf::parser {
 using Lines = std::vector<std::string_view>;
 
 Lines split_lines(std::string_view text);
+
+// Lines [first, last) joined with line feeds.
+std::string join_lines(const Lines& lines, std::size_t first, std::size_t last);
 
 // True when nothing but Unicode white space is on the line.
 bool is_blank(std::string_view line);

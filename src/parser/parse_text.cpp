@@ -63,15 +63,6 @@ Status check_line_rules(std::string_view text, const Lines& lines) {
     return {};
 }
 
-std::string join_lines(const Lines& lines, std::size_t first, std::size_t last) {
-    std::string text;
-    for (std::size_t i = first; i < last; ++i) {
-        if (i != first) text.push_back('\n');
-        text.append(lines[i]);
-    }
-    return text;
-}
-
 std::size_t skip_blank(const Lines& lines, std::size_t i, std::size_t end) {
     while (i < end && is_blank(lines[i])) ++i;
     return i;

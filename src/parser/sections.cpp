@@ -54,14 +54,7 @@ struct FlatBulletItem {
 
 // Lines [first, last) joined with line feeds and trimmed of white space.
 std::string join_trimmed(const Lines& lines, std::size_t first, std::size_t last) {
-    std::size_t size = last - first - 1;
-    for (std::size_t i = first; i < last; ++i) size += lines[i].size();
-    std::string text;
-    text.reserve(size);
-    for (std::size_t i = first; i < last; ++i) {
-        if (i != first) text.push_back('\n');
-        text.append(lines[i]);
-    }
+    std::string text = join_lines(lines, first, last);
     const std::string_view trimmed = trim(text);
     if (trimmed.size() != text.size()) return std::string(trimmed);
     return text;

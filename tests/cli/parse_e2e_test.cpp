@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -120,6 +121,8 @@ struct FailureCase {
     std::string input;  // written to in.vfg unless empty
     std::string stderr_text;
 };
+
+void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
 
 class ParseFailure : public ::testing::TestWithParam<FailureCase> {};
 
