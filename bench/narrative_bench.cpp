@@ -2,7 +2,6 @@
 // and cutting it into lines (the parser's own first step). Compare the times
 // of BM_ReadAndParseText and BM_ParseNarrativeCommand with BM_ReadAndSplitLines.
 #include <benchmark/benchmark.h>
-
 #include <unistd.h>
 
 #include <cstdio>

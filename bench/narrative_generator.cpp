@@ -4,9 +4,9 @@ namespace vf::bench {
 
 namespace {
 
-constexpr const char* kWords[] = {"order",   "service", "payment", "ledger",  "request", "shall",   "validate",
-                                  "the",     "customer", "record", "within",  "limits",  "and",     "report",
-                                  "through", "queue",   "status",  "message", "handler", "timeout", "retry"};
+constexpr const char* kWords[] = {"order",   "service",  "payment", "ledger",  "request", "shall",   "validate",
+                                  "the",     "customer", "record",  "within",  "limits",  "and",     "report",
+                                  "through", "queue",    "status",  "message", "handler", "timeout", "retry"};
 constexpr std::size_t kWordCount = sizeof kWords / sizeof kWords[0];
 
 // Deterministic words: the same source on every run.

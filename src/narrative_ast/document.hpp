@@ -134,14 +134,14 @@ concept NodeKind = OneOf<T, SectionNode, ParagraphNode, BulletListNode, OrderedL
 // declaration order. `type()` gives the JSON tag of the held kind.
 class Node {
 public:
-    using Variant = std::variant<Box<SectionNode>, Box<ParagraphNode>, Box<BulletListNode>, Box<OrderedListNode>,
-                                 Box<ListItemNode>, Box<CoverNode>, Box<FigureNode>, Box<CodeBlockNode>,
-                                 Box<TableNode>, Box<AdmonitionNode>>;
+    using Variant =
+        std::variant<Box<SectionNode>, Box<ParagraphNode>, Box<BulletListNode>, Box<OrderedListNode>, Box<ListItemNode>,
+                     Box<CoverNode>, Box<FigureNode>, Box<CodeBlockNode>, Box<TableNode>, Box<AdmonitionNode>>;
 
     Node() = default;  // an empty section
     template <class T>
-        requires NodeKind<std::remove_cvref_t<T>>
-    Node(T&& kind) : value_(Box<std::remove_cvref_t<T>>(std::forward<T>(kind))) {}
+    requires NodeKind<std::remove_cvref_t<T>> Node(T&& kind)
+        : value_(Box<std::remove_cvref_t<T>>(std::forward<T>(kind))) {}
 
     // Position of the held kind in declaration order.
     std::size_t index() const { return value_.index(); }

@@ -1,6 +1,7 @@
 #include "parser/lines.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <optional>
 
@@ -10,35 +11,33 @@ namespace vf::parser {
 
 namespace {
 
-constexpr std::string_view kHeadingPattern = R"(^(\d+(?:\.\d+)*\.?)\s+(.+)$)";
-constexpr std::string_view kBulletPattern = R"(^(\s*)-\s+(.+)$)";
-constexpr std::string_view kOrderedPattern = R"(^(\d+)\)\s+(.+)$)";
-constexpr std::string_view kMetadataPattern = R"(^([A-Za-z][A-Za-z0-9 _-]*):\s*(.*)$)";
-constexpr std::string_view kVersionPattern = R"(^v\d{4}\.\d{2}\.\d{2}(?:-\d+)?$)";
-constexpr std::string_view kLanguagePattern = R"(^[a-z]{2,8}$)";
+// Each pattern is matched against a whole line or value.
+enum PatternIndex { kHeading, kBullet, kOrdered, kMetadata, kVersion, kLanguage, kPatternCount };
+constexpr std::array<std::string_view, kPatternCount> kPatternTexts = {
+    R"(^(\d+(?:\.\d+)*\.?)\s+(.+)$)",          // heading: number as written, title
+    R"(^(\s*)-\s+(.+)$)",                      // bullet: indentation, item text
+    R"(^(\d+)\)\s+(.+)$)",                     // ordered: item number, item text
+    R"(^([A-Za-z][A-Za-z0-9 _-]*):\s*(.*)$)",  // metadata: key, value
+    R"(^v\d{4}\.\d{2}\.\d{2}(?:-\d+)?$)",      // version
+    R"(^[a-z]{2,8}$)",                         // language
+};
 
 Result<Patterns> compile_all() {
-    auto heading = Regex::compile(kHeadingPattern);
-    if (!heading) return heading.error();
-    auto bullet = Regex::compile(kBulletPattern);
-    if (!bullet) return bullet.error();
-    auto ordered = Regex::compile(kOrderedPattern);
-    if (!ordered) return ordered.error();
-    auto metadata = Regex::compile(kMetadataPattern);
-    if (!metadata) return metadata.error();
-    auto version = Regex::compile(kVersionPattern);
-    if (!version) return version.error();
-    auto language = Regex::compile(kLanguagePattern);
-    if (!language) return language.error();
+    std::vector<Regex> compiled;
+    for (const std::string_view text : kPatternTexts) {
+        auto regex = Regex::compile(text);
+        if (!regex) return std::move(regex).error();
+        compiled.push_back(std::move(regex).value());
+    }
     return Patterns{
         StructuralPatterns{
-            LinePattern(std::move(heading).value(), LinePattern::Lead::Digit),
-            LinePattern(std::move(bullet).value(), LinePattern::Lead::SpaceOrDash),
-            LinePattern(std::move(ordered).value(), LinePattern::Lead::Digit),
+            LinePattern(std::move(compiled[kHeading]), LinePattern::Lead::Digit),
+            LinePattern(std::move(compiled[kBullet]), LinePattern::Lead::SpaceOrDash),
+            LinePattern(std::move(compiled[kOrdered]), LinePattern::Lead::Digit),
         },
-        std::move(metadata).value(),
-        std::move(version).value(),
-        std::move(language).value(),
+        std::move(compiled[kMetadata]),
+        std::move(compiled[kVersion]),
+        std::move(compiled[kLanguage]),
     };
 }
 

@@ -32,8 +32,8 @@ class LinePattern {
 public:
     // What the pattern's first character can be.
     enum class Lead {
-        Digit,         // a Unicode decimal digit
-        SpaceOrDash,   // Unicode white space or '-'
+        Digit,        // a Unicode decimal digit
+        SpaceOrDash,  // Unicode white space or '-'
     };
 
     LinePattern(Regex regex, Lead lead) : regex_(std::move(regex)), lead_(lead) {}

@@ -169,8 +169,11 @@ Result<narrative::Document> parse_text(std::string_view text) {
 
     document.type = "document";
     document.cover = narrative::DocumentCover{
-        "cover", document.title, document.subtitle.value_or(std::string()),
-        document.description.value_or(std::string()), document.metadata,
+        "cover",
+        document.title,
+        document.subtitle.value_or(std::string()),
+        document.description.value_or(std::string()),
+        document.metadata,
     };
     document.children = std::move(sections).value();
     document.node_id = "doc";

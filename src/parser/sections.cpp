@@ -76,8 +76,7 @@ public:
             }
             if (!is_heading(i)) {
                 return line_error(
-                    starts_with_space(line) ? Message::ParagraphWhitespace : Message::ContentOutsideSections,
-                    i + 1);
+                    starts_with_space(line) ? Message::ParagraphWhitespace : Message::ContentOutsideSections, i + 1);
             }
             auto next = section(i, sections);
             if (!next) return std::move(next).error();
@@ -132,14 +131,16 @@ private:
         std::optional<std::uint64_t>* last_child = &root_last_child_;
         if (!number.empty()) {
             const auto parent = accepted_.find(number);
-            if (parent == accepted_.end()) return line_error(Message::MissingParentSection, line, {join_number(number)});
+            if (parent == accepted_.end())
+                return line_error(Message::MissingParentSection, line, {join_number(number)});
             last_child = &parent->second;
         }
         if (*last_child) {
             // Siblings count up from 0 or 1 one by one, so the largest value is never reached.
             const std::uint64_t expected = **last_child + 1;
             if (last != expected) {
-                return line_error(Message::SectionNumberingJump, line, {std::to_string(expected), std::to_string(last)});
+                return line_error(Message::SectionNumberingJump, line,
+                                  {std::to_string(expected), std::to_string(last)});
             }
         } else if (number.empty()) {
             if (last > 1) return line_error(Message::FirstRootSection, line);
@@ -175,8 +176,8 @@ private:
                 const std::size_t end = consume_paragraph_lines(lines_, lines_.size(), i, stops);
                 std::string text = join_trimmed(lines_, i, end);
                 if (!text.empty()) {
-                    body_.emplace_back(ParagraphNode{
-                        std::move(text), mk_node_id("p", {number, std::to_string(paragraph_counter++)})});
+                    body_.emplace_back(
+                        ParagraphNode{std::move(text), mk_node_id("p", {number, std::to_string(paragraph_counter++)})});
                 }
                 next = end;
             }
@@ -203,7 +204,8 @@ private:
                 return line_error(Message::OrderedListSequence, i + 1,
                                   {std::to_string(expected), std::to_string(*value)});
             }
-            items_.push_back(ListItemNode{std::string(trim(groups[2])), {},
+            items_.push_back(ListItemNode{std::string(trim(groups[2])),
+                                          {},
                                           mk_node_id("li", {number, list_part, std::to_string(items_.size())})});
             ++expected;
         }
@@ -264,9 +266,10 @@ private:
             const FlatBulletItem& item = flat[position];
             if (item.level < level) break;
             if (item.level > level) return line_error(Message::InvalidBulletStructure, item.line);
-            ListItemNode& node = items.emplace_back(ListItemNode{
-                std::string(item.text), {},
-                mk_node_id("li", {nesting.number, nesting.list_part, std::to_string(item.position)})});
+            ListItemNode& node = items.emplace_back(
+                ListItemNode{std::string(item.text),
+                             {},
+                             mk_node_id("li", {nesting.number, nesting.list_part, std::to_string(item.position)})});
             ++position;
             if (position < flat.size() && flat[position].level == level + 1) {
                 auto next = build_nested_items(nesting, level + 1, position, node.children);

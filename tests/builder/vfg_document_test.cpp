@@ -1,10 +1,11 @@
 // Whole-source parse: both trees of one source, narrative problems first.
+#include "builder/vfg_document.hpp"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "builder/extract.hpp"
-#include "builder/vfg_document.hpp"
 #include "support/file_io.hpp"
 
 namespace vf::builder {
@@ -32,9 +33,13 @@ TEST(ParseVfg, SourceWithoutRegionsHasNoDeclarations) {
     ASSERT_TRUE(document.ok()) << document.error().message();
     EXPECT_TRUE(document->semantic_ast.declarations.empty());
     const std::string json = to_json_text(*document);
-    EXPECT_TRUE(json.starts_with("{\n  \"type\": \"vfg_document\",\n  \"narrative_ast\": {\n    \"type\": \"document\",")) << json;
-    EXPECT_TRUE(json.ends_with("  \"semantic_ast\": {\n    \"type\": \"vfg_semantic_document\",\n"
-                               "    \"declarations\": []\n  }\n}")) << json;
+    EXPECT_TRUE(
+        json.starts_with("{\n  \"type\": \"vfg_document\",\n  \"narrative_ast\": {\n    \"type\": \"document\","))
+        << json;
+    EXPECT_TRUE(
+        json.ends_with("  \"semantic_ast\": {\n    \"type\": \"vfg_semantic_document\",\n"
+                       "    \"declarations\": []\n  }\n}"))
+        << json;
 }
 
 TEST(ParseVfg, NarrativeProblemComesFirstWithItsContext) {
@@ -51,8 +56,9 @@ TEST(ParseVfg, RegionAndIdentifierErrorsPassUnchanged) {
     EXPECT_EQ(yaml.error().message(), "invalid VFG semantic YAML at lines 8-10");
     const auto duplicate = parse_vfg(kCover + "1 Scope\n\n  system:\n    id: a\n\n  module:\n    id: a\n");
     ASSERT_FALSE(duplicate.ok());
-    EXPECT_EQ(duplicate.error().message(),
-              "duplicate semantic id 'a': first declared as 'system' at lines 8-9, repeated as 'module' at lines 11-12");
+    EXPECT_EQ(
+        duplicate.error().message(),
+        "duplicate semantic id 'a': first declared as 'system' at lines 8-9, repeated as 'module' at lines 11-12");
     EXPECT_TRUE(duplicate.error().causes().empty());
 }
 

@@ -15,6 +15,7 @@ namespace vf::cli {
 namespace {
 
 namespace fs = std::filesystem;
+using vf::testing::files_in;
 using vf::testing::read_file;
 using vf::testing::run_vellumforge;
 using vf::testing::TempDir;
@@ -24,18 +25,7 @@ const fs::path kExamples = VF_EXAMPLES_DIR;
 const fs::path kGolden = fs::path(VF_FIXTURES_DIR) / "parser";
 
 void expect_golden(const fs::path& golden, const std::string& actual) {
-    if (std::getenv("VF_UPDATE_GOLDEN") != nullptr) {
-        write_file(golden, actual);
-        return;
-    }
-    EXPECT_EQ(actual, read_file(golden)) << "golden file " << golden;
-}
-
-std::vector<std::string> files_in(const fs::path& dir) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(dir)) names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
+    EXPECT_EQ(actual, vf::testing::golden_text(golden, actual)) << "golden file " << golden;
 }
 
 class ParseExample : public ::testing::TestWithParam<std::string> {};
@@ -145,32 +135,57 @@ std::string deep_list() {
 }
 
 const FailureCase kFailures[] = {
-    {"ParseMissingInput", {"parse", "missing.vfg"}, "",
+    {"ParseMissingInput",
+     {"parse", "missing.vfg"},
+     "",
      "Error: failed to read input file: missing.vfg\n\nCaused by:\n    No such file or directory\n"},
-    {"NarrativeMissingInput", {"parse-narrative", "missing.vfg"}, "",
+    {"NarrativeMissingInput",
+     {"parse-narrative", "missing.vfg"},
+     "",
      "Error: failed to read input file: missing.vfg\n\nCaused by:\n    No such file or directory\n"},
-    {"ParseNarrativeError", {"parse", "in.vfg"}, kCover + "1 Scope\n\nText \n\n  system:\n    id: a\n    id: b\n",
+    {"ParseNarrativeError",
+     {"parse", "in.vfg"},
+     kCover + "1 Scope\n\nText \n\n  system:\n    id: a\n    id: b\n",
      "Error: failed to parse PWZ narrative regions\n\nCaused by:\n    Line 8: Trailing whitespace is forbidden.\n"},
-    {"NarrativeError", {"parse-narrative", "in.vfg"}, kCover + "1 Scope\n\nText \n",
+    {"NarrativeError",
+     {"parse-narrative", "in.vfg"},
+     kCover + "1 Scope\n\nText \n",
      "Error: Line 8: Trailing whitespace is forbidden.\n"},
-    {"CarriageReturnInsideALine", {"parse-narrative", "in.vfg"}, kCover + "1 Scope\n\nText\r.\n",
+    {"CarriageReturnInsideALine",
+     {"parse-narrative", "in.vfg"},
+     kCover + "1 Scope\n\nText\r.\n",
      "Error: Line 8: Windows-style CR characters are forbidden.\n"},
-    {"CoverValidation", {"parse-narrative", "in.vfg"}, "Title\n\n  Author: Ann\n\n1 Scope\n\n",
+    {"CoverValidation",
+     {"parse-narrative", "in.vfg"},
+     "Title\n\n  Author: Ann\n\n1 Scope\n\n",
      "Error: Cover validation error: missing mandatory metadata field 'Version'.\n"},
-    {"NumberTooLarge", {"parse-narrative", "in.vfg"}, kCover + "99999999999999999999 Big\n\n",
+    {"NumberTooLarge",
+     {"parse-narrative", "in.vfg"},
+     kCover + "99999999999999999999 Big\n\n",
      "Error: number too large to fit in target type\n"},
-    {"DeepList", {"parse", "in.vfg"}, deep_list(),
+    {"DeepList",
+     {"parse", "in.vfg"},
+     deep_list(),
      "Error: failed to parse PWZ narrative regions\n\nCaused by:\n    Line 11: Nested bullet list maximum depth is 3 "
      "levels (0..2 indentation levels).\n"},
-    {"ParseYamlError", {"parse", "in.vfg"}, kCover + "1 Scope\n\n  system:\n    id: a\n    id: b\n",
-     "Error: invalid VFG semantic YAML at lines 8-10\n\nCaused by:\n    duplicate mapping key 'id' (first at line 2) at "
+    {"ParseYamlError",
+     {"parse", "in.vfg"},
+     kCover + "1 Scope\n\n  system:\n    id: a\n    id: b\n",
+     "Error: invalid VFG semantic YAML at lines 8-10\n\nCaused by:\n    duplicate mapping key 'id' (first at line 2) "
+     "at "
      "line 3 column 3\n"},
-    {"ParseDuplicateId", {"parse", "in.vfg"}, kCover + "1 Scope\n\n  system:\n    id: a\n\n  module:\n    id: a\n",
+    {"ParseDuplicateId",
+     {"parse", "in.vfg"},
+     kCover + "1 Scope\n\n  system:\n    id: a\n\n  module:\n    id: a\n",
      "Error: duplicate semantic id 'a': first declared as 'system' at lines 8-9, repeated as 'module' at lines "
      "11-12\n"},
-    {"OutputDirectoryMissing", {"parse", "in.vfg", "-o", "nodir/out.json"}, kCover + "1 Scope\n\n",
+    {"OutputDirectoryMissing",
+     {"parse", "in.vfg", "-o", "nodir/out.json"},
+     kCover + "1 Scope\n\n",
      "Error: failed to write output file: nodir/out.json\n\nCaused by:\n    No such file or directory\n"},
-    {"NarrativeOutputDirectoryMissing", {"parse-narrative", "in.vfg", "-o", "nodir/out.json"}, kCover + "1 Scope\n\n",
+    {"NarrativeOutputDirectoryMissing",
+     {"parse-narrative", "in.vfg", "-o", "nodir/out.json"},
+     kCover + "1 Scope\n\n",
      "Error: failed to write output file: nodir/out.json\n\nCaused by:\n    No such file or directory\n"},
 };
 

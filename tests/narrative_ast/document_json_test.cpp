@@ -46,7 +46,7 @@ TEST(DocumentJson, CoverOmitsEmptyTextsAndMetadataIsInByteOrder) {
     Document document;
     document.title = "Orders";
     document.metadata = {{"_comments", "c"}, {"Version", "v2024.01.05"}, {"Status", "draft"},
-                         {"Author", "Ann"},  {"Language", "en"},        {"Comments", "x"}};
+                         {"Author", "Ann"},  {"Language", "en"},         {"Comments", "x"}};
     document.cover = DocumentCover{"cover", "Orders", "", "", {}};
     document.node_id = "doc";
     EXPECT_EQ(to_json_text(document), R"({
@@ -215,8 +215,8 @@ TEST(NodeJson, InjectedKindsOmitAbsentOptions) {
 }
 
 TEST(NodeJson, TypeAndIdOfEveryKind) {
-    const Node nodes[] = {SectionNode{},    ParagraphNode{},  BulletListNode{}, OrderedListNode{}, ListItemNode{},
-                          CoverNode{},      FigureNode{},     CodeBlockNode{},  TableNode{},       AdmonitionNode{}};
+    const Node nodes[] = {SectionNode{}, ParagraphNode{}, BulletListNode{}, OrderedListNode{}, ListItemNode{},
+                          CoverNode{},   FigureNode{},    CodeBlockNode{},  TableNode{},       AdmonitionNode{}};
     const char* tags[] = {"section", "paragraph", "bullet_list", "ordered_list", "list_item",
                           "cover",   "figure",    "code_block",  "table",        "admonition"};
     for (std::size_t i = 0; i < std::size(nodes); ++i) {

@@ -9,9 +9,7 @@ namespace vf::parser {
 namespace {
 
 // Lines 1 to 5: a valid title block and cover; the text after it starts at line 6.
-std::string with_cover(const std::string& rest) {
-    return "Title\n\n  Author: Ann\n  Version: v2024.01.05\n\n" + rest;
-}
+std::string with_cover(const std::string& rest) { return "Title\n\n  Author: Ann\n  Version: v2024.01.05\n\n" + rest; }
 
 struct ErrorCase {
     const char* name;
@@ -69,14 +67,16 @@ TEST(ParseErrors, CoverLines) {
         {"unindented line inside the cover", "Title\n\n  Author: Ann\nVersion: v2024.01.05\n",
          "Line 4: Cover Meta / Comment lines must start with at least one leading space."},
         {"empty value", "Title\n\n  Author:\n", "Line 3: Metadata 'Author' must have a non-empty value."},
-        {"empty value of an unknown key", "Title\n\n  Owner:\n", "Line 3: Metadata 'Owner' must have a non-empty value."},
+        {"empty value of an unknown key", "Title\n\n  Owner:\n",
+         "Line 3: Metadata 'Owner' must have a non-empty value."},
         {"values and keys are trimmed", "Title\n\n   status :\xC2\xA0\xC2\xA0x\n\n  STATUS: y\n",
          "Line 5: Duplicate metadata key 'Status' is forbidden."},
         {"unknown key", "Title\n\n  Owner: Ann\n", "Line 3: Unknown metadata key 'Owner' is forbidden in v1."},
         {"comment that reads as metadata", "Title\n\n  Note that: this fails\n",
          "Line 3: Unknown metadata key 'Note that' is forbidden in v1."},
         {"key with a digit", "Title\n\n  Author2: Ann\n", "Line 3: Unknown metadata key 'Author2' is forbidden in v1."},
-        {"key with a hyphen", "Title\n\n  Au-thor: Ann\n", "Line 3: Unknown metadata key 'Au-thor' is forbidden in v1."},
+        {"key with a hyphen", "Title\n\n  Au-thor: Ann\n",
+         "Line 3: Unknown metadata key 'Au-thor' is forbidden in v1."},
         {"key with an inner space", "Title\n\n  Auth or: Ann\n",
          "Line 3: Unknown metadata key 'Auth or' is forbidden in v1."},
         {"trimmed key", "Title\n\n  Owner : Ann\n", "Line 3: Unknown metadata key 'Owner' is forbidden in v1."},
@@ -90,7 +90,8 @@ TEST(ParseErrors, CoverValidation) {
         {"no cover", "Title\n\n1. A\n\n", "Cover validation error: missing mandatory metadata field 'Author'."},
         {"no author", "Title\n\n  Version: v2024.01.05\n",
          "Cover validation error: missing mandatory metadata field 'Author'."},
-        {"no version", "Title\n\n  Author: Ann\n", "Cover validation error: missing mandatory metadata field 'Version'."},
+        {"no version", "Title\n\n  Author: Ann\n",
+         "Cover validation error: missing mandatory metadata field 'Version'."},
         {"version without padding", "Title\n\n  Author: Ann\n  Version: v2024.1.5\n",
          "Cover validation error: 'Version' must match vYYYY.MM.DD or vYYYY.MM.DD-XXX."},
         {"version with a text suffix", "Title\n\n  Author: Ann\n  Version: v2024.01.05-rc\n",
@@ -101,7 +102,8 @@ TEST(ParseErrors, CoverValidation) {
          "Cover validation error: 'Language' should be a short lowercase code like 'en' or 'hu'."},
         {"author before version", "Title\n\n  Version: bad\n",
          "Cover validation error: missing mandatory metadata field 'Author'."},
-        {"description takes an unseparated metadata line", "Title\n\nDescription\n  Author: Ann\n  Version: v2024.01.05\n",
+        {"description takes an unseparated metadata line",
+         "Title\n\nDescription\n  Author: Ann\n  Version: v2024.01.05\n",
          "Cover validation error: missing mandatory metadata field 'Author'."},
         {"cover lines come before sections", "Title\n\n  Owner: x\n\n1. A\n\n  indented\n",
          "Line 3: Unknown metadata key 'Owner' is forbidden in v1."},
@@ -127,7 +129,8 @@ TEST(ParseErrors, SectionNumbering) {
         {"duplicate", with_cover("1. A\n\n1. B\n\n"), "Line 8: Duplicate section number '1' is forbidden."},
         {"duplicate with a leading zero", with_cover("1 A\n\n01 B\n\n"),
          "Line 8: Duplicate section number '01' is forbidden."},
-        {"duplicate with a period", with_cover("1 A\n\n1. B\n\n"), "Line 8: Duplicate section number '1' is forbidden."},
+        {"duplicate with a period", with_cover("1 A\n\n1. B\n\n"),
+         "Line 8: Duplicate section number '1' is forbidden."},
         {"missing parent", with_cover("1 A\n\n1.1 B\n\n2.1 C\n\n"),
          "Line 10: Invalid hierarchy: parent section '2' is missing."},
         {"missing parent named by its integers", with_cover("1 A\n\n1.1 B\n\n01.02.1 C\n\n"),

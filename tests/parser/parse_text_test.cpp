@@ -28,7 +28,7 @@ TEST(ParseText, TitleSubtitleDescriptionAndCover) {
     EXPECT_EQ(d.subtitle, "Design notes");
     EXPECT_EQ(d.description, "How orders flow\nthrough the system.");
     const narrative::TextMap expected = {
-        {"Author", "Ann Lee"}, {"Comments", "reviewed"},        {"Language", "deu"},
+        {"Author", "Ann Lee"}, {"Comments", "reviewed"},     {"Language", "deu"},
         {"Status", "draft"},   {"Version", "v2024.01.05-2"}, {"_comments", "a free comment\n(reviewed by: Bob)"},
     };
     EXPECT_EQ(d.metadata, expected);
@@ -65,7 +65,8 @@ TEST(ParseText, WithoutSubtitleDescriptionOrComments) {
 }
 
 TEST(ParseText, TitleLinesAreKeptAsWritten) {
-    const Document d = parse_ok("Title  with  spaces\n\xE3\x80\x80Sub\n\n  Author: A\n  Version: v2024.01.05\n\n1. A\n\n");
+    const Document d =
+        parse_ok("Title  with  spaces\n\xE3\x80\x80Sub\n\n  Author: A\n  Version: v2024.01.05\n\n1. A\n\n");
     EXPECT_EQ(d.title, "Title  with  spaces");
     EXPECT_EQ(d.subtitle, "\xE3\x80\x80Sub");  // an ideographic space is not a space character
 }

@@ -1,10 +1,11 @@
 // Sections, paragraphs, lists and node ids.
+#include "parser/sections.hpp"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "parser/parser.hpp"
-#include "parser/sections.hpp"
 
 namespace vf::parser {
 namespace {
@@ -168,8 +169,7 @@ TEST(NumberReader, DecimalDigitsOnly) {
     EXPECT_EQ(*parse_decimal_u64("18446744073709551615"), 18446744073709551615u);
     EXPECT_EQ(parse_decimal_u64("18446744073709551616").error().message(), "number too large to fit in target type");
     EXPECT_EQ(parse_decimal_u64("1x").error().message(), "invalid digit found in string");
-    EXPECT_EQ(parse_decimal_u64("99999999999999999999x").error().message(),
-              "number too large to fit in target type");
+    EXPECT_EQ(parse_decimal_u64("99999999999999999999x").error().message(), "number too large to fit in target type");
     EXPECT_EQ(parse_decimal_u64("").error().message(), "cannot parse integer from empty string");
 }
 
