@@ -2,6 +2,11 @@
 
 add_library(vf_options INTERFACE)
 target_compile_options(vf_options INTERFACE -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor)
+# GCC 12 reports false -Wrestrict positives inside std::string at -O2 and above
+# (string concatenation with a literal on the left); the check finds nothing real here.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+  target_compile_options(vf_options INTERFACE -Wno-restrict)
+endif()
 if(VF_WERROR)
   target_compile_options(vf_options INTERFACE -Werror)
 endif()

@@ -1,0 +1,227 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "cli/arg_parser.hpp"
+#include "cli/cli_definition.hpp"
+#include "cli/cli_reader.hpp"
+#include "run_binary.hpp"
+
+namespace vf::cli {
+namespace {
+
+using vf::testing::read_file;
+using vf::testing::run_vellumforge;
+
+// ---- Parsing into records -------------------------------------------------
+
+Cli parse_ok(std::vector<std::string> args) {
+    args.insert(args.begin(), "vellumforge");
+    auto parsed = parse_command_line(cli_definition(), args);
+    if (auto* exit = std::get_if<ParserExit>(&parsed)) {
+        ADD_FAILURE() << "parse failed: " << exit->text;
+        return {};
+    }
+    auto cli = read_cli(std::get<Matches>(parsed));
+    EXPECT_TRUE(cli.ok());
+    return cli.ok() ? std::move(cli).value() : Cli{};
+}
+
+TEST(CommandLineRecords, CanonicalCommandsTakeTheirDefaults) {
+    auto v = std::get<Validate>(parse_ok({"validate", "spec.vfg"}).command);
+    EXPECT_EQ(v.input, "spec.vfg");
+    EXPECT_EQ(v.format, OutputFormat::Text);
+    EXPECT_FALSE(v.output);
+    EXPECT_FALSE(v.standalone);
+    EXPECT_EQ(std::get<Analyze>(parse_ok({"analyze", "spec.vfg"}).command).format, OutputFormat::Json);
+    auto m = std::get<Model>(parse_ok({"model", "--format=text", "--output", "o.txt", "x.vfg", "--standalone"}).command);
+    EXPECT_EQ(m.format, OutputFormat::Text);
+    EXPECT_EQ(m.output, "o.txt");
+    EXPECT_TRUE(m.standalone);
+}
+
+TEST(CommandLineRecords, ProjectGraphDefaultsAndCommaLists) {
+    auto g = std::get<ProjectGraph>(std::get<Project>(parse_ok({"project", "graph", "in.vfg"}).command).command);
+    EXPECT_EQ(g.format, GraphFormat::All);
+    EXPECT_EQ(g.aggregate_names, GraphAggregation::Off);
+    EXPECT_EQ(g.layout, GraphLayout::Hierarchy);
+    EXPECT_EQ(g.edges, GraphEdges::Auto);
+    EXPECT_EQ(g.edge_labels, GraphEdgeLabels::On);
+    EXPECT_EQ(g.source_links, GraphSourceLinks::None);
+    EXPECT_TRUE(g.show.empty() && g.hide.empty() && g.relationships.empty() && g.hide_relationships.empty());
+    EXPECT_FALSE(g.o || g.svg_output || g.projection_json || g.recovery_json);
+
+    auto lists = std::get<ProjectGraph>(
+        std::get<Project>(parse_ok({"project", "graph", "in.vfg", "--hide", "function", "--hide=type,test", "--show",
+                                    "system,,system", "--edges", "off", "--edge-labels", "off"})
+                              .command)
+            .command);
+    EXPECT_EQ(lists.hide, (std::vector<std::string>{"function", "type", "test"}));
+    EXPECT_EQ(lists.show, (std::vector<std::string>{"system", "", "system"}));
+    EXPECT_EQ(lists.edges, GraphEdges::Off);
+    EXPECT_EQ(lists.edge_labels, GraphEdgeLabels::Off);
+}
+
+TEST(CommandLineRecords, AliasesAndOptionalArguments) {
+    auto doc = std::get<ProjectHtml>(std::get<Project>(parse_ok({"project", "doc", "dir", "-o", "x.html"}).command).command);
+    EXPECT_EQ(doc.input, "dir");
+    EXPECT_EQ(doc.o, "x.html");
+    auto pdf = std::get<ProjectPdf>(std::get<Project>(parse_ok({"project", "pdf", "dir", "--o", "x.html"}).command).command);
+    EXPECT_EQ(pdf.o, "x.html");
+
+    auto extract = std::get<BuildSemantic>(parse_ok({"extract", "spec.vfg", "--standalone"}).command);
+    EXPECT_TRUE(extract.standalone);
+    EXPECT_EQ(std::get<Parse>(parse_ok({"parse", "s.vfg", "--o", "out.json"}).command).o, "out.json");
+
+    auto rust = std::get<ProjectRust>(std::get<Project>(parse_ok({"project", "rust"}).command).command);
+    EXPECT_FALSE(rust.input);
+    EXPECT_FALSE(rust.force);
+    EXPECT_FALSE(std::get<ImplementRust>(std::get<Implement>(parse_ok({"implement", "rust"}).command).command).project);
+
+    auto build = std::get<Build>(parse_ok({"build", "proj"}).command);
+    EXPECT_EQ(build.profile, "screen");
+    EXPECT_EQ(std::get<Build>(parse_ok({"build", "proj", "--profile", "paper"}).command).profile, "paper");
+
+    auto init = std::get<Init>(parse_ok({"init", "rust", "demo"}).command);
+    EXPECT_EQ(init.template_or_path, "rust");
+    EXPECT_EQ(init.path, "demo");
+    EXPECT_FALSE(init.template_);
+    auto init2 = std::get<Init>(parse_ok({"init", "--template", "rust", "demo"}).command);
+    EXPECT_EQ(init2.template_, InitTemplate::Rust);
+    EXPECT_EQ(init2.template_or_path, "demo");
+
+    auto recover = std::get<RecoverRust>(
+        std::get<Recover>(parse_ok({"recover", "rust", "p", "-o", "m.json", "--recovery-json", "r.json"}).command)
+            .command);
+    EXPECT_EQ(recover.project, "p");
+    EXPECT_EQ(recover.output, "m.json");
+    EXPECT_EQ(recover.recovery_json, "r.json");
+
+    // "--" ends the options: what follows is positional even when it looks like one.
+    EXPECT_EQ(std::get<Parse>(parse_ok({"parse", "--", "-weird.vfg"}).command).input, "-weird.vfg");
+}
+
+// ---- The real program -------------------------------------------------------
+
+struct ArgCase {
+    std::vector<std::string> args;
+    int status;
+    bool on_stdout;  // where the text goes
+    std::vector<std::string> contains;
+};
+
+class ArgumentLines : public ::testing::TestWithParam<ArgCase> {};
+
+TEST_P(ArgumentLines, StatusStreamAndTexts) {
+    const ArgCase& c = GetParam();
+    auto r = run_vellumforge(c.args);
+    EXPECT_EQ(r.status, c.status) << r.out << r.err;
+    const std::string& text = c.on_stdout ? r.out : r.err;
+    const std::string& other = c.on_stdout ? r.err : r.out;
+    EXPECT_TRUE(other.empty()) << other;
+    for (const auto& piece : c.contains) EXPECT_NE(text.find(piece), std::string::npos) << piece << "\n---\n" << text;
+}
+
+const std::string kMore = "For more information, try '--help'.\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cli, ArgumentLines,
+    ::testing::Values(
+        ArgCase{{"--version"}, 0, true, {"vellumforge 2026.9.6-1040\n"}},
+        ArgCase{{"-V"}, 0, true, {"vellumforge 2026.9.6-1040\n"}},
+        ArgCase{{"validate", "--version"}, 2, false, {"error: unexpected argument '--version' found", kMore}},
+        ArgCase{{"validate", "-h"}, 0, true, {"Usage: vellumforge validate [OPTIONS] <INPUT>", "[default: text]"}},
+        ArgCase{{"analyze", "-h"}, 0, true, {"[default: json] [possible values: text, json]"}},
+        ArgCase{{"build", "-h"}, 0, true, {"Legacy compatibility: build HTML from VFG input\n\nUsage:"}},
+        ArgCase{{"build", "--help"},
+                0,
+                true,
+                {"And writes: <project_name>.base_ast.json <project_name>.final_ast.json <project_name>.html\n"}},
+        ArgCase{{"build-pdf", "--help"}, 0, true, {"This does not invoke Chromium yet."}},
+        ArgCase{{"help", "project", "graph"}, 0, true, {"Example: --show system,module,interface"}},
+        ArgCase{{"project", "help", "graph"}, 0, true, {"Usage: vellumforge project graph [OPTIONS] <INPUT>"}},
+        ArgCase{{"project", "graph", "--help"}, 0, true, {"[possible values: text, svg, all]"}},
+        ArgCase{{"project"}, 2, false, {"Run an explicit VFG projector", "html   ", "[aliases: doc]"}},
+        ArgCase{{"implement"}, 2, false, {"Usage: vellumforge implement <COMMAND>"}},
+        ArgCase{{"recover"}, 2, false, {"Usage: vellumforge recover <COMMAND>"}},
+        ArgCase{{"recover", "rust"}, 2, false, {"<PROJECT>", kMore}},
+        ArgCase{{"validate"}, 2, false, {"error: the following required arguments were not provided:\n  <INPUT>"}},
+        ArgCase{{"validate", "spec.vfg", "--format", "JSON"},
+                2,
+                false,
+                {"invalid value 'JSON'", "[possible values: text, json]"}},
+        ArgCase{{"validate", "spec.vfg", "--format", "yaml"}, 2, false, {"[possible values: text, json]"}},
+        ArgCase{{"validate", "spec.vfg", "--o", "out.json"}, 2, false, {"unexpected argument '--o'"}},
+        ArgCase{{"parse", "spec.vfg", "--output", "out.json"}, 2, false, {"unexpected argument '--output'"}},
+        ArgCase{{"lsp", "extra"}, 2, false, {"unexpected argument 'extra'"}},
+        ArgCase{{"init", "demo", "--force=true"}, 2, false, {"unexpected value 'true' for '--force'"}},
+        ArgCase{{"init", "demo", "--template", "Rust"}, 2, false, {"[possible values: specification, rust]"}},
+        ArgCase{{"validate", "a", "-o", "x", "--output", "y"}, 2, false, {"cannot be used multiple times"}},
+        ArgCase{{"init", "a", "--force", "--force"}, 2, false, {"cannot be used multiple times"}},
+        ArgCase{{"project", "graph", "a", "--format", "svg", "--format", "text"},
+                2,
+                false,
+                {"cannot be used multiple times"}},
+        ArgCase{{"project", "graph", "a", "--edges", "ON"}, 2, false, {"[possible values: auto, on, off]"}},
+        ArgCase{{"project", "graph", "a", "--layout", "grid"}, 2, false, {"invalid value 'grid'"}},
+        ArgCase{{"project", "graph", "a", "--sidecar", "s"}, 2, false, {"unexpected argument '--sidecar'"}},
+        ArgCase{{"project", "graph", "a", "--output", "o"}, 2, false, {"unexpected argument '--output'"}},
+        ArgCase{{"project", "html"}, 2, false, {"<INPUT>"}},
+        ArgCase{{"project", "svg", "a"}, 2, false, {"unrecognized subcommand 'svg'"}},
+        ArgCase{{"Validate", "a"}, 2, false, {"unrecognized subcommand 'Validate'"}},
+        ArgCase{{"valid", "a"}, 2, false, {"unrecognized subcommand 'valid'"}},
+        ArgCase{{"parse", "a", "b"}, 2, false, {"unexpected argument 'b'"}},
+        ArgCase{{"validate", "a", "--format"}, 2, false, {"a value is required for '--format <FORMAT>'"}},
+        ArgCase{{"help", "nope"}, 2, false, {"unrecognized subcommand 'nope'"}},
+        ArgCase{{"init", "--help"}, 0, true, {"--source <SOURCE>"}}));
+
+TEST(CommandLine, HiddenCommandsAndOptionsStayOutOfHelp) {
+    auto root = run_vellumforge({"--help"});
+    for (const char* hidden : {"build ", "build-pdf", "parse-narrative", "build-semantic", "extract"}) {
+        EXPECT_EQ(root.out.find(hidden), std::string::npos) << hidden;
+    }
+    const std::vector<std::string> listed = {"init", "validate", "analyze", "model", "project",
+                                             "implement", "recover", "lsp", "parse", "help"};
+    std::size_t at = 0;
+    for (const auto& name : listed) {
+        at = root.out.find("\n  " + name + " ", at);
+        ASSERT_NE(at, std::string::npos) << name;
+    }
+    EXPECT_EQ(run_vellumforge({"init", "--help"}).out.find("--template"), std::string::npos);
+}
+
+TEST(CommandLine, NonUnicodeArgumentIsRefused) {
+    auto r = run_vellumforge({"parse", "bad\xFFname.vfg"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("invalid UTF-8"), std::string::npos);
+}
+
+// Whole help texts of the commands users reach first.
+struct GoldenCase {
+    std::vector<std::string> args;
+    int status;
+    bool on_stdout;
+    const char* golden;
+};
+
+class HelpGolden : public ::testing::TestWithParam<GoldenCase> {};
+
+TEST_P(HelpGolden, MatchesWholeText) {
+    const GoldenCase& c = GetParam();
+    auto r = run_vellumforge(c.args);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(c.on_stdout ? r.out : r.err, read_file(std::string(VF_FIXTURES_DIR) + "/cli/" + c.golden));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cli, HelpGolden,
+                         ::testing::Values(GoldenCase{{}, 2, false, "root_help.txt"},
+                                           GoldenCase{{"--help"}, 0, true, "root_help.txt"},
+                                           GoldenCase{{"validate", "-h"}, 0, true, "validate_help.txt"},
+                                           GoldenCase{{"project", "graph", "-h"}, 0, true, "project_graph_help.txt"},
+                                           GoldenCase{{"project", "graph", "--help"}, 0, true,
+                                                      "project_graph_long_help.txt"},
+                                           GoldenCase{{"build", "--help"}, 0, true, "build_long_help.txt"}));
+
+}  // namespace
+}  // namespace vf::cli

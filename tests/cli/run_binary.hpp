@@ -1,0 +1,39 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace vf::testing {
+
+struct RunResult {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+// Runs the real vellumforge binary with `args` (without the program name) in
+// `cwd` (the current directory when empty), with no standard input.
+RunResult run_vellumforge(const std::vector<std::string>& args, const std::filesystem::path& cwd = {});
+
+// Path of the built program.
+std::string vellumforge_binary();
+
+// A fresh empty directory under the system temp directory, removed by its destructor.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::filesystem::path& path() const { return path_; }
+    std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+
+private:
+    std::filesystem::path path_;
+};
+
+std::string read_file(const std::filesystem::path& path);
+void write_file(const std::filesystem::path& path, const std::string& content);
+
+}  // namespace vf::testing
