@@ -1,0 +1,597 @@
+#include "support/yaml.hpp"
+
+#include <yaml.h>
+
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+#include <optional>
+#include <unordered_map>
+
+#include "support/json.hpp"
+
+namespace vf::yaml {
+
+Tagged::Tagged(std::string tag_name, Value value)
+    : tag(std::move(tag_name)), value_(std::make_unique<Value>(std::move(value))) {}
+Tagged::Tagged(const Tagged& other) : tag(other.tag), value_(std::make_unique<Value>(*other.value_)) {}
+Tagged::Tagged(Tagged&&) noexcept = default;
+Tagged& Tagged::operator=(const Tagged& other) {
+    if (this != &other) {
+        tag = other.tag;
+        value_ = std::make_unique<Value>(*other.value_);
+    }
+    return *this;
+}
+Tagged& Tagged::operator=(Tagged&&) noexcept = default;
+Tagged::~Tagged() = default;
+
+const Value* Value::find(std::string_view key) const {
+    if (!is_mapping()) return nullptr;
+    for (const Entry& entry : as_mapping()) {
+        if (entry.key.is_string() && entry.key.as_string() == key) return &entry.value;
+    }
+    return nullptr;
+}
+
+bool member_name(const Value& key, std::string& out) {
+    return std::visit(
+        [&out](const auto& v) -> bool {
+            using T = std::decay_t<decltype(v)>;
+            if constexpr (std::is_same_v<T, std::string>) {
+                out = v;
+                return true;
+            } else if constexpr (std::is_same_v<T, bool>) {
+                out = v ? "true" : "false";
+                return true;
+            } else if constexpr (std::is_same_v<T, std::uint64_t> || std::is_same_v<T, std::int64_t>) {
+                out = std::to_string(v);
+                return true;
+            } else if constexpr (std::is_same_v<T, double>) {
+                if (!std::isfinite(v)) return false;
+                out = format_float(v);
+                return true;
+            } else {
+                return false;
+            }
+        },
+        key.data);
+}
+
+namespace {
+
+constexpr std::string_view kCoreTagPrefix = "tag:yaml.org,2002:";
+
+std::string at(std::string message, std::size_t line, std::size_t column) {
+    message += " at line ";
+    message += std::to_string(line);
+    message += " column ";
+    message += std::to_string(column);
+    return message;
+}
+
+// ---------------------------------------------------------------------------
+// Scalar resolution (YAML 1.2 core schema).
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_null_word(std::string_view s) { return s.empty() || s == "~" || s == "null" || s == "Null" || s == "NULL"; }
+std::optional<bool> bool_word(std::string_view s) {
+    if (s == "true" || s == "True" || s == "TRUE") return true;
+    if (s == "false" || s == "False" || s == "FALSE") return false;
+    return std::nullopt;
+}
+
+bool all_of(std::string_view s, bool (*pred)(char)) {
+    if (s.empty()) return false;
+    for (const char c : s) {
+        if (!pred(c)) return false;
+    }
+    return true;
+}
+
+// Parses digits of `base` into an unsigned integer; false on overflow.
+bool accumulate(std::string_view digits, unsigned base, std::uint64_t& out) {
+    std::uint64_t v = 0;
+    for (const char c : digits) {
+        unsigned d = 0;
+        if (c >= '0' && c <= '9') d = static_cast<unsigned>(c - '0');
+        else if (c >= 'a' && c <= 'f') d = static_cast<unsigned>(c - 'a' + 10);
+        else d = static_cast<unsigned>(c - 'A' + 10);
+        if (v > (std::numeric_limits<std::uint64_t>::max() - d) / base) return false;
+        v = v * base + d;
+    }
+    out = v;
+    return true;
+}
+
+double nearest_double(std::string_view digits, unsigned base) {
+    if (base == 10) {
+        const std::string text(digits);
+        return std::strtod(text.c_str(), nullptr);
+    }
+    if (base == 16) {
+        const std::string text = "0x" + std::string(digits);
+        return std::strtod(text.c_str(), nullptr);
+    }
+    // Octal: every digit is three exact bits, so a hexadecimal rewrite keeps the
+    // value and strtod rounds it correctly.
+    std::string bits;
+    for (const char c : digits) {
+        const int d = c - '0';
+        bits.push_back((d & 4) ? '1' : '0');
+        bits.push_back((d & 2) ? '1' : '0');
+        bits.push_back((d & 1) ? '1' : '0');
+    }
+    while (bits.size() % 4 != 0) bits.insert(bits.begin(), '0');
+    std::string hex = "0x";
+    for (std::size_t i = 0; i < bits.size(); i += 4) {
+        const int nibble = (bits[i] - '0') * 8 + (bits[i + 1] - '0') * 4 + (bits[i + 2] - '0') * 2 + (bits[i + 3] - '0');
+        hex.push_back("0123456789abcdef"[nibble]);
+    }
+    return std::strtod(hex.c_str(), nullptr);
+}
+
+// An integer of the core schema: [-+]?[0-9]+, 0o[0-7]+, 0x[0-9a-fA-F]+.
+// Non-negative values are unsigned, negative ones signed; a value out of range
+// becomes the nearest double.
+std::optional<Value::Data> parse_int(std::string_view s) {
+    if (s.size() > 2 && s[0] == '0' && (s[1] == 'o' || s[1] == 'x')) {
+        const std::string_view digits = s.substr(2);
+        const bool hex = s[1] == 'x';
+        const bool ok = hex ? all_of(digits, [](char c) { return is_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); })
+                            : all_of(digits, [](char c) { return c >= '0' && c <= '7'; });
+        if (!ok) return std::nullopt;
+        std::uint64_t v = 0;
+        if (accumulate(digits, hex ? 16 : 8, v)) return Value::Data(v);
+        return Value::Data(nearest_double(digits, hex ? 16 : 8));
+    }
+    const bool negative = !s.empty() && s[0] == '-';
+    const std::string_view digits = (!s.empty() && (s[0] == '-' || s[0] == '+')) ? s.substr(1) : s;
+    if (!all_of(digits, is_digit)) return std::nullopt;
+    std::uint64_t magnitude = 0;
+    if (!accumulate(digits, 10, magnitude)) {
+        const double d = nearest_double(digits, 10);
+        return Value::Data(negative ? -d : d);
+    }
+    if (!negative || magnitude == 0) return Value::Data(magnitude);
+    constexpr std::uint64_t kMinMagnitude = std::uint64_t{1} << 63;
+    if (magnitude == kMinMagnitude) return Value::Data(std::numeric_limits<std::int64_t>::min());
+    if (magnitude < kMinMagnitude) return Value::Data(-static_cast<std::int64_t>(magnitude));
+    return Value::Data(-static_cast<double>(magnitude));
+}
+
+// A float of the core schema:
+// [-+]?(\.[0-9]+|[0-9]+(\.[0-9]*)?)([eE][-+]?[0-9]+)?, [-+]?\.(inf|Inf|INF), \.(nan|NaN|NAN).
+std::optional<double> parse_float(std::string_view s) {
+    if (s == ".nan" || s == ".NaN" || s == ".NAN") return std::numeric_limits<double>::quiet_NaN();
+    std::size_t i = 0;
+    const bool negative = !s.empty() && s[0] == '-';
+    if (!s.empty() && (s[0] == '-' || s[0] == '+')) i = 1;
+    const std::string_view body = s.substr(i);
+    if (body == ".inf" || body == ".Inf" || body == ".INF") {
+        return negative ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();
+    }
+    std::size_t j = i;
+    std::size_t int_digits = 0, frac_digits = 0;
+    while (j < s.size() && is_digit(s[j])) ++j, ++int_digits;
+    bool dot = false;
+    if (j < s.size() && s[j] == '.') {
+        dot = true;
+        ++j;
+        while (j < s.size() && is_digit(s[j])) ++j, ++frac_digits;
+    }
+    if (int_digits == 0 && (!dot || frac_digits == 0)) return std::nullopt;
+    if (j < s.size() && (s[j] == 'e' || s[j] == 'E')) {
+        ++j;
+        if (j < s.size() && (s[j] == '-' || s[j] == '+')) ++j;
+        std::size_t exp_digits = 0;
+        while (j < s.size() && is_digit(s[j])) ++j, ++exp_digits;
+        if (exp_digits == 0) return std::nullopt;
+    }
+    if (j != s.size()) return std::nullopt;
+    // strtod reads every text of this grammar exactly, rounding to nearest and
+    // giving infinity or zero beyond the range.
+    const std::string text(s);
+    return std::strtod(text.c_str(), nullptr);
+}
+
+Value::Data resolve_plain(std::string_view s) {
+    if (s.empty()) return Null{};
+    const char c = s[0];
+    if (c == '~' || c == 'n' || c == 'N') {
+        if (is_null_word(s)) return Null{};
+    } else if (c == 't' || c == 'T' || c == 'f' || c == 'F') {
+        if (const auto b = bool_word(s)) return *b;
+    } else if (is_digit(c) || c == '-' || c == '+' || c == '.') {
+        if (auto i = parse_int(s)) return std::move(*i);
+        if (const auto f = parse_float(s)) return *f;
+    }
+    return std::string(s);
+}
+
+// The tag as shown in tagged values: one leading '!'.
+std::string display_tag(std::string_view tag) {
+    std::string_view prefix = "!";
+    if (tag.starts_with(kCoreTagPrefix)) {
+        prefix = "!!";
+        tag.remove_prefix(kCoreTagPrefix.size());
+    } else if (tag.starts_with('!')) {
+        prefix = {};
+    }
+    std::string out;
+    out.reserve(prefix.size() + tag.size());
+    out.append(prefix);
+    out.append(tag);
+    return out;
+}
+
+enum class TagKind { None, Str, Int, Float, Bool, Null, Collection, Other };
+
+TagKind classify_tag(const char* tag) {
+    if (tag == nullptr) return TagKind::None;
+    const std::string_view t(tag);
+    if (t == "!") return TagKind::None;
+    if (!t.starts_with(kCoreTagPrefix)) return TagKind::Other;
+    const std::string_view name = t.substr(kCoreTagPrefix.size());
+    if (name == "str") return TagKind::Str;
+    if (name == "int") return TagKind::Int;
+    if (name == "float") return TagKind::Float;
+    if (name == "bool") return TagKind::Bool;
+    if (name == "null") return TagKind::Null;
+    if (name == "seq" || name == "map") return TagKind::Collection;
+    return TagKind::Other;
+}
+
+// A core scalar tag applied to a scalar's text; nullopt when the text does not fit.
+std::optional<Value::Data> resolve_core(TagKind kind, std::string_view s) {
+    switch (kind) {
+        case TagKind::Str: return Value::Data(std::string(s));
+        case TagKind::Null:
+            if (is_null_word(s)) return Value::Data(Null{});
+            return std::nullopt;
+        case TagKind::Bool:
+            if (const auto b = bool_word(s)) return Value::Data(*b);
+            return std::nullopt;
+        case TagKind::Int: return parse_int(s);
+        case TagKind::Float: {
+            if (auto i = parse_int(s)) {
+                return std::visit(
+                    [](const auto& v) -> Value::Data {
+                        using T = std::decay_t<decltype(v)>;
+                        if constexpr (std::is_arithmetic_v<T>) return static_cast<double>(v);
+                        return 0.0;
+                    },
+                    *i);
+            }
+            if (const auto f = parse_float(s)) return Value::Data(*f);
+            return std::nullopt;
+        }
+        default: return std::nullopt;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Mapping keys: duplicates and JSON member name collisions.
+
+// The identity of a key: 'k' + member name for keys that have one, 'n' for
+// null, 'f' + text for non-finite floats; empty for keys that are not compared
+// (collections and tagged values).
+std::string key_identity(const Value& key) {
+    std::string name;
+    if (member_name(key, name)) return "k" + name;
+    if (key.is_null()) return "n";
+    if (key.is_float()) {
+        const double d = key.as_float();
+        return std::isnan(d) ? "fnan" : d > 0 ? "finf" : "f-inf";
+    }
+    return {};
+}
+
+std::string describe_key(const Value& key) {
+    if (key.is_string()) return "'" + key.as_string() + "'";
+    std::string name;
+    if (member_name(key, name)) return name;
+    if (key.is_null()) return "null";
+    if (key.is_float()) {
+        const double d = key.as_float();
+        return std::isnan(d) ? ".nan" : d > 0 ? ".inf" : "-.inf";
+    }
+    return "?";
+}
+
+// ---------------------------------------------------------------------------
+// Tree building over libyaml events, with an explicit stack of open collections.
+
+struct Anchor {
+    std::shared_ptr<const Value> value;  // null while the anchored node is still open
+    std::size_t nodes = 0;
+    std::size_t height = 0;
+};
+
+struct Frame {
+    Value value;
+    std::string tag;  // wrapping tag, empty when none
+    std::string anchor;
+    std::size_t nodes_at_start = 0;
+    std::size_t height = 0;  // 1 + the greatest height of the items so far
+    bool has_key = false;
+    Value key;
+    std::vector<std::string> key_ids;                               // mappings: identity per entry
+    std::unique_ptr<std::unordered_map<std::string, std::size_t>> key_index;  // large mappings
+};
+
+class TreeBuilder {
+public:
+    explicit TreeBuilder(std::string_view text) : text_(text) {
+        yaml_parser_initialize(&parser_);
+        yaml_parser_set_encoding(&parser_, YAML_UTF8_ENCODING);
+        yaml_parser_set_input_string(&parser_, reinterpret_cast<const unsigned char*>(text.data()), text.size());
+    }
+    ~TreeBuilder() { yaml_parser_delete(&parser_); }
+    TreeBuilder(const TreeBuilder&) = delete;
+    TreeBuilder& operator=(const TreeBuilder&) = delete;
+
+    Result<Value> run();
+
+private:
+    struct Event {
+        yaml_event_t e{};
+        ~Event() { yaml_event_delete(&e); }
+    };
+
+    Error libyaml_error() const;
+    static Error error_at(std::string message, const yaml_mark_t& mark) {
+        return Error(at(std::move(message), mark.line + 1, mark.column + 1));
+    }
+    static void set_mark(Value& v, const yaml_mark_t& mark) {
+        v.line = static_cast<std::uint32_t>(mark.line + 1);
+        v.column = static_cast<std::uint32_t>(mark.column + 1);
+    }
+
+    Status on_scalar(const yaml_event_t& e);
+    Status on_alias(const yaml_event_t& e);
+    Status on_start(const yaml_event_t& e, bool mapping);
+    Status on_end();
+    Status deliver(Value v, std::size_t height, const std::string& anchor, std::size_t nodes);
+    Status check_key(Frame& frame, const Value& key);
+
+    std::string_view text_;
+    yaml_parser_t parser_{};
+    std::vector<Frame> stack_;
+    std::unordered_map<std::string, Anchor> anchors_;
+    std::size_t nodes_ = 0;
+    std::size_t alias_nodes_ = 0;
+    std::optional<Value> root_;
+};
+
+Error TreeBuilder::libyaml_error() const {
+    if (parser_.error == YAML_MEMORY_ERROR) return Error("out of memory while reading YAML");
+    std::string message;
+    if (parser_.context != nullptr) {
+        message += parser_.context;
+        message += ", ";
+    }
+    message += parser_.problem != nullptr ? parser_.problem : "unknown YAML error";
+    if (parser_.error == YAML_READER_ERROR) {
+        // Reader problems carry a byte offset instead of a position.
+        const std::size_t offset = std::min(parser_.problem_offset, text_.size());
+        std::size_t line = 1, column = 1;
+        for (std::size_t i = 0; i < offset; ++i) {
+            const char c = text_[i];
+            if (c == '\n' || (c == '\r' && (i + 1 >= text_.size() || text_[i + 1] != '\n'))) {
+                ++line;
+                column = 1;
+            } else if ((static_cast<unsigned char>(c) & 0xC0) != 0x80 && c != '\r') {
+                ++column;
+            }
+        }
+        return Error(at(std::move(message), line, column));
+    }
+    return error_at(std::move(message), parser_.problem_mark);
+}
+
+Result<Value> TreeBuilder::run() {
+    std::size_t documents = 0;
+    for (;;) {
+        Event event;
+        if (!yaml_parser_parse(&parser_, &event.e)) return libyaml_error();
+        const yaml_event_t& e = event.e;
+        Status status;
+        switch (e.type) {
+            case YAML_STREAM_END_EVENT: return root_ ? std::move(*root_) : Value{};
+            case YAML_DOCUMENT_START_EVENT:
+                if (++documents > 1) {
+                    return error_at("expected a single document in the stream, but found another document",
+                                    e.start_mark);
+                }
+                break;
+            case YAML_SCALAR_EVENT: status = on_scalar(e); break;
+            case YAML_ALIAS_EVENT: status = on_alias(e); break;
+            case YAML_SEQUENCE_START_EVENT: status = on_start(e, false); break;
+            case YAML_MAPPING_START_EVENT: status = on_start(e, true); break;
+            case YAML_SEQUENCE_END_EVENT:
+            case YAML_MAPPING_END_EVENT: status = on_end(); break;
+            default: break;
+        }
+        if (!status) return std::move(status).error();
+    }
+}
+
+Status TreeBuilder::on_scalar(const yaml_event_t& e) {
+    const auto& s = e.data.scalar;
+    const std::string_view text(reinterpret_cast<const char*>(s.value), s.length);
+    const bool plain = s.style == YAML_PLAIN_SCALAR_STYLE;
+    const char* tag = reinterpret_cast<const char*>(s.tag);
+    const TagKind kind = classify_tag(tag);
+    Value v;
+    set_mark(v, e.start_mark);
+    switch (kind) {
+        case TagKind::None:
+            // The non-specific tag "!" makes a plain scalar a string.
+            if (plain && tag == nullptr) v.data = resolve_plain(text);
+            else v.data = std::string(text);
+            break;
+        case TagKind::Collection:
+            v.data = plain ? resolve_plain(text) : Value::Data(std::string(text));
+            break;
+        case TagKind::Other: {
+            // The marked value is read as if it had no tag.
+            Value inner;
+            set_mark(inner, e.start_mark);
+            inner.data = plain ? resolve_plain(text) : Value::Data(std::string(text));
+            v.data = Tagged(display_tag(tag), std::move(inner));
+            break;
+        }
+        default: {
+            auto data = resolve_core(kind, text);
+            if (!data) {
+                return error_at("invalid value '" + std::string(text) + "' for tag " + display_tag(tag), e.start_mark);
+            }
+            v.data = std::move(*data);
+            break;
+        }
+    }
+    ++nodes_;
+    const std::string anchor = s.anchor != nullptr ? reinterpret_cast<const char*>(s.anchor) : "";
+    return deliver(std::move(v), 0, anchor, 1);
+}
+
+Status TreeBuilder::on_alias(const yaml_event_t& e) {
+    const std::string name = reinterpret_cast<const char*>(e.data.alias.anchor);
+    const auto it = anchors_.find(name);
+    if (it == anchors_.end()) return error_at("unknown alias '" + name + "'", e.start_mark);
+    const Anchor& anchor = it->second;
+    if (!anchor.value) return error_at("alias '" + name + "' refers to a node that contains it", e.start_mark);
+    if (alias_nodes_ + anchor.nodes > kMaxAliasNodes) {
+        return error_at("alias expansion exceeds the limit of " + std::to_string(kMaxAliasNodes) + " nodes",
+                        e.start_mark);
+    }
+    if (stack_.size() + anchor.height > kMaxDepth) {
+        return error_at("nesting depth exceeds the limit of " + std::to_string(kMaxDepth), e.start_mark);
+    }
+    alias_nodes_ += anchor.nodes;
+    nodes_ += anchor.nodes;
+    Value copy = *anchor.value;
+    set_mark(copy, e.start_mark);
+    return deliver(std::move(copy), anchor.height, {}, 0);
+}
+
+Status TreeBuilder::on_start(const yaml_event_t& e, bool mapping) {
+    if (stack_.size() >= kMaxDepth) {
+        return error_at("nesting depth exceeds the limit of " + std::to_string(kMaxDepth), e.start_mark);
+    }
+    const yaml_char_t* raw_tag = mapping ? e.data.mapping_start.tag : e.data.sequence_start.tag;
+    const yaml_char_t* raw_anchor = mapping ? e.data.mapping_start.anchor : e.data.sequence_start.anchor;
+    const char* tag = reinterpret_cast<const char*>(raw_tag);
+    const TagKind kind = classify_tag(tag);
+    Frame frame;
+    if (kind == TagKind::Other) {
+        frame.tag = display_tag(tag);
+    } else if (kind != TagKind::None && kind != TagKind::Collection) {
+        return error_at(std::string("tag ") + display_tag(tag) + " cannot apply to a " +
+                            (mapping ? "mapping" : "sequence"),
+                        e.start_mark);
+    }
+    if (mapping) frame.value.data = Mapping{};
+    else frame.value.data = Sequence{};
+    set_mark(frame.value, e.start_mark);
+    frame.height = 1;
+    if (raw_anchor != nullptr) {
+        frame.anchor = reinterpret_cast<const char*>(raw_anchor);
+        anchors_[frame.anchor] = Anchor{};
+    }
+    ++nodes_;
+    frame.nodes_at_start = nodes_;
+    stack_.push_back(std::move(frame));
+    return {};
+}
+
+Status TreeBuilder::on_end() {
+    Frame frame = std::move(stack_.back());
+    stack_.pop_back();
+    Value v = std::move(frame.value);
+    if (!frame.tag.empty()) {
+        Value wrapped;
+        wrapped.line = v.line;
+        wrapped.column = v.column;
+        wrapped.data = Tagged(std::move(frame.tag), std::move(v));
+        v = std::move(wrapped);
+    }
+    const std::size_t nodes = nodes_ - frame.nodes_at_start + 1;
+    return deliver(std::move(v), frame.height, frame.anchor, nodes);
+}
+
+Status TreeBuilder::deliver(Value v, std::size_t height, const std::string& anchor, std::size_t nodes) {
+    if (!anchor.empty()) anchors_[anchor] = Anchor{std::make_shared<const Value>(v), nodes, height};
+    if (stack_.empty()) {
+        root_ = std::move(v);
+        return {};
+    }
+    Frame& top = stack_.back();
+    top.height = std::max(top.height, height + 1);
+    if (top.value.is_sequence()) {
+        top.value.as_sequence().push_back(std::move(v));
+        return {};
+    }
+    if (!top.has_key) {
+        if (auto status = check_key(top, v); !status) return status;
+        top.key = std::move(v);
+        top.has_key = true;
+        return {};
+    }
+    top.value.as_mapping().push_back(Entry{std::move(top.key), std::move(v)});
+    top.key = Value{};
+    top.has_key = false;
+    return {};
+}
+
+Status TreeBuilder::check_key(Frame& frame, const Value& key) {
+    constexpr std::size_t kLinearLimit = 16;
+    std::string id = key_identity(key);
+    const Mapping& entries = frame.value.as_mapping();
+    std::optional<std::size_t> previous;
+    if (!id.empty()) {
+        if (frame.key_index) {
+            if (const auto it = frame.key_index->find(id); it != frame.key_index->end()) previous = it->second;
+        } else {
+            for (std::size_t i = 0; i < frame.key_ids.size(); ++i) {
+                if (frame.key_ids[i] == id) {
+                    previous = i;
+                    break;
+                }
+            }
+        }
+    }
+    if (previous) {
+        const Value& first = entries[*previous].key;
+        if (first.data.index() == key.data.index()) {
+            return Error(at("duplicate mapping key " + describe_key(key) + " (first at line " +
+                                std::to_string(first.line) + ")",
+                            key.line, key.column));
+        }
+        return Error(at("mapping key " + describe_key(key) + " becomes the same member name as key " +
+                            describe_key(first) + " (first at line " + std::to_string(first.line) + ")",
+                        key.line, key.column));
+    }
+    if (frame.key_index) {
+        if (!id.empty()) frame.key_index->emplace(id, frame.key_ids.size());
+    } else if (frame.key_ids.size() + 1 > kLinearLimit) {
+        frame.key_index = std::make_unique<std::unordered_map<std::string, std::size_t>>();
+        for (std::size_t i = 0; i < frame.key_ids.size(); ++i) {
+            if (!frame.key_ids[i].empty()) frame.key_index->emplace(frame.key_ids[i], i);
+        }
+        if (!id.empty()) frame.key_index->emplace(id, frame.key_ids.size());
+    }
+    frame.key_ids.push_back(std::move(id));
+    return {};
+}
+
+}  // namespace
+
+Result<Value> parse(std::string_view text) {
+    TreeBuilder builder(text);
+    return builder.run();
+}
+
+}  // namespace vf::yaml

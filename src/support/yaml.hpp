@@ -1,0 +1,104 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "support/error.hpp"
+
+namespace vf::yaml {
+
+// The YAML value tree (YAML 1.2 core schema): null, boolean, unsigned or
+// signed integer, float, string, sequence, mapping with keys of any kind kept
+// in written order, and tagged value.
+
+struct Value;
+struct Entry;
+
+struct Null {
+    friend bool operator==(Null, Null) = default;
+};
+
+using Sequence = std::vector<Value>;
+using Mapping = std::vector<Entry>;
+
+// A value marked with a tag other than the core tags. `tag` keeps one leading
+// '!': "!foo" for !foo, "!!set" for tag:yaml.org,2002:set, "!uri" for !<uri>.
+class Tagged {
+public:
+    Tagged(std::string tag, Value value);
+    Tagged(const Tagged& other);
+    Tagged(Tagged&&) noexcept;
+    Tagged& operator=(const Tagged& other);
+    Tagged& operator=(Tagged&&) noexcept;
+    ~Tagged();
+
+    std::string tag;
+    Value& value() { return *value_; }
+    const Value& value() const { return *value_; }
+
+private:
+    std::unique_ptr<Value> value_;
+};
+
+struct Value {
+    using Data = std::variant<Null, bool, std::uint64_t, std::int64_t, double, std::string, Sequence, Mapping, Tagged>;
+
+    Data data;
+    // 1-based position of the node's first character in the text read.
+    std::uint32_t line = 0;
+    std::uint32_t column = 0;
+
+    bool is_null() const { return std::holds_alternative<Null>(data); }
+    bool is_bool() const { return std::holds_alternative<bool>(data); }
+    bool is_unsigned() const { return std::holds_alternative<std::uint64_t>(data); }
+    bool is_signed() const { return std::holds_alternative<std::int64_t>(data); }
+    bool is_float() const { return std::holds_alternative<double>(data); }
+    bool is_string() const { return std::holds_alternative<std::string>(data); }
+    bool is_sequence() const { return std::holds_alternative<Sequence>(data); }
+    bool is_mapping() const { return std::holds_alternative<Mapping>(data); }
+    bool is_tagged() const { return std::holds_alternative<Tagged>(data); }
+
+    bool as_bool() const { return std::get<bool>(data); }
+    std::uint64_t as_unsigned() const { return std::get<std::uint64_t>(data); }
+    std::int64_t as_signed() const { return std::get<std::int64_t>(data); }
+    double as_float() const { return std::get<double>(data); }
+    const std::string& as_string() const { return std::get<std::string>(data); }
+    std::string& as_string() { return std::get<std::string>(data); }
+    const Sequence& as_sequence() const { return std::get<Sequence>(data); }
+    Sequence& as_sequence() { return std::get<Sequence>(data); }
+    const Mapping& as_mapping() const { return std::get<Mapping>(data); }
+    Mapping& as_mapping() { return std::get<Mapping>(data); }
+    const Tagged& as_tagged() const { return std::get<Tagged>(data); }
+    Tagged& as_tagged() { return std::get<Tagged>(data); }
+
+    // The first entry whose key is the string `key`, or null.
+    const Value* find(std::string_view key) const;
+};
+
+struct Entry {
+    Value key;
+    Value value;
+};
+
+// Limits of one read.
+inline constexpr std::size_t kMaxDepth = 128;
+inline constexpr std::size_t kMaxAliasNodes = 1'000'000;
+
+// Reads `text` as one YAML document (none gives null; more than one is an
+// error). Errors read "<problem> at line L column C", 1-based and relative to
+// `text`: libyaml's problems (after their context), unknown aliases, the
+// nesting and alias limits, core tags whose text does not fit, and repeated
+// mapping keys, including different keys that become the same JSON member
+// name (1 and '1').
+Result<Value> parse(std::string_view text);
+
+// The JSON member name of a key: a string as it is, an integer, a boolean or a
+// finite float as its text; empty for any other key.
+bool member_name(const Value& key, std::string& out);
+
+}  // namespace vf::yaml
