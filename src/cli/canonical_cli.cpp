@@ -1,15 +1,8 @@
 #include "cli/canonical_cli.hpp"
 
-#include <string_view>
-
+#include "builder/extract.hpp"
 #include "cli/handlers.hpp"
 #include "support/json.hpp"
-
-// Semantic extraction entry points of the builder library.
-namespace vf::builder {
-Result<SemanticDocument> extract_semantics(std::string_view text);
-Result<SemanticDocument> extract_standalone(std::string_view text);
-}  // namespace vf::builder
 
 namespace vf::cli {
 
