@@ -2,6 +2,8 @@
 
 #include "builder/extract.hpp"
 #include "cli/handlers.hpp"
+#include "model/builder.hpp"
+#include "model/model_json.hpp"
 #include "support/json.hpp"
 
 namespace vf::cli {
@@ -14,13 +16,26 @@ Result<builder::SemanticDocument> load_semantic(const std::string& input, bool s
     return document;
 }
 
+Status ensure_source_valid(const builder::SemanticDocument& document) {
+    const auto result = validator::Validator::validate(document);
+    if (result.is_valid()) return {};
+    std::string out;
+    JsonWriter w(out);
+    w.begin_array();
+    for (const auto& d : result.diagnostics) validator::write_json(w, d);
+    w.end_array();
+    return Error(std::move(out));
+}
+
 ValidationOutcome validate_document(const builder::SemanticDocument& document) {
     ValidationOutcome outcome{validator::Validator::validate(document), {}};
     if (outcome.source.is_valid()) {
-        // Model build: CanonicalModelBuilder::build runs here; a failure keeps its
-        // diagnostics in outcome.model. Until the builder is part of the build, a
-        // source without validator errors counts as built.
-        outcome.model.built = true;
+        auto built = model::CanonicalModelBuilder{}.build(document);
+        if (auto* failure = std::get_if<model::ModelBuildFailure>(&built)) {
+            outcome.model.diagnostics = std::move(failure->diagnostics);
+        } else {
+            outcome.model.built = true;
+        }
     }
     return outcome;
 }
@@ -40,7 +55,15 @@ std::string validation_report_text(const ValidationOutcome& outcome) {
         out += "] lines " + std::to_string(d.source.start_line) + '-' + std::to_string(d.source.end_line) + ": ";
         out += d.message;
     }
-    // Model diagnostics follow here, one "error[{code}]{ element '{id}'}: {message}" line each.
+    for (const auto& d : outcome.model.diagnostics) {
+        // The code as its JSON string without the quotation marks.
+        const std::string code = model::diagnostic_code_json(d.code);
+        out += "\nerror[";
+        out += code.size() >= 2 ? code.substr(1, code.size() - 2) : "unknown";
+        out += ']';
+        if (d.element_id) out += " element '" + *d.element_id + "'";
+        out += ": " + d.message;
+    }
     return out;
 }
 
@@ -56,7 +79,7 @@ std::string validation_report_json(const ValidationOutcome& outcome) {
     for (const auto& d : source.diagnostics) validator::write_json(w, d);
     w.end_array();
     w.key("model_diagnostics").begin_array();
-    // Model diagnostics of a failed build are written here in their JSON form.
+    for (const auto& d : outcome.model.diagnostics) model::write_json(w, d);
     w.end_array();
     w.end_object();
     return out;

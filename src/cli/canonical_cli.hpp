@@ -1,8 +1,10 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "builder/semantic_document.hpp"
+#include "model/diagnostics.hpp"
 #include "support/error.hpp"
 #include "validator/validator.hpp"
 
@@ -12,13 +14,18 @@ namespace vf::cli {
 // Fails with "failed to read input file: {}" or "failed to build semantic source AST: {}".
 Result<builder::SemanticDocument> load_semantic(const std::string& input, bool standalone);
 
+// Succeeds when the validator finds no error in the document; otherwise fails
+// with the whole list of validator diagnostics (errors and warnings) as a
+// pretty JSON array.
+Status ensure_source_valid(const builder::SemanticDocument& document);
+
 // The model half of a validation. The model is built only for a source without
 // validator errors; a built model contributes no diagnostics, a failed build its
 // model diagnostics.
 struct ModelHalf {
     bool built = false;
-    // The model diagnostics of a failed build join here with the model builder.
-    std::size_t error_count() const { return 0; }
+    std::vector<model::ModelDiagnostic> diagnostics;
+    std::size_t error_count() const { return diagnostics.size(); }
 };
 
 // The findings of `validate` for one document.

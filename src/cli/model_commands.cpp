@@ -1,5 +1,6 @@
 #include "cli/model_commands.hpp"
 
+#include "cli/canonical_cli.hpp"
 #include "cli/handlers.hpp"
 #include "model/model_json.hpp"
 
@@ -37,6 +38,13 @@ std::string model_report(const model::CanonicalBuild& build, bool json) {
 Status run_analyze(const std::string&, bool, const std::optional<std::string>&, bool) {
     return not_available("analyze");
 }
-Status run_model(const std::string&, bool, const std::optional<std::string>&, bool) { return not_available("model"); }
+Status run_model(const std::string& input, bool json, const std::optional<std::string>& output, bool standalone) {
+    auto document = load_semantic(input, standalone);
+    if (!document) return std::move(document).error();
+    if (auto valid = ensure_source_valid(*document); !valid) return valid;
+    auto build = build_model(*document);
+    if (!build) return std::move(build).error();
+    return write_output(output, model_report(*build, json));
+}
 
 }  // namespace vf::cli

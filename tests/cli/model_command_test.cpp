@@ -158,5 +158,37 @@ TEST(ModelCommand, ExtractionFailure) {
         << run.err;
 }
 
+TEST(ModelCommand, InvalidSourceFailsWithTheValidatorDiagnostics) {
+    TempDir dir;
+    fs::copy_file(std::string(VF_FIXTURES_DIR) + "/validator/invalid.vfg", dir / "invalid.vfg");
+    const auto run = run_vellumforge({"model", "invalid.vfg"}, dir.path());
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err.rfind("Error: [\n  {\n    \"code\": \"VFG-V001\",\n    \"severity\": \"error\",", 0), 0u)
+        << run.err;
+    EXPECT_EQ(run.err.substr(run.err.size() - 3), "\n]\n");
+    EXPECT_FALSE(fs::exists(dir / "invalid.canonical_system_model.json"));
+}
+
+TEST(ValidateCommand, ReportsModelDiagnosticsThenFails) {
+    TempDir dir;
+    const auto text = run_vellumforge({"validate", fixture("model_failure.vfg")});
+    EXPECT_EQ(text.status, 1);
+    EXPECT_EQ(text.out, read_file(fixture("model_failure.validation.txt")) + "\n");
+    EXPECT_EQ(text.err, "Error: validation failed\n");
+
+    const auto out = dir / "report.json";
+    const auto json = run_vellumforge({"validate", fixture("model_failure.vfg"), "--format", "json", "-o", out.string()});
+    EXPECT_EQ(json.status, 1);
+    EXPECT_EQ(json.out, "");
+    EXPECT_EQ(json.err, "Error: validation failed\n");
+    EXPECT_EQ(read_file(out), read_file(fixture("model_failure.validation.json")));
+}
+
+TEST(ValidateCommand, BuildableExampleIsValid) {
+    const auto run = run_vellumforge({"validate", example("flight_control.vfg")});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "Validation successful\nSource errors: 0\nSource warnings: 0\nModel errors: 0\n");
+}
+
 }  // namespace
 }  // namespace vf::cli

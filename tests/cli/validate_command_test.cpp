@@ -28,9 +28,76 @@ TEST(ValidationReport, TextListsSummaryThenDiagnostics) {
               "error[VFG-V003] lines 8-9: invalid VFG identifier 'bad id'");
 }
 
+SemanticDocument one_system() {
+    SemanticDocument document;
+    document.declarations.push_back(SemanticDeclaration{"system", {1, 2}, Json::parse(R"({"id": "a"})")});
+    return document;
+}
+
+// Passes the validator, fails the model build.
+SemanticDocument document_with_model_problems() {
+    SemanticDocument document;
+    document.declarations.push_back(SemanticDeclaration{"vfg", {1, 2}, Json::parse(R"({"root": "a"})")});
+    document.declarations.push_back(SemanticDeclaration{"system", {3, 4}, Json::parse(R"({"id": "a"})")});
+    document.declarations.push_back(SemanticDeclaration{"module", {5, 6}, Json::parse(R"({"id": "a.b"})")});
+    document.declarations.push_back(SemanticDeclaration{
+        "relationship", {7, 9}, Json::parse(R"({"predicate": "owns", "subject": "a", "object": "a.b"})")});
+    return document;
+}
+
 TEST(ValidationReport, TextOfAValidSource) {
-    EXPECT_EQ(validation_report_text(validate_document(SemanticDocument{})),
+    EXPECT_EQ(validation_report_text(validate_document(one_system())),
               "Validation successful\nSource errors: 0\nSource warnings: 0\nModel errors: 0");
+}
+
+TEST(ValidationReport, TextListsModelDiagnosticsWithTheirElements) {
+    EXPECT_EQ(validation_report_text(validate_document(document_with_model_problems())),
+              "Validation failed\nSource errors: 0\nSource warnings: 0\nModel errors: 2\n"
+              "error[VFG-M009]: relationship '<anonymous-relationship>' uses unknown predicate 'owns'\n"
+              "error[VFG-M017] element 'a.b': element 'a.b' is not the root and has no incoming 'contains' "
+              "relationship");
+    EXPECT_EQ(validation_report_text(validate_document(SemanticDocument{})),
+              "Validation failed\nSource errors: 0\nSource warnings: 0\nModel errors: 1\n"
+              "error[VFG-M005]: the compilation unit contains no canonical semantic element");
+}
+
+TEST(ValidationReport, ModelIsNotBuiltForAnInvalidSource) {
+    auto document = document_with_model_problems();
+    document.declarations.push_back(SemanticDeclaration{"widget", {10, 10}, Json::object()});
+    const auto outcome = validate_document(document);
+    EXPECT_FALSE(outcome.model.built);
+    EXPECT_TRUE(outcome.model.diagnostics.empty());
+    EXPECT_FALSE(outcome.valid());
+}
+
+TEST(EnsureSourceValid, FailsWithTheDiagnosticsArray) {
+    EXPECT_TRUE(ensure_source_valid(SemanticDocument{}).ok());
+    const auto status = ensure_source_valid(document_with_problems());
+    ASSERT_FALSE(status.ok());
+    EXPECT_EQ(status.error().message(), R"([
+  {
+    "code": "VFG-V001",
+    "severity": "error",
+    "message": "unknown VFG declaration kind 'System'",
+    "source": {
+      "start_line": 4,
+      "end_line": 6
+    },
+    "declaration_kind": "System"
+  },
+  {
+    "code": "VFG-V003",
+    "severity": "error",
+    "message": "invalid VFG identifier 'bad id'",
+    "source": {
+      "start_line": 8,
+      "end_line": 9
+    },
+    "declaration_kind": "module",
+    "element_id": "bad id"
+  }
+])");
+    EXPECT_TRUE(status.error().causes().empty());
 }
 
 TEST(ValidationReport, TextCountsWarningsApart) {
@@ -74,12 +141,37 @@ TEST(ValidationReport, JsonReport) {
   ],
   "model_diagnostics": []
 })");
-    EXPECT_EQ(validation_report_json(validate_document(SemanticDocument{})), R"({
+    EXPECT_EQ(validation_report_json(validate_document(one_system())), R"({
   "valid": true,
   "source_errors": 0,
   "source_warnings": 0,
   "source_diagnostics": [],
   "model_diagnostics": []
+})");
+    EXPECT_EQ(validation_report_json(validate_document(document_with_model_problems())), R"({
+  "valid": false,
+  "source_errors": 0,
+  "source_warnings": 0,
+  "source_diagnostics": [],
+  "model_diagnostics": [
+    {
+      "code": "VFG-M009",
+      "message": "relationship '<anonymous-relationship>' uses unknown predicate 'owns'",
+      "source": {
+        "start_line": 7,
+        "end_line": 9
+      }
+    },
+    {
+      "code": "VFG-M017",
+      "message": "element 'a.b' is not the root and has no incoming 'contains' relationship",
+      "element_id": "a.b",
+      "source": {
+        "start_line": 5,
+        "end_line": 6
+      }
+    }
+  ]
 })");
 }
 
