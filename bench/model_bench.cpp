@@ -1,4 +1,4 @@
-// Measures the `model` road (extraction, model build, envelope JSON) against
+// Measures the `model` road (extraction, validation, model build, envelope JSON) against
 // the `build-semantic` road (extraction, semantic AST JSON) on one generated
 // source of about 20 MB.
 #include <benchmark/benchmark.h>
@@ -10,6 +10,7 @@
 #include "model/builder.hpp"
 #include "model/model_json.hpp"
 #include "model_source.hpp"
+#include "validator/validator.hpp"
 
 namespace {
 
@@ -36,6 +37,10 @@ void BM_Model(benchmark::State& state) {
         auto document = vf::builder::extract_semantics(source());
         if (!document) {
             state.SkipWithError(document.error().message().c_str());
+            return;
+        }
+        if (!vf::validator::Validator::validate(*document).is_valid()) {
+            state.SkipWithError("the generated source has validator errors");
             return;
         }
         auto result = vf::model::CanonicalModelBuilder{}.build(*document);
