@@ -19,12 +19,7 @@ Result<builder::SemanticDocument> load_semantic(const std::string& input, bool s
 Status ensure_source_valid(const builder::SemanticDocument& document) {
     const auto result = validator::Validator::validate(document);
     if (result.is_valid()) return {};
-    std::string out;
-    JsonWriter w(out);
-    w.begin_array();
-    for (const auto& d : result.diagnostics) validator::write_json(w, d);
-    w.end_array();
-    return Error(std::move(out));
+    return Error(validator::to_json_text(result.diagnostics));
 }
 
 ValidationOutcome validate_document(const builder::SemanticDocument& document) {

@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "support/format.hpp"
+
 namespace vf::model {
 
 namespace {
@@ -163,21 +165,7 @@ ModelDiagnosticCode message_code(ModelMessage message) { return entry(message).c
 std::string_view message_template(ModelMessage message) { return entry(message).format; }
 
 std::string format_message(ModelMessage message, std::initializer_list<std::string_view> values) {
-    const std::string_view format = entry(message).format;
-    std::string text;
-    text.reserve(format.size() + 32);
-    auto value = values.begin();
-    std::size_t pos = 0;
-    while (true) {
-        const auto hole = format.find("{}", pos);
-        if (hole == std::string_view::npos || value == values.end()) {
-            text.append(format.substr(pos));
-            return text;
-        }
-        text.append(format.substr(pos, hole - pos));
-        text.append(*value++);
-        pos = hole + 2;
-    }
+    return fill_template(entry(message).format, values);
 }
 
 ModelDiagnostic make_diagnostic(ModelMessage message, std::initializer_list<std::string_view> values,
