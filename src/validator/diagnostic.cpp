@@ -4,13 +4,20 @@ namespace vf::validator {
 
 std::string_view code_text(DiagnosticCode code) {
     switch (code) {
-        case DiagnosticCode::V001: return "VFG-V001";
-        case DiagnosticCode::V002: return "VFG-V002";
-        case DiagnosticCode::V003: return "VFG-V003";
-        case DiagnosticCode::V004: return "VFG-V004";
-        case DiagnosticCode::V005: return "VFG-V005";
-        case DiagnosticCode::V006: return "VFG-V006";
-        case DiagnosticCode::V007: return "VFG-V007";
+        case DiagnosticCode::V001:
+            return "VFG-V001";
+        case DiagnosticCode::V002:
+            return "VFG-V002";
+        case DiagnosticCode::V003:
+            return "VFG-V003";
+        case DiagnosticCode::V004:
+            return "VFG-V004";
+        case DiagnosticCode::V005:
+            return "VFG-V005";
+        case DiagnosticCode::V006:
+            return "VFG-V006";
+        case DiagnosticCode::V007:
+            return "VFG-V007";
     }
     return "unknown";
 }

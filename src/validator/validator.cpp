@@ -170,10 +170,10 @@ private:
         const auto [first, inserted] = first_holder_.try_emplace(id, &declaration);
         if (!inserted) {
             const SemanticDeclaration& holder = *first->second;
-            out_.add(Finding::DuplicateIdentifier, declaration,
-                     {id, holder.kind, std::to_string(holder.source.start_line),
-                      std::to_string(holder.source.end_line)},
-                     id);
+            out_.add(
+                Finding::DuplicateIdentifier, declaration,
+                {id, holder.kind, std::to_string(holder.source.start_line), std::to_string(holder.source.end_line)},
+                id);
         }
     }
 
@@ -274,9 +274,8 @@ bool is_valid_identifier(std::string_view id) {
     const auto is_letter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
     const auto is_digit = [](char c) { return c >= '0' && c <= '9'; };
     if (id.empty() || !(is_letter(id.front()) || id.front() == '_')) return false;
-    return std::all_of(id.begin() + 1, id.end(), [&](char c) {
-        return is_letter(c) || is_digit(c) || c == '_' || c == '.' || c == '-';
-    });
+    return std::all_of(id.begin() + 1, id.end(),
+                       [&](char c) { return is_letter(c) || is_digit(c) || c == '_' || c == '.' || c == '-'; });
 }
 
 ValidationResult Validator::validate(const SemanticDocument& document) {

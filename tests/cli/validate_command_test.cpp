@@ -103,8 +103,8 @@ TEST(EnsureSourceValid, FailsWithTheDiagnosticsArray) {
 TEST(ValidationReport, TextCountsWarningsApart) {
     ValidationOutcome outcome;
     outcome.model.built = true;
-    outcome.source.diagnostics.push_back(validator::Diagnostic{validator::DiagnosticCode::V002,
-                                                               validator::Severity::Warning, "m", {2, 3}, "x", {}});
+    outcome.source.diagnostics.push_back(
+        validator::Diagnostic{validator::DiagnosticCode::V002, validator::Severity::Warning, "m", {2, 3}, "x", {}});
     EXPECT_TRUE(outcome.valid());
     EXPECT_EQ(validation_report_text(outcome),
               "Validation successful\nSource errors: 0\nSource warnings: 1\nModel errors: 0\n"

@@ -26,7 +26,8 @@ class ValidateCommand : public ::testing::Test {
 protected:
     void SetUp() override {
         for (const auto& entry : fs::directory_iterator(kFixtures)) {
-            if (entry.path().extension() == ".vfg") fs::copy_file(entry.path(), dir_ / entry.path().filename().string());
+            if (entry.path().extension() == ".vfg")
+                fs::copy_file(entry.path(), dir_ / entry.path().filename().string());
         }
     }
 
@@ -42,57 +43,50 @@ protected:
     TempDir dir_;
 };
 
-TEST_F(ValidateCommand, TextReportThenValidationFailed) {
-    const auto r = run("validate invalid.vfg");
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.out, golden("invalid.report.txt") + "\n");
-    EXPECT_EQ(r.err, "Error: validation failed\n");
-    EXPECT_FALSE(fs::exists(dir_ / "invalid.validation.json"));
-}
+// One run of `validate` whose report is compared whole with a golden file: on
+// standard output (followed by one newline) or in the file it was written to
+// (exactly, without a final newline).
+struct ReportCase {
+    const char* args;
+    int status;
+    const char* golden;
+    const char* written;  // the report file, or nullptr when the report is printed
+};
 
-TEST_F(ValidateCommand, JsonReportGoesToDefaultFile) {
-    const auto r = run("validate invalid.vfg --format json");
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, "Error: validation failed\n");
-    EXPECT_EQ(read_file(dir_ / "invalid.validation.json"), golden("invalid.report.json"));
-}
-
-TEST_F(ValidateCommand, OutputPathGetsReportWithoutFinalNewline) {
-    const auto text = run("validate invalid.vfg -o report.txt");
-    EXPECT_EQ(text.status, 1);
-    EXPECT_EQ(text.out, "");
-    EXPECT_EQ(text.err, "Error: validation failed\n");
-    EXPECT_EQ(read_file(dir_ / "report.txt"), golden("invalid.report.txt"));
-
-    const auto json = run("validate invalid.vfg --format json --output report.json");
-    EXPECT_EQ(json.status, 1);
-    EXPECT_EQ(read_file(dir_ / "report.json"), golden("invalid.report.json"));
-    EXPECT_FALSE(fs::exists(dir_ / "invalid.validation.json"));
-}
-
-TEST_F(ValidateCommand, ValidSourceSucceeds) {
-    const auto text = run("validate valid.vfg");
-    EXPECT_EQ(text.status, 0);
-    EXPECT_EQ(text.out, golden("valid.report.txt") + "\n");
-    EXPECT_EQ(text.err, "");
-
-    const auto json = run("validate valid.vfg --format json");
-    EXPECT_EQ(json.status, 0);
-    EXPECT_EQ(json.out, "");
-    EXPECT_EQ(json.err, "");
-    EXPECT_EQ(read_file(dir_ / "valid.validation.json"), golden("valid.report.json"));
-}
-
-TEST_F(ValidateCommand, StandaloneSource) {
-    const auto text = run("validate standalone_invalid.vfg --standalone");
-    EXPECT_EQ(text.status, 1);
-    EXPECT_EQ(text.out, golden("standalone_invalid.report.txt") + "\n");
-    EXPECT_EQ(text.err, "Error: validation failed\n");
-
-    const auto json = run("validate --standalone --format json standalone_invalid.vfg");
-    EXPECT_EQ(json.status, 1);
-    EXPECT_EQ(read_file(dir_ / "standalone_invalid.validation.json"), golden("standalone_invalid.report.json"));
+TEST_F(ValidateCommand, ReportsThenEndsWithItsStatus) {
+    const ReportCase cases[] = {
+        {"validate invalid.vfg", 1, "invalid.report.txt", nullptr},
+        {"validate invalid.vfg --format json", 1, "invalid.report.json", "invalid.validation.json"},
+        {"validate invalid.vfg -o report.txt", 1, "invalid.report.txt", "report.txt"},
+        {"validate invalid.vfg --format json --output report.json", 1, "invalid.report.json", "report.json"},
+        {"validate valid.vfg", 0, "valid.report.txt", nullptr},
+        {"validate valid.vfg --format json", 0, "valid.report.json", "valid.validation.json"},
+        {"validate standalone_invalid.vfg --standalone", 1, "standalone_invalid.report.txt", nullptr},
+        {"validate --standalone --format json standalone_invalid.vfg", 1, "standalone_invalid.report.json",
+         "standalone_invalid.validation.json"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args);
+        const auto r = run(c.args);
+        EXPECT_EQ(r.status, c.status);
+        // A failing validation ends with its error report after the report itself.
+        EXPECT_EQ(r.err, c.status == 0 ? "" : "Error: validation failed\n");
+        if (c.written == nullptr) {
+            EXPECT_EQ(r.out, golden(c.golden) + "\n");
+        } else {
+            EXPECT_EQ(r.out, "");
+            EXPECT_EQ(read_file(dir_ / c.written), golden(c.golden));
+        }
+        // Only the chosen output is written: no default file beside an explicit one.
+        std::size_t written_files = 0;
+        for (const auto& entry : fs::directory_iterator(dir_.path())) {
+            if (entry.path().extension() != ".vfg") {
+                ++written_files;
+                fs::remove(entry.path());
+            }
+        }
+        EXPECT_EQ(written_files, c.written == nullptr ? 0u : 1u);
+    }
 }
 
 TEST_F(ValidateCommand, ExtractionErrorEndsBeforeAnyReport) {

@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "support/format.hpp"
+
+#include <gtest/gtest.h>
 
 namespace vf {
 namespace {

@@ -1,10 +1,10 @@
+#include "validator/validator.hpp"
+
 #include <gtest/gtest.h>
 
 #include <optional>
 #include <string>
 #include <vector>
-
-#include "validator/validator.hpp"
 
 namespace vf::validator {
 namespace {
@@ -53,10 +53,9 @@ void expect_diagnostics(const Case& c) {
     }
     ASSERT_EQ(result.diagnostics.size(), expected.size()) << to_json_text(result.diagnostics);
     for (std::size_t i = 0; i < expected.size(); ++i) {
-        EXPECT_EQ(result.diagnostics[i], expected[i])
-            << "diagnostic " << i << ":\n"
-            << to_json_text({result.diagnostics[i]}) << "\nexpected:\n"
-            << to_json_text({expected[i]});
+        EXPECT_EQ(result.diagnostics[i], expected[i]) << "diagnostic " << i << ":\n"
+                                                      << to_json_text({result.diagnostics[i]}) << "\nexpected:\n"
+                                                      << to_json_text({expected[i]});
     }
     EXPECT_EQ(result.error_count(), expected.size());
     EXPECT_EQ(result.warning_count(), 0u);
@@ -147,9 +146,7 @@ TEST(Validator, Identifiers) {
           {4, C::V003, "invalid VFG identifier 'core\n'", "core\n"},
           {5, C::V003, "invalid VFG identifier 'caf\xC3\xA9'", "caf\xC3\xA9"},
           {6, C::V003, "invalid VFG identifier '-x'", "-x"}}},
-        {"only the first 'id' member counts",
-         {{"system", R"({"name": "x", "id": "ok", "other": {"id": 5}})"}},
-         {}},
+        {"only the first 'id' member counts", {{"system", R"({"name": "x", "id": "ok", "other": {"id": 5}})"}}, {}},
         {"repeats name the first holder",
          {{"system", R"({"id": "core"})"}, {"module", R"({"id": "core"})"}, {"interface", R"({"id": "core"})"}},
          {{1, C::V004, "duplicate semantic identifier 'core'; first declared as 'system' at lines 10-12", "core"},
