@@ -19,15 +19,15 @@ std::string model_summary_text(const model::CanonicalBuild& build) {
     const auto line = [](const char* label, std::size_t count) {
         return std::string(label) + ": " + std::to_string(count);
     };
-    return "Canonical System Model: " + build.root_id + "\n" +          //
-           line("Elements", m.elements.size()) + "\n" +                   //
-           line("Relationships", m.relationships.size()) + "\n" +         //
-           line("Interfaces", m.interfaces.size()) + "\n" +               //
-           line("Functions", m.function_contracts.size()) + "\n" +        //
-           line("Types", m.type_definitions.size()) + "\n" +              //
-           line("Requirements", m.requirements.size()) + "\n" +           //
-           line("Packages", m.packages.size()) + "\n" +                   //
-           line("Deployments", m.deployments.size()) + "\n" +             //
+    return "Canonical System Model: " + build.root_id + "\n" +      //
+           line("Elements", m.elements.size()) + "\n" +             //
+           line("Relationships", m.relationships.size()) + "\n" +   //
+           line("Interfaces", m.interfaces.size()) + "\n" +         //
+           line("Functions", m.function_contracts.size()) + "\n" +  //
+           line("Types", m.type_definitions.size()) + "\n" +        //
+           line("Requirements", m.requirements.size()) + "\n" +     //
+           line("Packages", m.packages.size()) + "\n" +             //
+           line("Deployments", m.deployments.size()) + "\n" +       //
            line("Dependency edges", m.dependency_graph.edges.size());
 }
 

@@ -26,7 +26,8 @@ ModelBuildResult CanonicalModelBuilder::build(const builder::SemanticDocument& d
     detail::validate_containment_graph(state);
 
     if (!state.diagnostics.empty()) return ModelBuildFailure{std::move(state.diagnostics)};
-    return CanonicalBuild{std::move(state.model), std::move(*state.root_id), state.metadata.value_or(CompilationMetadata{})};
+    return CanonicalBuild{std::move(state.model), std::move(*state.root_id),
+                          state.metadata.value_or(CompilationMetadata{})};
 }
 
 }  // namespace vf::model

@@ -146,8 +146,10 @@ constexpr std::array<std::array<char, 9>, ModelDiagnosticCode::kCount> make_code
     std::array<std::array<char, 9>, ModelDiagnosticCode::kCount> texts{};
     for (std::size_t i = 0; i < ModelDiagnosticCode::kCount; ++i) {
         const std::size_t n = i + 1;
-        texts[i] = {'V', 'F', 'G', '-', 'M', static_cast<char>('0' + n / 100), static_cast<char>('0' + n / 10 % 10),
-                    static_cast<char>('0' + n % 10), '\0'};
+        texts[i] = {'V', 'F', 'G', '-', 'M', '0', '0', '0', '\0'};
+        texts[i][5] = static_cast<char>('0' + n / 100);
+        texts[i][6] = static_cast<char>('0' + n / 10 % 10);
+        texts[i][7] = static_cast<char>('0' + n % 10);
     }
     return texts;
 }
@@ -174,8 +176,7 @@ ModelDiagnostic make_diagnostic(ModelMessage message, std::initializer_list<std:
 }
 
 std::string ModelBuildFailure::display() const {
-    return "Canonical System Model construction failed with " + std::to_string(diagnostics.size()) +
-           " diagnostic(s)";
+    return "Canonical System Model construction failed with " + std::to_string(diagnostics.size()) + " diagnostic(s)";
 }
 
 }  // namespace vf::model

@@ -8,15 +8,19 @@ namespace vf::model {
 
 std::optional<std::string> version_text(const Json& value) {
     switch (value.type()) {
-        case Json::value_t::number_integer: return std::to_string(value.get<std::int64_t>());
-        case Json::value_t::number_unsigned: return std::to_string(value.get<std::uint64_t>());
-        case Json::value_t::number_float: return format_float(value.get<double>());
+        case Json::value_t::number_integer:
+            return std::to_string(value.get<std::int64_t>());
+        case Json::value_t::number_unsigned:
+            return std::to_string(value.get<std::uint64_t>());
+        case Json::value_t::number_float:
+            return format_float(value.get<double>());
         case Json::value_t::string: {
             const auto trimmed = utf8::trim(value.get_ref<const std::string&>());
             if (trimmed.empty()) return std::nullopt;
             return std::string(trimmed);
         }
-        default: return std::nullopt;
+        default:
+            return std::nullopt;
     }
 }
 

@@ -39,7 +39,9 @@ std::vector<std::pair<std::string_view, ElementRef>> ElementIdIndex::sorted() co
     return entries;
 }
 
-std::optional<ElementRef> CanonicalSystemModel::element_ref(std::string_view id) const { return elements_by_id.find(id); }
+std::optional<ElementRef> CanonicalSystemModel::element_ref(std::string_view id) const {
+    return elements_by_id.find(id);
+}
 
 const CanonicalElement* CanonicalSystemModel::element(std::string_view id) const {
     const auto ref = element_ref(id);

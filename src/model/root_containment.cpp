@@ -19,9 +19,15 @@ void resolve_root(BuildState& state) {
         return;
     }
     switch (model.elements.size()) {
-        case 0: state.report(ModelMessage::M005_NoElement, {}, std::nullopt, std::nullopt); break;
-        case 1: state.root_id = model.elements.front().id; break;
-        default: state.report(ModelMessage::M005_RootRequired, {}, std::nullopt, std::nullopt); break;
+        case 0:
+            state.report(ModelMessage::M005_NoElement, {}, std::nullopt, std::nullopt);
+            break;
+        case 1:
+            state.root_id = model.elements.front().id;
+            break;
+        default:
+            state.report(ModelMessage::M005_RootRequired, {}, std::nullopt, std::nullopt);
+            break;
     }
 }
 
@@ -91,7 +97,8 @@ void detect_containment_cycles(BuildState& state, std::size_t start, const Conta
                              relationship.id, relationship.span());
                 break;
             }
-            case VisitState::Finished: break;
+            case VisitState::Finished:
+                break;
         }
     }
 }

@@ -9,14 +9,14 @@ namespace vf::model {
 namespace {
 
 constexpr std::array<std::string_view, ElementKind::kCount> kElementKindSpellings = {
-    "system",     "module",         "interface", "function", "type",    "constant",   "configuration",
-    "requirement", "constraint", "implementation", "test",    "package", "deployment", "relationship",
+    "system",      "module",     "interface",      "function", "type",    "constant",   "configuration",
+    "requirement", "constraint", "implementation", "test",     "package", "deployment", "relationship",
 };
 
 constexpr std::array<std::string_view, RelationshipPredicate::kCount> kPredicateSpellings = {
-    "contains",   "uses",       "provides",          "hosts",   "implements", "realizes",
-    "includes",   "deploys",    "verifies",          "satisfies", "depends-on", "communicates-with",
-    "exposes",    "binds",      "extends",           "specializes", "references", "configures",
+    "contains", "uses",    "provides", "hosts",       "implements", "realizes",
+    "includes", "deploys", "verifies", "satisfies",   "depends-on", "communicates-with",
+    "exposes",  "binds",   "extends",  "specializes", "references", "configures",
 };
 
 constexpr std::array<std::string_view, PrimitiveType::kCount> kPrimitiveSpellings = {
@@ -58,13 +58,17 @@ constexpr KindMask kinds(std::initializer_list<ElementKind::Value> list) {
 constexpr KindMask contains_objects(ElementKind::Value subject) {
     using K = ElementKind;
     switch (subject) {
-        case K::System: return kEveryKind & ~bit(K::Relationship);
+        case K::System:
+            return kEveryKind & ~bit(K::Relationship);
         case K::Module:
             return kinds({K::Interface, K::Function, K::Type, K::Constant, K::Configuration, K::Requirement,
                           K::Constraint, K::Implementation, K::Test});
-        case K::Interface: return kinds({K::Function, K::Type, K::Constant, K::Requirement, K::Constraint, K::Test});
-        case K::Function: return kinds({K::Requirement, K::Constraint});
-        default: return 0;
+        case K::Interface:
+            return kinds({K::Function, K::Type, K::Constant, K::Requirement, K::Constraint, K::Test});
+        case K::Function:
+            return kinds({K::Requirement, K::Constraint});
+        default:
+            return 0;
     }
 }
 
@@ -92,20 +96,26 @@ bool RelationshipPredicate::is_legal(ElementKind subject, ElementKind object) co
     using K = ElementKind;
     const KindMask object_bit = bit(object);
     switch (value_) {
-        case Contains: return (contains_objects(subject) & object_bit) != 0;
-        case Provides: return subject == K::Module && object == K::Interface;
+        case Contains:
+            return (contains_objects(subject) & object_bit) != 0;
+        case Provides:
+            return subject == K::Module && object == K::Interface;
         case Realizes:
             return subject == K::Implementation && (object_bit & kinds({K::Implementation, K::Relationship})) == 0;
-        case Includes: return subject == K::Package && object != K::Relationship;
-        case Deploys: return subject == K::Deployment && object == K::Package;
+        case Includes:
+            return subject == K::Package && object != K::Relationship;
+        case Deploys:
+            return subject == K::Deployment && object == K::Package;
         case Verifies:
-            return subject == K::Test && (object_bit & kinds({K::System, K::Module, K::Interface, K::Function, K::Type,
-                                                              K::Configuration, K::Requirement, K::Implementation,
-                                                              K::Deployment})) != 0;
+            return subject == K::Test &&
+                   (object_bit & kinds({K::System, K::Module, K::Interface, K::Function, K::Type, K::Configuration,
+                                        K::Requirement, K::Implementation, K::Deployment})) != 0;
         case Satisfies:
             return (bit(subject) & kinds({K::Requirement, K::Relationship})) == 0 && object == K::Requirement;
-        case Exposes: return subject == K::Interface && object == K::Function;
-        default: return true;
+        case Exposes:
+            return subject == K::Interface && object == K::Function;
+        default:
+            return true;
     }
 }
 

@@ -111,8 +111,7 @@ TEST(ModelCommand, TextSummaryGoesToStandardOutput) {
 TEST(ModelCommand, TextSummaryToAFileHasNoFinalLineBreak) {
     TempDir dir;
     const auto out = dir / "summary.txt";
-    const auto run =
-        run_vellumforge({"model", example("flight_control.vfg"), "--format", "text", "-o", out.string()});
+    const auto run = run_vellumforge({"model", example("flight_control.vfg"), "--format", "text", "-o", out.string()});
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(read_file(out), kFlightControlSummary);
@@ -151,10 +150,10 @@ TEST(ModelCommand, ExtractionFailure) {
     // A mixed source read as standalone fails at its first line.
     const auto run = run_vellumforge({"model", "--standalone", example("flight_control.vfg")}, dir.path());
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err.rfind("Error: failed to build semantic source AST: " + example("flight_control.vfg") +
-                                "\n\nCaused by:\n",
-                            0),
-              0u)
+    EXPECT_EQ(
+        run.err.rfind(
+            "Error: failed to build semantic source AST: " + example("flight_control.vfg") + "\n\nCaused by:\n", 0),
+        0u)
         << run.err;
 }
 
@@ -177,7 +176,8 @@ TEST(ValidateCommand, ReportsModelDiagnosticsThenFails) {
     EXPECT_EQ(text.err, "Error: validation failed\n");
 
     const auto out = dir / "report.json";
-    const auto json = run_vellumforge({"validate", fixture("model_failure.vfg"), "--format", "json", "-o", out.string()});
+    const auto json =
+        run_vellumforge({"validate", fixture("model_failure.vfg"), "--format", "json", "-o", out.string()});
     EXPECT_EQ(json.status, 1);
     EXPECT_EQ(json.out, "");
     EXPECT_EQ(json.err, "Error: validation failed\n");

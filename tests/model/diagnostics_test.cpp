@@ -1,8 +1,9 @@
+#include "model/diagnostics.hpp"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "model/diagnostics.hpp"
 #include "model/model_json.hpp"
 
 namespace vf::model {

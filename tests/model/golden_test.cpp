@@ -38,10 +38,11 @@ builder::SemanticDocument read_semantic_document(const std::string& text) {
     builder::SemanticDocument document;
     for (const auto& declaration : json.at("declarations")) {
         const auto& source = declaration.at("source");
-        document.declarations.push_back(builder::SemanticDeclaration{
-            declaration.at("kind").get<std::string>(),
-            builder::SourceSpan{source.at("start_line").get<std::uint64_t>(), source.at("end_line").get<std::uint64_t>()},
-            declaration.at("value")});
+        document.declarations.push_back(
+            builder::SemanticDeclaration{declaration.at("kind").get<std::string>(),
+                                         builder::SourceSpan{source.at("start_line").get<std::uint64_t>(),
+                                                             source.at("end_line").get<std::uint64_t>()},
+                                         declaration.at("value")});
     }
     return document;
 }

@@ -1,8 +1,8 @@
+#include "model/model_json.hpp"
+
 #include <gtest/gtest.h>
 
 #include <string>
-
-#include "model/model_json.hpp"
 
 namespace vf::model {
 namespace {
@@ -226,9 +226,9 @@ TEST(ModelJson, DerivedCollectionsInKeyOrderWithDependencyGraphInPlace) {
         keys.push_back(std::to_string(pos));
     }
     for (std::size_t i = 1; i < keys.size(); ++i) EXPECT_LT(std::stoul(keys[i - 1]), std::stoul(keys[i]));
-    for (const char* key : {"type_references", "function_contracts", "interfaces", "packages", "deployments",
-                            "type_definitions", "constants", "configurations", "requirements\"", "constraints",
-                            "tests", "unused_modules", "\"incoming\""}) {
+    for (const char* key :
+         {"type_references", "function_contracts", "interfaces", "packages", "deployments", "type_definitions",
+          "constants", "configurations", "requirements\"", "constraints", "tests", "unused_modules", "\"incoming\""}) {
         EXPECT_EQ(text.find(key), std::string::npos) << key;
     }
     EXPECT_NE(text.find(R"("requirement_coverage": [

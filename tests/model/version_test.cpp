@@ -1,9 +1,9 @@
+#include "model/version.hpp"
+
 #include <gtest/gtest.h>
 
 #include <optional>
 #include <string>
-
-#include "model/version.hpp"
 
 namespace vf::model {
 namespace {
@@ -79,11 +79,8 @@ TEST(CanonicalVersion, Parse) {
 
 TEST(CanonicalVersion, Normalized) {
     const std::pair<const char*, const char*> cases[] = {
-        {"1.2.3-rc.1+b5", "1.2.3-rc.1+b5"},
-        {"v2", "2.0.0"},
-        {"v1.2", "1.2.0"},
-        {" 3.4.5+x ", "3.4.5+x"},
-        {"0.1-pre", "0.1.0-pre"},
+        {"1.2.3-rc.1+b5", "1.2.3-rc.1+b5"}, {"v2", "2.0.0"},          {"v1.2", "1.2.0"},
+        {" 3.4.5+x ", "3.4.5+x"},           {"0.1-pre", "0.1.0-pre"},
     };
     for (const auto& [text, normalized] : cases) {
         const auto version = CanonicalVersion::parse(text);
@@ -99,10 +96,10 @@ TEST(ValidSemverIdentifiers, NumericRuleAndShapes) {
         bool valid;
     };
     const Case cases[] = {
-        {"alpha", true, true},   {"alpha.1", true, true}, {"0", true, true},    {"007", true, false},
-        {"007", false, true},    {"0a", true, true},      {"a-b.c-d", true, true}, {"", true, false},
-        {"", false, false},      {".a", false, false},    {"a.", false, false}, {"a..b", false, false},
-        {"a b", false, false},   {"a+b", false, false},   {"--", true, true},
+        {"alpha", true, true}, {"alpha.1", true, true}, {"0", true, true},       {"007", true, false},
+        {"007", false, true},  {"0a", true, true},      {"a-b.c-d", true, true}, {"", true, false},
+        {"", false, false},    {".a", false, false},    {"a.", false, false},    {"a..b", false, false},
+        {"a b", false, false}, {"a+b", false, false},   {"--", true, true},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(valid_semver_identifiers(c.text, c.numeric_rule), c.valid)

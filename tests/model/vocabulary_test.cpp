@@ -1,18 +1,17 @@
+#include "model/vocabulary.hpp"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "model/vocabulary.hpp"
-
 namespace vf::model {
 namespace {
 
 TEST(ElementKind, ParsesEveryExactSpellingInOrder) {
-    const std::vector<std::string> spellings = {"system",      "module",     "interface",      "function", "type",
-                                                "constant",    "configuration", "requirement", "constraint",
-                                                "implementation", "test",    "package",        "deployment",
-                                                "relationship"};
+    const std::vector<std::string> spellings = {
+        "system",      "module",     "interface",      "function", "type",    "constant",   "configuration",
+        "requirement", "constraint", "implementation", "test",     "package", "deployment", "relationship"};
     ASSERT_EQ(ElementKind::all().size(), spellings.size());
     for (std::size_t i = 0; i < spellings.size(); ++i) {
         const auto kind = ElementKind::parse(spellings[i]);
@@ -32,9 +31,9 @@ TEST(ElementKind, RejectsOtherTexts) {
 
 TEST(RelationshipPredicate, ParsesEveryExactSpellingInOrder) {
     const std::vector<std::string> spellings = {
-        "contains",   "uses",      "provides",   "hosts",          "implements", "realizes",
-        "includes",   "deploys",   "verifies",   "satisfies",      "depends-on", "communicates-with",
-        "exposes",    "binds",     "extends",    "specializes",    "references", "configures"};
+        "contains", "uses",    "provides", "hosts",       "implements", "realizes",
+        "includes", "deploys", "verifies", "satisfies",   "depends-on", "communicates-with",
+        "exposes",  "binds",   "extends",  "specializes", "references", "configures"};
     ASSERT_EQ(RelationshipPredicate::all().size(), spellings.size());
     for (std::size_t i = 0; i < spellings.size(); ++i) {
         const auto predicate = RelationshipPredicate::parse(spellings[i]);
