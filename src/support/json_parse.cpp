@@ -37,12 +37,6 @@ JsonPosition position_at(std::string_view text, std::size_t offset) {
     return position;
 }
 
-std::optional<JsonPosition> JsonPositions::end_of(const Json& value) const {
-    const auto it = ends_.find(&value);
-    if (it == ends_.end()) return std::nullopt;
-    return it->second;
-}
-
 namespace {
 
 // The members of an object being parsed. Keys are not const here, so that a
@@ -180,38 +174,28 @@ struct Frame {
     Members members;                   // object: the members parsed so far
     std::size_t target = 0;            // object: member receiving the value being parsed
     KeyTable keys;
-    std::vector<JsonPosition> ends;  // with positions: end of each child, in container order
 };
 
 class Parser {
 public:
-    Parser(std::string_view text, JsonPositions* positions, const JsonParseOptions& options)
-        : begin_(text.data()),
-          p_(text.data()),
-          end_(text.data() + text.size()),
-          line_start_(text.data()),
-          positions_(positions),
-          max_depth_(options.max_depth) {}
+    Parser(std::string_view text, const JsonParseOptions& options)
+        : begin_(text.data()), p_(text.data()), end_(text.data() + text.size()), max_depth_(options.max_depth) {}
 
     Status run(Json& out);
 
+    // One step from a container to a child: an array index or a member key.
+    struct Step {
+        std::size_t index = 0;
+        const std::string* key = nullptr;
+    };
+    // Offset just after the value reached from the root by `path`, in a text
+    // already known to parse; nullopt when the text does not hold that value.
+    std::optional<std::size_t> end_offset(const std::vector<Step>& path);
+
 private:
     void skip_ws() {
-        while (p_ != end_) {
-            const char c = *p_;
-            if (c == ' ' || c == '\t' || c == '\r') {
-                ++p_;
-            } else if (c == '\n') {
-                ++p_;
-                ++line_;
-                line_start_ = p_;
-            } else {
-                break;
-            }
-        }
+        while (p_ != end_ && (*p_ == ' ' || *p_ == '\n' || *p_ == '\r' || *p_ == '\t')) ++p_;
     }
-
-    JsonPosition here() const { return {line_, static_cast<std::size_t>(p_ - line_start_)}; }
 
     // Records the error `message` positioned after the byte before `after`.
     bool fail(std::string_view message, const char* after) {
@@ -231,11 +215,11 @@ private:
         frame.members.clear();
         frame.target = 0;
         frame.keys.reset();
-        frame.ends.clear();
         return frame;
     }
     void close_frame();
-    void record_end(Frame& frame, JsonPosition end);
+    bool skip_value();
+    bool skip_string();
 
     bool parse_string(std::string& out);
     bool parse_escape(std::string& out);
@@ -249,24 +233,11 @@ private:
     const char* begin_;
     const char* p_;
     const char* end_;
-    std::size_t line_ = 1;
-    const char* line_start_;
-    JsonPositions* positions_;
     std::size_t max_depth_;
     std::vector<Frame> frames_;
     std::size_t depth_ = 0;
     Error error_;
 };
-
-void Parser::record_end(Frame& frame, JsonPosition end) {
-    if (frame.array != nullptr) {
-        frame.ends.push_back(end);
-    } else if (frame.target == frame.ends.size()) {
-        frame.ends.push_back(end);
-    } else {
-        frame.ends[frame.target] = end;
-    }
-}
 
 void Parser::close_frame() {
     Frame& frame = frames_[depth_ - 1];
@@ -276,12 +247,6 @@ void Parser::close_frame() {
         object.reserve(frame.members.size());
         for (auto& member : frame.members) object.emplace_back(std::move(member.first), std::move(member.second));
         frame.members.clear();
-        if (positions_ != nullptr) {
-            for (std::size_t i = 0; i < frame.ends.size(); ++i) positions_->set_end(object[i].second, frame.ends[i]);
-        }
-    } else if (positions_ != nullptr) {
-        // The container is complete: its children's addresses no longer change.
-        for (std::size_t i = 0; i < frame.ends.size(); ++i) positions_->set_end((*frame.array)[i], frame.ends[i]);
     }
     --depth_;
 }
@@ -591,9 +556,7 @@ Status Parser::run(Json& out) {
         // A value just ended at p_: close the containers it completes and find
         // the slot of the next value.
         for (;;) {
-            const JsonPosition end = here();
             if (depth_ == 0) {
-                if (positions_ != nullptr) positions_->set_end(out, end);
                 skip_ws();
                 if (p_ != end_) {
                     fail_here(kTrailingCharacters);
@@ -602,7 +565,6 @@ Status Parser::run(Json& out) {
                 return {};
             }
             Frame& frame = frames_[depth_ - 1];
-            if (positions_ != nullptr) record_end(frame, end);
             skip_ws();
             if (frame.array != nullptr) {
                 if (p_ == end_) {
@@ -665,16 +627,155 @@ Status Parser::run(Json& out) {
     }
 }
 
+bool Parser::skip_string() {
+    ++p_;
+    while (p_ != end_) {
+        const char c = *p_++;
+        if (c == '"') return true;
+        if (c == '\\') {
+            if (p_ == end_) return false;
+            ++p_;
+        }
+    }
+    return false;
+}
+
+bool Parser::skip_value() {
+    skip_ws();
+    if (p_ == end_) return false;
+    if (*p_ == '"') return skip_string();
+    if (*p_ == '{' || *p_ == '[') {
+        std::size_t depth = 0;
+        while (p_ != end_) {
+            const char c = *p_;
+            if (c == '"') {
+                if (!skip_string()) return false;
+                continue;
+            }
+            ++p_;
+            if (c == '{' || c == '[') {
+                ++depth;
+            } else if ((c == '}' || c == ']') && --depth == 0) {
+                return true;
+            }
+        }
+        return false;
+    }
+    const char* start = p_;
+    while (p_ != end_ && *p_ != ',' && *p_ != ']' && *p_ != '}' && *p_ != ' ' && *p_ != '\n' && *p_ != '\r' &&
+           *p_ != '\t') {
+        ++p_;
+    }
+    return p_ != start;
+}
+
+std::optional<std::size_t> Parser::end_offset(const std::vector<Step>& path) {
+    p_ = begin_;
+    for (const Step& step : path) {
+        skip_ws();
+        if (p_ == end_) return std::nullopt;
+        if (step.key == nullptr) {
+            if (*p_++ != '[') return std::nullopt;
+            for (std::size_t i = 0; i < step.index; ++i) {
+                if (!skip_value()) return std::nullopt;
+                skip_ws();
+                if (p_ == end_ || *p_++ != ',') return std::nullopt;
+            }
+            continue;
+        }
+        // The member's value is that of the key's last occurrence.
+        if (*p_++ != '{') return std::nullopt;
+        const char* found = nullptr;
+        for (;;) {
+            skip_ws();
+            if (p_ == end_) return std::nullopt;
+            if (*p_ == '}') break;
+            std::string key;
+            if (*p_ != '"' || !parse_string(key)) return std::nullopt;
+            skip_ws();
+            if (p_ == end_ || *p_++ != ':') return std::nullopt;
+            skip_ws();
+            if (key == *step.key) found = p_;
+            if (!skip_value()) return std::nullopt;
+            skip_ws();
+            if (p_ == end_) return std::nullopt;
+            if (*p_ == ',') {
+                ++p_;
+                continue;
+            }
+            if (*p_ == '}') break;
+            return std::nullopt;
+        }
+        if (found == nullptr) return std::nullopt;
+        p_ = found;
+    }
+    if (!skip_value()) return std::nullopt;
+    return static_cast<std::size_t>(p_ - begin_);
+}
+
+// The steps from `root` to the value at `target`, found by a walk of the tree
+// with an explicit stack.
+bool find_path(const Json& root, const Json* target, std::vector<Parser::Step>& path) {
+    path.clear();
+    if (&root == target) return true;
+    struct Level {
+        const Json* node;
+        std::size_t next;
+    };
+    std::vector<Level> stack;
+    if (root.is_structured()) stack.push_back({&root, 0});
+    while (!stack.empty()) {
+        Level& level = stack.back();
+        const Json& node = *level.node;
+        if (level.next == node.size()) {
+            stack.pop_back();
+            if (!path.empty()) path.pop_back();
+            continue;
+        }
+        const std::size_t i = level.next++;
+        const Json* child = nullptr;
+        Parser::Step step;
+        if (node.is_array()) {
+            child = &node.get_ref<const Json::array_t&>()[i];
+            step.index = i;
+        } else {
+            const auto& member = static_cast<const Json::object_t::Container&>(node.get_ref<const Json::object_t&>())[i];
+            child = &member.second;
+            step.key = &member.first;
+        }
+        if (child == target) {
+            path.push_back(step);
+            return true;
+        }
+        if (child->is_structured() && !child->empty()) {
+            path.push_back(step);
+            stack.push_back({child, 0});
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
+std::optional<JsonPosition> JsonPositions::end_of(const Json& value) const {
+    if (root_ == nullptr) return std::nullopt;
+    std::vector<Parser::Step> path;
+    if (!find_path(*root_, &value, path)) return std::nullopt;
+    Parser parser(text_, JsonParseOptions{});
+    const auto end = parser.end_offset(path);
+    if (!end) return std::nullopt;
+    return position_at(text_, *end);
+}
+
 Status parse_json(std::string_view text, Json& out, JsonPositions* positions, const JsonParseOptions& options) {
-    if (positions != nullptr) positions->clear();
-    Parser parser(text, positions, options);
+    if (positions != nullptr) *positions = JsonPositions();
+    Parser parser(text, options);
     Status status = parser.run(out);
     if (!status.ok()) {
         out = nullptr;
-        if (positions != nullptr) positions->clear();
+        return status;
     }
+    if (positions != nullptr) *positions = JsonPositions(text, out);
     return status;
 }
 

@@ -4,7 +4,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 
 #include "support/error.hpp"
 #include "support/json.hpp"
@@ -30,19 +29,22 @@ std::string with_position(std::string message, JsonPosition position);
 // byte at offset - 1, or 0 at the start of a line).
 JsonPosition position_at(std::string_view text, std::size_t offset);
 
-// End positions of the values of one parsed tree, keyed by the value's address.
-// The table stays valid as long as the tree is neither moved nor changed.
+// End positions of the values of a tree parsed from `text`. Nothing is recorded
+// while parsing: a position is found when asked for, by locating the value in
+// the tree and walking the text to it, in time linear in the size of both. Meant
+// for placing an error, which happens once. The text and the tree must stay as
+// they were parsed (the tree in place: values are known by their address).
 class JsonPositions {
 public:
-    std::optional<JsonPosition> end_of(const Json& value) const;
-    std::size_t size() const { return ends_.size(); }
+    JsonPositions() = default;
+    JsonPositions(std::string_view text, const Json& root) : text_(text), root_(&root) {}
 
-    void clear() { ends_.clear(); }
-    void reserve(std::size_t count) { ends_.reserve(count); }
-    void set_end(const Json& value, JsonPosition position) { ends_[&value] = position; }
+    // The end position of `value`, a value of the tree (nullopt for any other).
+    std::optional<JsonPosition> end_of(const Json& value) const;
 
 private:
-    std::unordered_map<const Json*, JsonPosition> ends_;
+    std::string_view text_;
+    const Json* root_ = nullptr;
 };
 
 struct JsonParseOptions {
@@ -58,9 +60,8 @@ struct JsonParseOptions {
 // "expected `,` or `}` at line 3 column 7".
 Result<Json> parse_json(std::string_view text, const JsonParseOptions& options = {});
 
-// The same into `out`. With `positions`, the table receives the end position of
-// every value of the tree, `out` included; keep `out` in place while the table
-// is in use.
+// The same into `out`. With `positions`, it is set to give the end positions of
+// the values of `out`; keep `text` alive and `out` in place while it is in use.
 Status parse_json(std::string_view text, Json& out, JsonPositions* positions,
                   const JsonParseOptions& options = {});
 

@@ -221,8 +221,8 @@ TEST(JsonParse, PositionsGiveTheEndOfEveryValue) {
     EXPECT_EQ(end(value["b"]), (JsonPosition{3, 32}));
     EXPECT_EQ(end(value["b"]["c"]), (JsonPosition{3, 17}));
     EXPECT_EQ(end(value["b"]["d"]), (JsonPosition{3, 31}));
-    EXPECT_EQ(positions.size(), 7u);
     EXPECT_FALSE(positions.end_of(Json(1)).has_value());
+    EXPECT_FALSE(JsonPositions().end_of(value).has_value());
 }
 
 TEST(JsonParse, PositionsFollowARepeatedKeyToItsLaterValue) {
@@ -241,12 +241,26 @@ TEST(JsonParse, WithPositionFormatsTheSuffix) {
     EXPECT_EQ(position_at("", 0), (JsonPosition{1, 0}));
 }
 
+TEST(JsonParse, PositionsOfNestedAndEscapedValues) {
+    // Keys with escapes, strings holding brackets and quotes, and deep nesting.
+    const std::string text = "{\"k\\u0065y\": [\"]}\\\"\", {\"x\": [[], {\"y\": \"{\"}]}],\n \"z\": 10}";
+    Json value;
+    JsonPositions positions;
+    ASSERT_TRUE(parse_json(text, value, &positions).ok()) << text;
+    EXPECT_EQ(positions.end_of(value["key"][0]), (JsonPosition{1, 20}));
+    EXPECT_EQ(positions.end_of(value["key"][1]["x"][1]["y"]), (JsonPosition{1, 42}));
+    EXPECT_EQ(positions.end_of(value["key"][1]["x"][0]), (JsonPosition{1, 31}));
+    EXPECT_EQ(positions.end_of(value["key"]), (JsonPosition{1, 46}));
+    EXPECT_EQ(positions.end_of(value["z"]), (JsonPosition{2, 8}));
+    EXPECT_EQ(positions.end_of(value), (JsonPosition{2, 9}));
+}
+
 TEST(JsonParse, FailureLeavesNullAndNoPositions) {
     Json value = 5;
     JsonPositions positions;
     ASSERT_FALSE(parse_json("[1, 2", value, &positions).ok());
     EXPECT_TRUE(value.is_null());
-    EXPECT_EQ(positions.size(), 0u);
+    EXPECT_FALSE(positions.end_of(value).has_value());
 }
 
 }  // namespace
