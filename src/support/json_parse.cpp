@@ -197,14 +197,18 @@ private:
         while (p_ != end_ && (*p_ == ' ' || *p_ == '\n' || *p_ == '\r' || *p_ == '\t')) ++p_;
     }
 
-    // Records the error `message` positioned after the byte before `after`.
-    bool fail(std::string_view message, const char* after) {
-        error_ = Error(with_position(std::string(message),
-                                     position_at(std::string_view(begin_, static_cast<std::size_t>(end_ - begin_)),
-                                                 static_cast<std::size_t>(after - begin_))));
-        return false;
+    // The error `message` placed just after the bytes before `after`.
+    Error error_at(std::string_view message, const char* after) const {
+        const std::string_view text(begin_, static_cast<std::size_t>(end_ - begin_));
+        return Error(with_position(std::string(message), position_at(text, static_cast<std::size_t>(after - begin_))));
     }
     // An error about the byte at p_ (not yet consumed).
+    Error error_here(std::string_view message) const { return error_at(message, p_ == end_ ? end_ : p_ + 1); }
+    // For helpers that report success: records the error and returns false.
+    bool fail(std::string_view message, const char* after) {
+        error_ = error_at(message, after);
+        return false;
+    }
     bool fail_here(std::string_view message) { return fail(message, p_ == end_ ? end_ : p_ + 1); }
 
     Frame& push_frame() {
@@ -229,6 +233,16 @@ private:
     // Parses a member's key and colon (p_ at the key's quotation mark) and returns
     // the slot that receives its value.
     Json* begin_member(Frame& frame);
+    // The slot of a container's next element or member (p_ at its first byte),
+    // or nullptr after an error.
+    Json* next_slot(Frame& frame) {
+        if (frame.array != nullptr) return &frame.array->emplace_back();
+        if (*p_ != '"') {
+            fail_here(kKeyMustBeString);
+            return nullptr;
+        }
+        return begin_member(frame);
+    }
 
     const char* begin_;
     const char* p_;
@@ -459,60 +473,30 @@ Status Parser::run(Json& out) {
     for (;;) {
         // A value starts; it is built in *slot.
         skip_ws();
-        if (p_ == end_) {
-            fail(kEofValue, end_);
-            return std::move(error_);
-        }
+        if (p_ == end_) return error_at(kEofValue, end_);
         bool complete = true;
         switch (*p_) {
-            case '{': {
-                if (depth_ == max_depth_) {
-                    fail_here(kRecursionLimit);
-                    return std::move(error_);
-                }
-                ++p_;
-                *slot = Json(Json::value_t::object);
-                Frame& frame = push_frame();
-                frame.object = slot->get_ptr<Json::object_t*>();
-                skip_ws();
-                if (p_ != end_ && *p_ == '}') {
-                    ++p_;
-                    close_frame();
-                    break;
-                }
-                if (p_ == end_) {
-                    fail(kEofObject, end_);
-                    return std::move(error_);
-                }
-                if (*p_ != '"') {
-                    fail_here(kKeyMustBeString);
-                    return std::move(error_);
-                }
-                slot = begin_member(frame);
-                if (slot == nullptr) return std::move(error_);
-                complete = false;
-                break;
-            }
+            case '{':
             case '[': {
-                if (depth_ == max_depth_) {
-                    fail_here(kRecursionLimit);
-                    return std::move(error_);
-                }
-                ++p_;
-                *slot = Json(Json::value_t::array);
+                if (depth_ == max_depth_) return error_here(kRecursionLimit);
+                const bool is_array = *p_++ == '[';
                 Frame& frame = push_frame();
-                frame.array = slot->get_ptr<Json::array_t*>();
+                if (is_array) {
+                    *slot = Json(Json::value_t::array);
+                    frame.array = slot->get_ptr<Json::array_t*>();
+                } else {
+                    *slot = Json(Json::value_t::object);
+                    frame.object = slot->get_ptr<Json::object_t*>();
+                }
                 skip_ws();
-                if (p_ != end_ && *p_ == ']') {
+                if (p_ == end_) return error_at(is_array ? kEofList : kEofObject, end_);
+                if (*p_ == (is_array ? ']' : '}')) {
                     ++p_;
                     close_frame();
                     break;
                 }
-                if (p_ == end_) {
-                    fail(kEofList, end_);
-                    return std::move(error_);
-                }
-                slot = &frame.array->emplace_back();
+                slot = next_slot(frame);
+                if (slot == nullptr) return std::move(error_);
                 complete = false;
                 break;
             }
@@ -548,8 +532,7 @@ Status Parser::run(Json& out) {
                 if (!parse_number(*slot)) return std::move(error_);
                 break;
             default:
-                fail_here(kExpectedValue);
-                return std::move(error_);
+                return error_here(kExpectedValue);
         }
         if (!complete) continue;
 
@@ -558,69 +541,25 @@ Status Parser::run(Json& out) {
         for (;;) {
             if (depth_ == 0) {
                 skip_ws();
-                if (p_ != end_) {
-                    fail_here(kTrailingCharacters);
-                    return std::move(error_);
-                }
+                if (p_ != end_) return error_here(kTrailingCharacters);
                 return {};
             }
             Frame& frame = frames_[depth_ - 1];
+            const bool is_array = frame.array != nullptr;
+            const char close = is_array ? ']' : '}';
             skip_ws();
-            if (frame.array != nullptr) {
-                if (p_ == end_) {
-                    fail(kEofList, end_);
-                    return std::move(error_);
-                }
-                if (*p_ == ']') {
-                    ++p_;
-                    close_frame();
-                    continue;
-                }
-                if (*p_ != ',') {
-                    fail_here(kExpectedListCommaOrEnd);
-                    return std::move(error_);
-                }
-                ++p_;
-                skip_ws();
-                if (p_ == end_) {
-                    fail(kEofValue, end_);
-                    return std::move(error_);
-                }
-                if (*p_ == ']') {
-                    fail_here(kTrailingComma);
-                    return std::move(error_);
-                }
-                slot = &frame.array->emplace_back();
-                break;
-            }
-            if (p_ == end_) {
-                fail(kEofObject, end_);
-                return std::move(error_);
-            }
-            if (*p_ == '}') {
+            if (p_ == end_) return error_at(is_array ? kEofList : kEofObject, end_);
+            if (*p_ == close) {
                 ++p_;
                 close_frame();
                 continue;
             }
-            if (*p_ != ',') {
-                fail_here(kExpectedObjectCommaOrEnd);
-                return std::move(error_);
-            }
+            if (*p_ != ',') return error_here(is_array ? kExpectedListCommaOrEnd : kExpectedObjectCommaOrEnd);
             ++p_;
             skip_ws();
-            if (p_ == end_) {
-                fail(kEofValue, end_);
-                return std::move(error_);
-            }
-            if (*p_ == '}') {
-                fail_here(kTrailingComma);
-                return std::move(error_);
-            }
-            if (*p_ != '"') {
-                fail_here(kKeyMustBeString);
-                return std::move(error_);
-            }
-            slot = begin_member(frame);
+            if (p_ == end_) return error_at(kEofValue, end_);
+            if (*p_ == close) return error_here(kTrailingComma);
+            slot = next_slot(frame);
             if (slot == nullptr) return std::move(error_);
             break;
         }

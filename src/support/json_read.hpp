@@ -51,6 +51,8 @@ std::string elements_in_sequence(std::size_t count);
 // ---------------------------------------------------------------------------
 // The reading context: builds errors, and with the end positions of the parsed
 // text places each one at the end of the value concerned (" at line N column M").
+// Finding a position walks the tree and the text, so it is done only for the
+// error that ends a read.
 
 class Reader {
 public:
@@ -213,13 +215,20 @@ struct FieldDef {
     const void* record_tag;  // the record type the field belongs to
 };
 
+namespace detail {
+template <auto Member, auto Read>
+constexpr FieldDef field(std::string_view name, FieldRule rule) {
+    using R = member_record_t<Member>;
+    return {name, rule,
+            [](Reader& r, const Json& v, void* out) -> Status { return Read(r, v, static_cast<R*>(out)->*Member); },
+            &kRecordTag<R>};
+}
+}  // namespace detail
+
 // A required field: Read fills the member.
 template <auto Member, auto Read>
 constexpr FieldDef required(std::string_view name) {
-    using R = detail::member_record_t<Member>;
-    return {name, FieldRule::required,
-            [](Reader& r, const Json& v, void* out) -> Status { return Read(r, v, static_cast<R*>(out)->*Member); },
-            &detail::kRecordTag<R>};
+    return detail::field<Member, Read>(name, FieldRule::required);
 }
 
 // An optional field held in a std::optional member; Read reads a present value.
@@ -236,10 +245,7 @@ constexpr FieldDef optional(std::string_view name) {
 // A list or index field that reads as empty when missing.
 template <auto Member, auto Read>
 constexpr FieldDef defaults_empty(std::string_view name) {
-    using R = detail::member_record_t<Member>;
-    return {name, FieldRule::defaults_empty,
-            [](Reader& r, const Json& v, void* out) -> Status { return Read(r, v, static_cast<R*>(out)->*Member); },
-            &detail::kRecordTag<R>};
+    return detail::field<Member, Read>(name, FieldRule::defaults_empty);
 }
 
 // A record's reading declaration: its expecting text ("struct SourceSpan", or
