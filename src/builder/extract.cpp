@@ -64,12 +64,8 @@ Result<SemanticDocument> build_region(const SemanticRegion& region) {
 Result<SemanticDocument> build_semantics(std::string_view source) {
     MixedSourceScan scan = scan_mixed_source(source);
     scan.narrative = std::string();
-    return build_semantics_from_regions(scan.regions);
-}
-
-Result<SemanticDocument> build_semantics_from_regions(const std::vector<SemanticRegion>& regions) {
     SemanticDocument document;
-    for (const SemanticRegion& region : regions) {
+    for (const SemanticRegion& region : scan.regions) {
         auto status = append_region_declarations(region.text, region.start_line, region.end_line,
                                                  document.declarations);
         if (!status) return std::move(status).error();

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <string_view>
-#include <vector>
 
 #include "builder/semantic_document.hpp"
 #include "support/error.hpp"
@@ -15,9 +14,6 @@ Result<SemanticDocument> build_region(const SemanticRegion& region);
 // The semantic document of a mixed source: its regions read in order, then
 // the identifier check. Stops at the first problem.
 Result<SemanticDocument> build_semantics(std::string_view source);
-
-// The same from regions already scanned.
-Result<SemanticDocument> build_semantics_from_regions(const std::vector<SemanticRegion>& regions);
 
 // The semantic document of a standalone source (declarations only, headers at
 // column 0, bodies indented by at least two spaces).

@@ -11,9 +11,13 @@ Result<VfgDocument> parse_vfg(std::string_view source) {
     MixedSourceScan scan = scan_mixed_source(source);
     auto narrative = parser::parse_text(scan.narrative);
     if (!narrative) return std::move(narrative).error().context(std::string(messages::kNarrativeParseFailed));
-    auto semantic = build_semantics_from_regions(scan.regions);
-    if (!semantic) return std::move(semantic).error();
-    return VfgDocument{std::move(narrative).value(), std::move(semantic).value()};
+    SemanticDocument semantic;
+    for (const SemanticRegion& region : scan.regions) {
+        auto read = append_region_declarations(region.text, region.start_line, region.end_line, semantic.declarations);
+        if (!read) return std::move(read).error();
+    }
+    if (auto unique = validate_unique_ids(semantic); !unique) return std::move(unique).error();
+    return VfgDocument{std::move(narrative).value(), std::move(semantic)};
 }
 
 void write_json(JsonWriter& w, const VfgDocument& document) {
