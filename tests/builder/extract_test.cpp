@@ -324,6 +324,40 @@ TEST(Golden, EmptyDocument) {
     EXPECT_EQ(to_json_text(*document), "{\n  \"type\": \"vfg_semantic_document\",\n  \"declarations\": []\n}");
 }
 
+TEST(Golden, PiecesMakeTheSameText) {
+    const auto document = build_semantics(read_fixture("mixed.vfg"));
+    ASSERT_TRUE(document.ok());
+    const std::string whole = to_json_text(*document);
+    for (const std::size_t piece_size : {std::size_t{1}, std::size_t{100}, std::size_t{1} << 20}) {
+        std::string joined;
+        std::size_t pieces = 0;
+        const auto status = write_json_pieces(
+            *document,
+            [&](std::string_view piece) {
+                joined.append(piece);
+                ++pieces;
+                return Status{};
+            },
+            piece_size);
+        EXPECT_TRUE(status.ok());
+        EXPECT_EQ(joined, whole);
+        // One piece per declaration at most, plus the closing piece.
+        EXPECT_LE(pieces, document->declarations.size() + 1);
+    }
+    // The sink's first failure ends the writing.
+    std::size_t calls = 0;
+    const auto failed = write_json_pieces(
+        *document,
+        [&](std::string_view) {
+            ++calls;
+            return Status(Error("disk full"));
+        },
+        1);
+    ASSERT_FALSE(failed.ok());
+    EXPECT_EQ(failed.error().message(), "disk full");
+    EXPECT_EQ(calls, 1u);
+}
+
 TEST(Golden, ParseOfMixedSourceMatchesScanAndRegions) {
     // build_semantics is the scanner followed by build_region on each region.
     const std::string source = read_fixture("mixed.vfg");

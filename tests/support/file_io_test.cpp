@@ -46,6 +46,33 @@ TEST_F(FileIoTest, WritingOverADirectoryFailsCleanly) {
     EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);
 }
 
+TEST_F(FileIoTest, AtomicWriterAppearsOnlyOnCommit) {
+    const std::string path = (dir_ / "out.json").string();
+    {
+        auto file = AtomicFileWriter::open(path);
+        ASSERT_TRUE(file.ok());
+        ASSERT_TRUE(file->append("abc").ok());
+        ASSERT_TRUE(file->append("").ok());
+        ASSERT_TRUE(file->append("def").ok());
+        EXPECT_FALSE(fs::exists(path));
+        ASSERT_TRUE(file->commit().ok());
+        EXPECT_FALSE(file->append("x").ok());
+    }
+    EXPECT_EQ(*read_text_file(path), "abcdef");
+    {
+        // Abandoned without commit: the old file stays and no temporary is left.
+        auto file = AtomicFileWriter::open(path);
+        ASSERT_TRUE(file.ok());
+        ASSERT_TRUE(file->append("partial").ok());
+    }
+    EXPECT_EQ(*read_text_file(path), "abcdef");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);
+
+    auto missing = AtomicFileWriter::open((dir_ / "missing" / "out.json").string());
+    ASSERT_FALSE(missing.ok());
+    EXPECT_EQ(missing.error().message(), "No such file or directory");
+}
+
 TEST_F(FileIoTest, ReadErrors) {
     auto missing = read_text_file((dir_ / "nope.vfg").string());
     ASSERT_FALSE(missing.ok());
