@@ -1,15 +1,15 @@
 #include "builder/extract.hpp"
 
 #include <array>
+#include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
-#include <functional>
 
 #include "builder/messages.hpp"
+#include "builder/region_reader.hpp"
 #include "builder/scan.hpp"
-#include "builder/yaml_json.hpp"
 #include "support/utf8.hpp"
-#include "support/yaml.hpp"
 
 namespace vf::builder {
 
@@ -26,31 +26,11 @@ bool is_schema_definition(std::string_view kind) {
     return false;
 }
 
-yaml::Value strip_tags(yaml::Value value) {
-    while (value.is_tagged()) {
-        yaml::Value inner = std::move(value.as_tagged().value());
-        value = std::move(inner);
-    }
-    return value;
-}
-
 }  // namespace
 
 Status append_region_declarations(std::string_view text, std::uint64_t start_line, std::uint64_t end_line,
                                   std::vector<SemanticDeclaration>& out) {
-    auto parsed = yaml::parse(text);
-    if (!parsed) return std::move(parsed).error().context(messages::invalid_yaml(start_line, end_line));
-    yaml::Value root = strip_tags(std::move(parsed).value());
-    if (!root.is_mapping()) return Error(messages::region_not_mapping(start_line, end_line));
-    for (yaml::Entry& entry : root.as_mapping()) {
-        yaml::Value key = strip_tags(std::move(entry.key));
-        if (!key.is_string()) return Error(std::string(messages::kDeclarationKeyNotString));
-        auto value = yaml_to_json(std::move(entry.value));
-        if (!value) return std::move(value).error();
-        out.push_back(SemanticDeclaration{std::move(key.as_string()), SourceSpan{start_line, end_line},
-                                          std::move(value).value()});
-    }
-    return {};
+    return append_region_declarations_direct(text, start_line, end_line, out);
 }
 
 Result<SemanticDocument> build_region(const SemanticRegion& region) {
@@ -62,47 +42,51 @@ Result<SemanticDocument> build_region(const SemanticRegion& region) {
 
 namespace {
 
-// The identifiers seen so far with the position of their first declaration:
-// an open-addressing table in one array, so a large document costs no
-// allocation per identifier.
+// The identifiers seen so far with the position of their first declaration.
+// Open addressing over one array of 8-byte slots (part of the hash and the
+// entry number), so a large document costs no allocation per identifier and
+// the table stays small enough for the cache.
 class IdTable {
 public:
     // The position recorded for `id`, or records `index` for it and returns it.
     std::size_t find_or_insert(std::string_view id, std::size_t index) {
-        if ((count_ + 1) * 2 > slots_.size()) grow();
+        if ((entries_.size() + 1) * 2 > slots_.size()) grow();
         const std::size_t hash = std::hash<std::string_view>{}(id);
-        for (std::size_t i = hash & (slots_.size() - 1);; i = (i + 1) & (slots_.size() - 1)) {
-            Slot& slot = slots_[i];
-            if (!slot.used) {
-                slot = Slot{id, hash, index, true};
-                ++count_;
+        const std::uint64_t tag = hash >> 32;
+        const std::size_t mask = slots_.size() - 1;
+        for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+            const std::uint64_t slot = slots_[i];
+            if (slot == 0) {
+                entries_.push_back({id, index});
+                slots_[i] = (tag << 32) | entries_.size();
                 return index;
             }
-            if (slot.hash == hash && slot.id == id) return slot.index;
+            if ((slot >> 32) == tag) {
+                const Entry& entry = entries_[(slot & 0xFFFFFFFFu) - 1];
+                if (entry.id == id) return entry.index;
+            }
         }
     }
 
 private:
-    struct Slot {
+    struct Entry {
         std::string_view id;
-        std::size_t hash = 0;
-        std::size_t index = 0;
-        bool used = false;
+        std::size_t index;
     };
 
     void grow() {
-        std::vector<Slot> old = std::move(slots_);
-        slots_.assign(old.empty() ? 64 : old.size() * 2, Slot{});
-        for (const Slot& slot : old) {
-            if (!slot.used) continue;
-            std::size_t i = slot.hash & (slots_.size() - 1);
-            while (slots_[i].used) i = (i + 1) & (slots_.size() - 1);
-            slots_[i] = slot;
+        slots_.assign(slots_.empty() ? 1024 : slots_.size() * 2, 0);
+        const std::size_t mask = slots_.size() - 1;
+        for (std::size_t e = 0; e < entries_.size(); ++e) {
+            const std::size_t hash = std::hash<std::string_view>{}(entries_[e].id);
+            std::size_t i = hash & mask;
+            while (slots_[i] != 0) i = (i + 1) & mask;
+            slots_[i] = ((static_cast<std::uint64_t>(hash) >> 32) << 32) | (e + 1);
         }
     }
 
-    std::vector<Slot> slots_;
-    std::size_t count_ = 0;
+    std::vector<std::uint64_t> slots_;
+    std::vector<Entry> entries_;
 };
 
 // The identifier check, one declaration at a time in document order.
