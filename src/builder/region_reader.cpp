@@ -1,6 +1,5 @@
 #include "builder/region_reader.hpp"
 
-#include <cmath>
 #include <iterator>
 #include <memory>
 #include <optional>
@@ -27,26 +26,8 @@ yaml::Value strip_tags(yaml::Value value) {
 // Tags are removed from the top value and from its keys.
 bool loses_tags(const yaml::Place& place) { return place.depth == 0 || (place.key && place.depth == 1); }
 
-Json scalar_json(yaml::Value::Data&& data) {
-    return std::visit(
-        [](auto& v) -> Json {
-            using T = std::decay_t<decltype(v)>;
-            if constexpr (std::is_same_v<T, yaml::Null>) return nullptr;
-            else if constexpr (std::is_same_v<T, double>) return std::isfinite(v) ? Json(v) : Json(nullptr);
-            else if constexpr (std::is_same_v<T, std::string>) return Json(std::move(v));
-            else if constexpr (std::is_same_v<T, bool> || std::is_same_v<T, std::uint64_t> ||
-                               std::is_same_v<T, std::int64_t>)
-                return Json(v);
-            else return nullptr;  // collections and tagged values never arrive as scalars
-        },
-        data);
-}
-
 Json tagged_json(std::string_view tag, Json value) {
-    if (tag.empty()) return value;
-    Json object = Json::object();
-    static_cast<ObjectContainer&>(object.get_ref<Json::object_t&>()).emplace_back(std::string(tag), std::move(value));
-    return object;
+    return tag.empty() ? value : tagged_to_json(std::string(tag), std::move(value));
 }
 
 // The member name of a key copied from an anchor ("" when it has none; such
@@ -93,7 +74,7 @@ public:
             finished(place, true);
             return;
         }
-        Json value = scalar_json(std::move(data));
+        Json value = scalar_to_json(std::move(data));
         push(loses_tags(place) ? std::move(value) : tagged_json(tag, std::move(value)));
         finished(place, false);
     }
