@@ -9,5 +9,7 @@ bash scripts/build.sh release
 example=examples/order-service.vfg
 out=build/examples
 mkdir -p "$out"
-./build/src/cli/vellumforge build-semantic "$example" -o "$out/order-service.semantic_ast.json"
-echo "wrote $out/order-service.semantic_ast.json"
+cp "$example" "$out/"
+./build/src/cli/vellumforge model "$out/order-service.vfg"
+echo "wrote $out/order-service.canonical_system_model.json (Canonical System Model of $example)"
+./build/src/cli/vellumforge model "$out/order-service.vfg" --format text

@@ -1,0 +1,77 @@
+// Measures the `model` road (extraction, validation, model build, envelope JSON) against
+// the `build-semantic` road (extraction, semantic AST JSON) on one generated
+// source of about 20 MB.
+#include <benchmark/benchmark.h>
+
+#include <string>
+#include <variant>
+
+#include "builder/extract.hpp"
+#include "model/builder.hpp"
+#include "model/model_json.hpp"
+#include "model_source.hpp"
+#include "validator/validator.hpp"
+
+namespace {
+
+const std::string& source() {
+    static const std::string text = vf::bench::generate_model_source(20u << 20);
+    return text;
+}
+
+void BM_BuildSemantic(benchmark::State& state) {
+    for (auto _ : state) {
+        auto document = vf::builder::extract_semantics(source());
+        if (!document) {
+            state.SkipWithError(document.error().message().c_str());
+            return;
+        }
+        std::string json = vf::builder::to_json_text(*document);
+        benchmark::DoNotOptimize(json);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * source().size()));
+}
+
+void BM_Model(benchmark::State& state) {
+    for (auto _ : state) {
+        auto document = vf::builder::extract_semantics(source());
+        if (!document) {
+            state.SkipWithError(document.error().message().c_str());
+            return;
+        }
+        if (!vf::validator::Validator::validate(*document).is_valid()) {
+            state.SkipWithError("the generated source has validator errors");
+            return;
+        }
+        auto result = vf::model::CanonicalModelBuilder{}.build(*document);
+        auto* build = std::get_if<vf::model::CanonicalBuild>(&result);
+        if (!build) {
+            state.SkipWithError(std::get<vf::model::ModelBuildFailure>(result).display().c_str());
+            return;
+        }
+        std::string json = vf::model::to_json_text(*build);
+        benchmark::DoNotOptimize(json);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * source().size()));
+}
+
+// The model build alone, on an extracted document.
+void BM_ModelBuildOnly(benchmark::State& state) {
+    const auto document = vf::builder::extract_semantics(source());
+    if (!document) {
+        state.SkipWithError(document.error().message().c_str());
+        return;
+    }
+    for (auto _ : state) {
+        auto result = vf::model::CanonicalModelBuilder{}.build(*document);
+        benchmark::DoNotOptimize(result);
+    }
+}
+
+}  // namespace
+
+BENCHMARK(BM_BuildSemantic)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_Model)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_ModelBuildOnly)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+BENCHMARK_MAIN();

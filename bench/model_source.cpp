@@ -1,0 +1,71 @@
+#include "model_source.hpp"
+
+namespace vf::bench {
+
+namespace {
+
+void relationship(std::string& out, const std::string& predicate, const std::string& subject,
+                  const std::string& object) {
+    out += "  relationship:\n    predicate: " + predicate + "\n    subject: " + subject + "\n    object: " + object +
+           "\n\n";
+}
+
+}  // namespace
+
+std::string generate_model_source(std::size_t target_bytes) {
+    std::string out;
+    out.reserve(target_bytes + 4096);
+    out +=
+        "Generated Benchmark System\n\n"
+        "A generated model used to measure the model builder.\n\n"
+        "  Author: Benchmark\n"
+        "  Version: v2026.01.01\n\n"
+        "1 Root\n\n"
+        "The root system holds every subsystem.\n\n"
+        "  vfg:\n    language: vfg\n    version: 1\n    root: root\n\n"
+        "  system:\n    id: root\n    name: Root system\n\n";
+
+    constexpr std::size_t kModulesPerSubsystem = 10;
+    constexpr std::size_t kFunctionsPerModule = 4;
+    std::string subsystem;
+    std::string previous_module;
+    for (std::size_t group = 0; out.size() < target_bytes; ++group) {
+        const std::string g = std::to_string(group);
+        if (group % kModulesPerSubsystem == 0) {
+            subsystem = "sub" + g;
+            out += std::to_string(group / kModulesPerSubsystem + 2) + " Subsystem " + g + "\n\n";
+            out += "Subsystem " + g + " groups the next modules.\n\n";
+            out += "  system:\n    id: " + subsystem + "\n    name: Subsystem " + g + "\n\n";
+            relationship(out, "contains", "root", subsystem);
+        }
+        const std::string module = "mod" + g;
+        const std::string type = "Rec" + g;
+        const std::string requirement = "REQ-" + g;
+
+        out += "  module:\n    id: " + module + "\n    name: Module " + g +
+               "\n    description: Generated module number " + g + ".\n\n";
+        out += "  type:\n    id: " + type +
+               "\n    kind: record\n    fields:\n      - name: count\n        type: u32\n"
+               "      - name: label\n        type: string\n        optional: true\n\n";
+        out += "  requirement:\n    id: " + requirement + "\n    statement: Module " + g +
+               " shall answer within 10 ms.\n    priority: high\n\n";
+        relationship(out, "contains", subsystem, module);
+        relationship(out, "contains", module, type);
+        relationship(out, "contains", module, requirement);
+        relationship(out, "uses", module, type);
+        relationship(out, "references", requirement, type);
+        relationship(out, previous_module.empty() ? "uses" : "depends-on", module,
+                     previous_module.empty() ? "root" : previous_module);
+        for (std::size_t f = 0; f < kFunctionsPerModule; ++f) {
+            const std::string function = "fn" + g + "_" + std::to_string(f);
+            out += "  function:\n    id: " + function + "\n    parameters:\n      - name: input\n        type: u32\n" +
+                   "    return_type: " + type + "\n\n";
+            relationship(out, "contains", module, function);
+            relationship(out, f == 0 ? "satisfies" : "uses", function, f == 0 ? requirement : type);
+        }
+        previous_module = module;
+    }
+    return out;
+}
+
+}  // namespace vf::bench

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "builder/semantic_document.hpp"
+#include "model/diagnostics.hpp"
+#include "support/error.hpp"
+#include "validator/validator.hpp"
+
+namespace vf::cli {
+
+// Reads a source file and extracts its semantic document, mixed or standalone.
+// Fails with "failed to read input file: {}" or "failed to build semantic source AST: {}".
+Result<builder::SemanticDocument> load_semantic(const std::string& input, bool standalone);
+
+// Succeeds when the validator finds no error in the document; otherwise fails
+// with the whole list of validator diagnostics (errors and warnings) as a
+// pretty JSON array.
+Status ensure_source_valid(const builder::SemanticDocument& document);
+
+// The model half of a validation. The model is built only for a source without
+// validator errors; a built model contributes no diagnostics, a failed build its
+// model diagnostics.
+struct ModelHalf {
+    bool built = false;
+    std::vector<model::ModelDiagnostic> diagnostics;
+    std::size_t error_count() const { return diagnostics.size(); }
+};
+
+// The findings of `validate` for one document.
+struct ValidationOutcome {
+    validator::ValidationResult source;
+    ModelHalf model;
+
+    // No validator error and a built model.
+    bool valid() const { return source.is_valid() && model.built; }
+};
+
+// Validates the document and, when the validator finds no error, builds the model.
+ValidationOutcome validate_document(const builder::SemanticDocument& document);
+
+// The text report: summary lines, then one line per source and per model diagnostic.
+std::string validation_report_text(const ValidationOutcome& outcome);
+// The JSON report (`ValidationReport`) as pretty JSON.
+std::string validation_report_json(const ValidationOutcome& outcome);
+
+}  // namespace vf::cli

@@ -1,0 +1,259 @@
+#include "model/model_json.hpp"
+
+#include <string_view>
+
+namespace vf::model {
+
+namespace {
+
+// A list under `key`, left out when empty.
+template <class T>
+void write_list_if_any(JsonWriter& w, std::string_view key, const std::vector<T>& list) {
+    if (list.empty()) return;
+    w.key(key).begin_array();
+    for (const auto& item : list) write_json(w, item);
+    w.end_array();
+}
+
+// A list under `key`, written even when empty.
+template <class T>
+void write_list(JsonWriter& w, std::string_view key, const std::vector<T>& list) {
+    w.key(key).begin_array();
+    for (const auto& item : list) write_json(w, item);
+    w.end_array();
+}
+
+void write_optional_string(JsonWriter& w, std::string_view key, const std::optional<std::string>& value) {
+    w.key(key);
+    if (value) {
+        w.string(*value);
+    } else {
+        w.null();
+    }
+}
+
+}  // namespace
+
+void write_json(JsonWriter& w, ElementKind kind) { w.string(kind.as_str()); }
+void write_json(JsonWriter& w, RelationshipPredicate predicate) { w.string(predicate.as_str()); }
+void write_json(JsonWriter& w, PrimitiveType primitive) { w.string(primitive.as_str()); }
+void write_json(JsonWriter& w, ElementRef ref) { w.unsigned_integer(ref.index); }
+
+void write_json(JsonWriter& w, const ModelProperty& property) {
+    w.begin_object();
+    w.member("name", property.name);
+    w.member_json("value", property.value);
+    w.end_object();
+}
+
+void write_json(JsonWriter& w, const Traceability& traceability) {
+    w.begin_object();
+    w.key("source");
+    builder::write_json(w, traceability.source);
+    w.end_object();
+}
+
+void write_json(JsonWriter& w, const CanonicalElement& element) {
+    w.begin_object();
+    w.key("kind");
+    write_json(w, element.kind);
+    w.member("id", element.id);
+    if (element.name) w.member("name", *element.name);
+    write_list_if_any(w, "properties", element.properties);
+    if (element.traceability) {
+        w.key("traceability");
+        write_json(w, *element.traceability);
+    }
+    w.end_object();
+}
+
+void write_json(JsonWriter& w, const CanonicalRelationship& relationship) {
+    w.begin_object();
+    w.member("id", relationship.id);
+    w.key("predicate");
+    write_json(w, relationship.predicate);
+    w.member("subject_id", relationship.subject_id);
+    w.member("object_id", relationship.object_id);
+    w.key("subject");
+    write_json(w, relationship.subject);
+    w.key("object");
+    write_json(w, relationship.object);
+    if (relationship.traceability) {
+        w.key("traceability");
+        write_json(w, *relationship.traceability);
+    }
+    w.end_object();
+}
+
+void write_json(JsonWriter& w, const CanonicalVersion& version) {
+    w.begin_object();
+    w.member("major", version.major);
+    w.member("minor", version.minor);
+    w.member("patch", version.patch);
+    if (version.prerelease) w.member("prerelease", *version.prerelease);
+    if (version.build) w.member("build", *version.build);
+    w.member("original", version.original);
+    w.end_object();
+}
+
+void write_json(JsonWriter& w, const CanonicalElementVersion& version) {
+    w.begin_object();
+    w.key("element");
+    write_json(w, version.element);
+    w.member("element_id", version.element_id);
+    w.key("version");
+    write_json(w, version.version);
+    w.end_object();
+}
+
+// Records whose builder step is not part of the builder yet have no fields;
+// their collections are always empty and so never written.
+void write_json(JsonWriter& w, const ResolvedTypeReference&) { w.begin_object().end_object(); }
+void write_json(JsonWriter& w, const CanonicalFunctionContract&) { w.begin_object().end_object(); }
+void write_json(JsonWriter& w, const CanonicalInterface&) { w.begin_object().end_object(); }
+void write_json(JsonWriter& w, const CanonicalPackage&) { w.begin_object().end_object(); }
+void write_json(JsonWriter& w, const CanonicalDeployment&) { w.begin_object().end_object(); }
+void write_json(JsonWriter& w, const CanonicalTypeDefinition&) { w.begin_object().end_object(); }
+void write_json(JsonWriter& w, const CanonicalConstant&) { w.begin_object().end_object(); }
+void write_json(JsonWriter& w, const CanonicalConfiguration&) { w.begin_object().end_object(); }
+void write_json(JsonWriter& w, const CanonicalRequirement&) { w.begin_object().end_object(); }
+void write_json(JsonWriter& w, const CanonicalConstraint&) { w.begin_object().end_object(); }
+void write_json(JsonWriter& w, const CanonicalTest&) { w.begin_object().end_object(); }
+
+void write_json(JsonWriter& w, const CanonicalRequirementCoverage& coverage) {
+    w.begin_object();
+    w.key("requirement");
+    write_json(w, coverage.requirement);
+    w.member("requirement_id", coverage.requirement_id);
+    w.member("satisfied", coverage.satisfied);
+    w.member("verified", coverage.verified);
+    w.member("covered", coverage.covered);
+    write_list_if_any(w, "satisfiers", coverage.satisfiers);
+    write_list_if_any(w, "verifying_tests", coverage.verifying_tests);
+    write_list_if_any(w, "relevant_verifying_tests", coverage.relevant_verifying_tests);
+    w.end_object();
+}
+
+void write_json(JsonWriter& w, const CanonicalDependency& dependency) {
+    w.begin_object();
+    w.member("relationship_id", dependency.relationship_id);
+    w.key("subject");
+    write_json(w, dependency.subject);
+    w.member("subject_id", dependency.subject_id);
+    w.key("object");
+    write_json(w, dependency.object);
+    w.member("object_id", dependency.object_id);
+    w.end_object();
+}
+
+void write_json(JsonWriter& w, const CanonicalDependencyNode& node) {
+    w.begin_object();
+    w.key("element");
+    write_json(w, node.element);
+    w.member("element_id", node.element_id);
+    write_list_if_any(w, "outgoing", node.outgoing);
+    write_list_if_any(w, "incoming", node.incoming);
+    w.end_object();
+}
+
+void write_json(JsonWriter& w, const CanonicalDependencyGraph& graph) {
+    w.begin_object();
+    write_list_if_any(w, "edges", graph.edges);
+    write_list_if_any(w, "nodes", graph.nodes);
+    write_list_if_any(w, "unused_modules", graph.unused_modules);
+    w.end_object();
+}
+
+void write_json(JsonWriter& w, const CompilationMetadata& metadata) {
+    w.begin_object();
+    write_optional_string(w, "language", metadata.language);
+    write_optional_string(w, "version", metadata.version);
+    write_optional_string(w, "namespace", metadata.namespace_);
+    write_optional_string(w, "declared_root", metadata.declared_root);
+    w.end_object();
+}
+
+void write_json(JsonWriter& w, const CanonicalSystemModel& model) {
+    w.begin_object();
+    w.member("type", model.type);
+    write_list(w, "elements", model.elements);
+    w.key("elements_by_id").begin_object();
+    for (const auto& [id, ref] : model.elements_by_id.sorted()) {
+        w.key(id);
+        write_json(w, ref);
+    }
+    w.end_object();
+    write_list_if_any(w, "versions", model.versions);
+    write_list_if_any(w, "relationships", model.relationships);
+    write_list_if_any(w, "type_references", model.type_references);
+    write_list_if_any(w, "function_contracts", model.function_contracts);
+    write_list_if_any(w, "interfaces", model.interfaces);
+    write_list_if_any(w, "packages", model.packages);
+    write_list_if_any(w, "deployments", model.deployments);
+    write_list_if_any(w, "type_definitions", model.type_definitions);
+    write_list_if_any(w, "constants", model.constants);
+    write_list_if_any(w, "configurations", model.configurations);
+    write_list_if_any(w, "requirements", model.requirements);
+    write_list_if_any(w, "requirement_coverage", model.requirement_coverage);
+    w.key("dependency_graph");
+    write_json(w, model.dependency_graph);
+    write_list_if_any(w, "constraints", model.constraints);
+    write_list_if_any(w, "tests", model.tests);
+    w.end_object();
+}
+
+void write_json(JsonWriter& w, const CanonicalBuild& build) {
+    w.begin_object();
+    w.key("model");
+    write_json(w, build.model);
+    w.member("root_id", build.root_id);
+    w.key("compilation");
+    write_json(w, build.compilation);
+    w.end_object();
+}
+
+void write_json(JsonWriter& w, ModelDiagnosticCode code) { w.string(code.as_str()); }
+
+void write_json(JsonWriter& w, const ModelDiagnostic& diagnostic) {
+    w.begin_object();
+    w.key("code");
+    write_json(w, diagnostic.code);
+    w.member("message", diagnostic.message);
+    if (diagnostic.element_id) w.member("element_id", *diagnostic.element_id);
+    if (diagnostic.source) {
+        w.key("source");
+        builder::write_json(w, *diagnostic.source);
+    }
+    w.end_object();
+}
+
+std::string to_json_text(const CanonicalBuild& build) {
+    std::string out;
+    JsonWriter w(out);
+    write_json(w, build);
+    return out;
+}
+
+std::string to_json_text(const CanonicalSystemModel& model) {
+    std::string out;
+    JsonWriter w(out);
+    write_json(w, model);
+    return out;
+}
+
+std::string diagnostics_to_json(const std::vector<ModelDiagnostic>& diagnostics) {
+    std::string out;
+    JsonWriter w(out);
+    w.begin_array();
+    for (const auto& diagnostic : diagnostics) write_json(w, diagnostic);
+    w.end_array();
+    return out;
+}
+
+std::string diagnostic_code_json(ModelDiagnosticCode code) {
+    std::string out;
+    append_json_string(out, code.as_str());
+    return out;
+}
+
+}  // namespace vf::model

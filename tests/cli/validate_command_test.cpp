@@ -1,0 +1,187 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "cli/canonical_cli.hpp"
+#include "cli/handlers.hpp"
+
+namespace vf::cli {
+namespace {
+
+using builder::SemanticDeclaration;
+using builder::SemanticDocument;
+
+SemanticDocument document_with_problems() {
+    SemanticDocument document;
+    document.declarations.push_back(SemanticDeclaration{"System", {4, 6}, Json::parse(R"({"id": "a"})")});
+    document.declarations.push_back(SemanticDeclaration{"module", {8, 9}, Json::parse(R"({"id": "bad id"})")});
+    return document;
+}
+
+TEST(ValidationReport, TextListsSummaryThenDiagnostics) {
+    EXPECT_EQ(validation_report_text(validate_document(document_with_problems())),
+              "Validation failed\n"
+              "Source errors: 2\n"
+              "Source warnings: 0\n"
+              "Model errors: 0\n"
+              "error[VFG-V001] lines 4-6: unknown VFG declaration kind 'System'\n"
+              "error[VFG-V003] lines 8-9: invalid VFG identifier 'bad id'");
+}
+
+SemanticDocument one_system() {
+    SemanticDocument document;
+    document.declarations.push_back(SemanticDeclaration{"system", {1, 2}, Json::parse(R"({"id": "a"})")});
+    return document;
+}
+
+// Passes the validator, fails the model build.
+SemanticDocument document_with_model_problems() {
+    SemanticDocument document;
+    document.declarations.push_back(SemanticDeclaration{"vfg", {1, 2}, Json::parse(R"({"root": "a"})")});
+    document.declarations.push_back(SemanticDeclaration{"system", {3, 4}, Json::parse(R"({"id": "a"})")});
+    document.declarations.push_back(SemanticDeclaration{"module", {5, 6}, Json::parse(R"({"id": "a.b"})")});
+    document.declarations.push_back(SemanticDeclaration{
+        "relationship", {7, 9}, Json::parse(R"({"predicate": "owns", "subject": "a", "object": "a.b"})")});
+    return document;
+}
+
+TEST(ValidationReport, TextOfAValidSource) {
+    EXPECT_EQ(validation_report_text(validate_document(one_system())),
+              "Validation successful\nSource errors: 0\nSource warnings: 0\nModel errors: 0");
+}
+
+TEST(ValidationReport, TextListsModelDiagnosticsWithTheirElements) {
+    EXPECT_EQ(validation_report_text(validate_document(document_with_model_problems())),
+              "Validation failed\nSource errors: 0\nSource warnings: 0\nModel errors: 2\n"
+              "error[VFG-M009]: relationship '<anonymous-relationship>' uses unknown predicate 'owns'\n"
+              "error[VFG-M017] element 'a.b': element 'a.b' is not the root and has no incoming 'contains' "
+              "relationship");
+    EXPECT_EQ(validation_report_text(validate_document(SemanticDocument{})),
+              "Validation failed\nSource errors: 0\nSource warnings: 0\nModel errors: 1\n"
+              "error[VFG-M005]: the compilation unit contains no canonical semantic element");
+}
+
+TEST(ValidationReport, ModelIsNotBuiltForAnInvalidSource) {
+    auto document = document_with_model_problems();
+    document.declarations.push_back(SemanticDeclaration{"widget", {10, 10}, Json::object()});
+    const auto outcome = validate_document(document);
+    EXPECT_FALSE(outcome.model.built);
+    EXPECT_TRUE(outcome.model.diagnostics.empty());
+    EXPECT_FALSE(outcome.valid());
+}
+
+TEST(EnsureSourceValid, FailsWithTheDiagnosticsArray) {
+    EXPECT_TRUE(ensure_source_valid(SemanticDocument{}).ok());
+    const auto status = ensure_source_valid(document_with_problems());
+    ASSERT_FALSE(status.ok());
+    EXPECT_EQ(status.error().message(), R"([
+  {
+    "code": "VFG-V001",
+    "severity": "error",
+    "message": "unknown VFG declaration kind 'System'",
+    "source": {
+      "start_line": 4,
+      "end_line": 6
+    },
+    "declaration_kind": "System"
+  },
+  {
+    "code": "VFG-V003",
+    "severity": "error",
+    "message": "invalid VFG identifier 'bad id'",
+    "source": {
+      "start_line": 8,
+      "end_line": 9
+    },
+    "declaration_kind": "module",
+    "element_id": "bad id"
+  }
+])");
+    EXPECT_TRUE(status.error().causes().empty());
+}
+
+TEST(ValidationReport, TextCountsWarningsApart) {
+    ValidationOutcome outcome;
+    outcome.model.built = true;
+    outcome.source.diagnostics.push_back(
+        validator::Diagnostic{validator::DiagnosticCode::V002, validator::Severity::Warning, "m", {2, 3}, "x", {}});
+    EXPECT_TRUE(outcome.valid());
+    EXPECT_EQ(validation_report_text(outcome),
+              "Validation successful\nSource errors: 0\nSource warnings: 1\nModel errors: 0\n"
+              "warning[VFG-V002] lines 2-3: m");
+}
+
+TEST(ValidationReport, JsonReport) {
+    EXPECT_EQ(validation_report_json(validate_document(document_with_problems())), R"({
+  "valid": false,
+  "source_errors": 2,
+  "source_warnings": 0,
+  "source_diagnostics": [
+    {
+      "code": "VFG-V001",
+      "severity": "error",
+      "message": "unknown VFG declaration kind 'System'",
+      "source": {
+        "start_line": 4,
+        "end_line": 6
+      },
+      "declaration_kind": "System"
+    },
+    {
+      "code": "VFG-V003",
+      "severity": "error",
+      "message": "invalid VFG identifier 'bad id'",
+      "source": {
+        "start_line": 8,
+        "end_line": 9
+      },
+      "declaration_kind": "module",
+      "element_id": "bad id"
+    }
+  ],
+  "model_diagnostics": []
+})");
+    EXPECT_EQ(validation_report_json(validate_document(one_system())), R"({
+  "valid": true,
+  "source_errors": 0,
+  "source_warnings": 0,
+  "source_diagnostics": [],
+  "model_diagnostics": []
+})");
+    EXPECT_EQ(validation_report_json(validate_document(document_with_model_problems())), R"({
+  "valid": false,
+  "source_errors": 0,
+  "source_warnings": 0,
+  "source_diagnostics": [],
+  "model_diagnostics": [
+    {
+      "code": "VFG-M009",
+      "message": "relationship '<anonymous-relationship>' uses unknown predicate 'owns'",
+      "source": {
+        "start_line": 7,
+        "end_line": 9
+      }
+    },
+    {
+      "code": "VFG-M017",
+      "message": "element 'a.b' is not the root and has no incoming 'contains' relationship",
+      "element_id": "a.b",
+      "source": {
+        "start_line": 5,
+        "end_line": 6
+      }
+    }
+  ]
+})");
+}
+
+TEST(ValidateCommand, UnreadableInputFailsBeforeAnyReport) {
+    const std::string missing = std::string(VF_FIXTURES_DIR) + "/validator/no-such-file.vfg";
+    const auto status = run_validate(missing, false, std::nullopt, false);
+    ASSERT_FALSE(status.ok());
+    EXPECT_EQ(status.error().message(), "failed to read input file: " + missing);
+    EXPECT_EQ(status.error().causes().size(), 1u);
+}
+
+}  // namespace
+}  // namespace vf::cli

@@ -1,0 +1,79 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "builder/semantic_document.hpp"
+#include "model/builder.hpp"
+#include "model/model_json.hpp"
+
+namespace vf::model::testing {
+
+// One declaration: kind, span and body written as JSON text (member order kept).
+struct Decl {
+    std::string kind;
+    std::uint64_t start_line;
+    std::uint64_t end_line;
+    std::string body;
+};
+
+inline builder::SemanticDocument make_document(const std::vector<Decl>& decls) {
+    builder::SemanticDocument document;
+    for (const auto& decl : decls) {
+        document.declarations.push_back(builder::SemanticDeclaration{
+            decl.kind, builder::SourceSpan{decl.start_line, decl.end_line}, Json::parse(decl.body)});
+    }
+    return document;
+}
+
+// An expected diagnostic; the span as (start, end) when present.
+struct Expected {
+    std::string code;
+    std::string message;
+    std::optional<std::string> element_id;
+    std::optional<std::pair<std::uint64_t, std::uint64_t>> span;
+};
+
+inline std::string describe(const ModelDiagnostic& d) {
+    std::string text = std::string(d.code.as_str()) + " \"" + d.message + "\"";
+    text += d.element_id ? " element='" + *d.element_id + "'" : " element=none";
+    text += d.source ? " lines=" + std::to_string(d.source->start_line) + "-" + std::to_string(d.source->end_line)
+                     : " lines=none";
+    return text;
+}
+
+inline std::string describe(const Expected& e) {
+    std::string text = e.code + " \"" + e.message + "\"";
+    text += e.element_id ? " element='" + *e.element_id + "'" : " element=none";
+    text += e.span ? " lines=" + std::to_string(e.span->first) + "-" + std::to_string(e.span->second) : " lines=none";
+    return text;
+}
+
+inline std::vector<std::string> describe_all(const std::vector<ModelDiagnostic>& diagnostics) {
+    std::vector<std::string> out;
+    for (const auto& d : diagnostics) out.push_back(describe(d));
+    return out;
+}
+
+inline std::vector<std::string> describe_all(const std::vector<Expected>& expected) {
+    std::vector<std::string> out;
+    for (const auto& e : expected) out.push_back(describe(e));
+    return out;
+}
+
+// The diagnostics of a build (empty when it succeeded).
+inline std::vector<ModelDiagnostic> diagnostics_of(const ModelBuildResult& result) {
+    if (const auto* failure = std::get_if<ModelBuildFailure>(&result)) return failure->diagnostics;
+    return {};
+}
+
+inline ModelBuildResult build(const std::vector<Decl>& decls) {
+    return CanonicalModelBuilder{}.build(make_document(decls));
+}
+
+}  // namespace vf::model::testing
