@@ -81,8 +81,10 @@ BENCHMARK(BM_BuildSemanticCommand)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv) {
     std::vector<char*> args;
     for (int i = 0; i < argc; ++i) {
-        if (std::strncmp(argv[i], "--source=", 9) == 0) g_source_path = argv[i] + 9;
-        else args.push_back(argv[i]);
+        if (std::strncmp(argv[i], "--source=", 9) == 0)
+            g_source_path = argv[i] + 9;
+        else
+            args.push_back(argv[i]);
     }
     if (g_source_path.empty()) {
         std::cerr << "usage: extraction_bench --source=FILE [benchmark flags]\n"

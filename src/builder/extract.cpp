@@ -147,8 +147,8 @@ private:
 
 Result<SemanticDocument> build_semantics(std::string_view source) {
     DocumentBuilder builder;
-    auto status =
-        for_each_mixed_region(source, nullptr, [&builder](const SemanticRegion& region) { return builder.add(region); });
+    auto status = for_each_mixed_region(source, nullptr,
+                                        [&builder](const SemanticRegion& region) { return builder.add(region); });
     if (!status) return std::move(status).error();
     return std::move(builder).finish();
 }

@@ -147,8 +147,10 @@ private:
     };
 
     void push(Json value) {
-        if (open_.empty()) root = std::move(value);
-        else values_.push_back(std::move(value));
+        if (open_.empty())
+            root = std::move(value);
+        else
+            values_.push_back(std::move(value));
     }
 
     void finished(const yaml::Place& place, bool key) {

@@ -21,7 +21,8 @@ Status run_build_semantic(const BuildSemanticArgs& args) {
     auto fail = [&output](Error error) { return std::move(error).context("failed to write output file: " + output); };
     auto file = AtomicFileWriter::open(output);
     if (!file) return fail(std::move(file).error());
-    if (auto status = builder::write_json_pieces(*document, [&file](std::string_view piece) { return file->append(piece); });
+    if (auto status =
+            builder::write_json_pieces(*document, [&file](std::string_view piece) { return file->append(piece); });
         !status) {
         return fail(std::move(status).error());
     }

@@ -42,7 +42,8 @@ public:
     Status commit();
 
 private:
-    AtomicFileWriter(std::string path, std::string temp, int fd) : path_(std::move(path)), temp_(std::move(temp)), fd_(fd) {}
+    AtomicFileWriter(std::string path, std::string temp, int fd)
+        : path_(std::move(path)), temp_(std::move(temp)), fd_(fd) {}
     void discard();
 
     std::string path_;

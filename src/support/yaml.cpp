@@ -3,9 +3,9 @@
 #include <yaml.h>
 
 #include <algorithm>
-#include <iterator>
 #include <cmath>
 #include <cstdlib>
+#include <iterator>
 #include <limits>
 #include <optional>
 #include <unordered_map>
@@ -102,9 +102,12 @@ bool accumulate(std::string_view digits, unsigned base, std::uint64_t& out) {
     std::uint64_t v = 0;
     for (const char c : digits) {
         unsigned d = 0;
-        if (c >= '0' && c <= '9') d = static_cast<unsigned>(c - '0');
-        else if (c >= 'a' && c <= 'f') d = static_cast<unsigned>(c - 'a' + 10);
-        else d = static_cast<unsigned>(c - 'A' + 10);
+        if (c >= '0' && c <= '9')
+            d = static_cast<unsigned>(c - '0');
+        else if (c >= 'a' && c <= 'f')
+            d = static_cast<unsigned>(c - 'a' + 10);
+        else
+            d = static_cast<unsigned>(c - 'A' + 10);
         if (v > (std::numeric_limits<std::uint64_t>::max() - d) / base) return false;
         v = v * base + d;
     }
@@ -133,7 +136,8 @@ double nearest_double(std::string_view digits, unsigned base) {
     while (bits.size() % 4 != 0) bits.insert(bits.begin(), '0');
     std::string hex = "0x";
     for (std::size_t i = 0; i < bits.size(); i += 4) {
-        const int nibble = (bits[i] - '0') * 8 + (bits[i + 1] - '0') * 4 + (bits[i + 2] - '0') * 2 + (bits[i + 3] - '0');
+        const int nibble =
+            (bits[i] - '0') * 8 + (bits[i + 1] - '0') * 4 + (bits[i + 2] - '0') * 2 + (bits[i + 3] - '0');
         hex.push_back("0123456789abcdef"[nibble]);
     }
     return std::strtod(hex.c_str(), nullptr);
@@ -146,8 +150,9 @@ std::optional<Value::Data> parse_int(std::string_view s) {
     if (s.size() > 2 && s[0] == '0' && (s[1] == 'o' || s[1] == 'x')) {
         const std::string_view digits = s.substr(2);
         const bool hex = s[1] == 'x';
-        const bool ok = hex ? all_of(digits, [](char c) { return is_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); })
-                            : all_of(digits, [](char c) { return c >= '0' && c <= '7'; });
+        const bool ok =
+            hex ? all_of(digits, [](char c) { return is_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); })
+                : all_of(digits, [](char c) { return c >= '0' && c <= '7'; });
         if (!ok) return std::nullopt;
         std::uint64_t v = 0;
         if (accumulate(digits, hex ? 16 : 8, v)) return Value::Data(v);
@@ -253,14 +258,16 @@ TagKind classify_tag(const char* tag) {
 // A core scalar tag applied to a scalar's text; nullopt when the text does not fit.
 std::optional<Value::Data> resolve_core(TagKind kind, std::string_view s) {
     switch (kind) {
-        case TagKind::Str: return Value::Data(std::string(s));
+        case TagKind::Str:
+            return Value::Data(std::string(s));
         case TagKind::Null:
             if (is_null_word(s)) return Value::Data(Null{});
             return std::nullopt;
         case TagKind::Bool:
             if (const auto b = bool_word(s)) return Value::Data(*b);
             return std::nullopt;
-        case TagKind::Int: return parse_int(s);
+        case TagKind::Int:
+            return parse_int(s);
         case TagKind::Float: {
             if (auto i = parse_int(s)) {
                 return std::visit(
@@ -274,7 +281,8 @@ std::optional<Value::Data> resolve_core(TagKind kind, std::string_view s) {
             if (const auto f = parse_float(s)) return Value::Data(*f);
             return std::nullopt;
         }
-        default: return std::nullopt;
+        default:
+            return std::nullopt;
     }
 }
 
@@ -305,12 +313,22 @@ KeyShape scalar_shape(const Value::Data& data, bool tagged) {
     KeyShape shape;
     shape.tagged = tagged;
     switch (data.index()) {
-        case 0: shape.kind = KeyKind::Null; break;
-        case 1: shape.kind = KeyKind::Bool; break;
+        case 0:
+            shape.kind = KeyKind::Null;
+            break;
+        case 1:
+            shape.kind = KeyKind::Bool;
+            break;
         case 2:
-        case 3: shape.kind = KeyKind::Integer; break;
-        case 4: shape.kind = std::isfinite(std::get<double>(data)) ? KeyKind::Float : KeyKind::NonFiniteFloat; break;
-        default: shape.kind = KeyKind::String; break;
+        case 3:
+            shape.kind = KeyKind::Integer;
+            break;
+        case 4:
+            shape.kind = std::isfinite(std::get<double>(data)) ? KeyKind::Float : KeyKind::NonFiniteFloat;
+            break;
+        default:
+            shape.kind = KeyKind::String;
+            break;
     }
     return shape;
 }
@@ -323,7 +341,7 @@ constexpr std::size_t kStringIndex = 5;  // Value::Data index of std::string
 
 // What the repeat check and aliases need to know about a node.
 struct NodeInfo {
-    std::string key_id;  // empty when the node is not compared as a key
+    std::string key_id;    // empty when the node is not compared as a key
     std::size_t kind = 0;  // Value::Data index of a scalar
     KeyShape shape;
 };
@@ -344,7 +362,7 @@ struct KeyRecord {
 
 struct Frame {
     bool mapping = false;
-    std::size_t items = 0;  // finished items (keys and values)
+    std::size_t items = 0;      // finished items (keys and values)
     std::size_t first_key = 0;  // mappings: start of their keys on the key record stack
     std::unique_ptr<std::unordered_map<std::string, std::size_t>> key_index;  // large mappings
     std::string anchor;
@@ -439,20 +457,32 @@ Status Reader::run() {
         const yaml_event_t& e = event.e;
         Status status;
         switch (e.type) {
-            case YAML_STREAM_END_EVENT: return {};
+            case YAML_STREAM_END_EVENT:
+                return {};
             case YAML_DOCUMENT_START_EVENT:
                 if (++documents > 1) {
                     return error_at("expected a single document in the stream, but found another document",
                                     e.start_mark);
                 }
                 break;
-            case YAML_SCALAR_EVENT: status = on_scalar(e); break;
-            case YAML_ALIAS_EVENT: status = on_alias(e); break;
-            case YAML_SEQUENCE_START_EVENT: status = on_start(e, false); break;
-            case YAML_MAPPING_START_EVENT: status = on_start(e, true); break;
+            case YAML_SCALAR_EVENT:
+                status = on_scalar(e);
+                break;
+            case YAML_ALIAS_EVENT:
+                status = on_alias(e);
+                break;
+            case YAML_SEQUENCE_START_EVENT:
+                status = on_start(e, false);
+                break;
+            case YAML_MAPPING_START_EVENT:
+                status = on_start(e, true);
+                break;
             case YAML_SEQUENCE_END_EVENT:
-            case YAML_MAPPING_END_EVENT: on_end(); break;
-            default: break;
+            case YAML_MAPPING_END_EVENT:
+                on_end();
+                break;
+            default:
+                break;
         }
         if (!status) return status;
     }
@@ -531,10 +561,14 @@ Status Reader::on_scalar(const yaml_event_t& e) {
     switch (kind) {
         case TagKind::None:
             // The non-specific tag "!" makes a plain scalar a string.
-            if (plain && tag == nullptr) data = resolve_plain(text);
-            else data = std::string(text);
+            if (plain && tag == nullptr)
+                data = resolve_plain(text);
+            else
+                data = std::string(text);
             break;
-        case TagKind::Collection: data = plain ? resolve_plain(text) : Value::Data(std::string(text)); break;
+        case TagKind::Collection:
+            data = plain ? resolve_plain(text) : Value::Data(std::string(text));
+            break;
         case TagKind::Other:
             // The marked value is read as if it had no tag.
             data = plain ? resolve_plain(text) : Value::Data(std::string(text));
@@ -598,9 +632,9 @@ Status Reader::on_start(const yaml_event_t& e, bool mapping) {
     if (kind == TagKind::Other) {
         shown_tag = display_tag(tag);
     } else if (kind != TagKind::None && kind != TagKind::Collection) {
-        return error_at(std::string("tag ") + display_tag(tag) + " cannot apply to a " +
-                            (mapping ? "mapping" : "sequence"),
-                        e.start_mark);
+        return error_at(
+            std::string("tag ") + display_tag(tag) + " cannot apply to a " + (mapping ? "mapping" : "sequence"),
+            e.start_mark);
     }
     const Place where = place();
     NodeInfo info;
@@ -702,8 +736,10 @@ private:
     }
 
     void push(Value v) {
-        if (open_.empty()) root = std::move(v);
-        else values_.push_back(std::move(v));
+        if (open_.empty())
+            root = std::move(v);
+        else
+            values_.push_back(std::move(v));
     }
 
     std::vector<Value> values_;  // finished items of the open collections

@@ -137,8 +137,8 @@ TEST(IsNumberedHeading, FollowsTheGateRules) {
     for (const char* yes : {"1 Scope", "2. Design", "3.1 Parts", "4.2. Notes", "10... Tail", "7 "}) {
         EXPECT_TRUE(is_numbered_heading(yes)) << yes;
     }
-    for (const char* no : {"Scope", "1.", ". 1 x", "1..2 x", "A.1 x", "1.b x", " 1 x", "\u00a01 x", "", ".. x",
-                           "1\t x"}) {
+    for (const char* no :
+         {"Scope", "1.", ". 1 x", "1..2 x", "A.1 x", "1.b x", " 1 x", "\u00a01 x", "", ".. x", "1\t x"}) {
         EXPECT_FALSE(is_numbered_heading(no)) << no;
     }
 }
