@@ -312,23 +312,16 @@ std::string describe_key(const std::string& id, bool is_string) {
 KeyShape scalar_shape(const Value::Data& data, bool tagged) {
     KeyShape shape;
     shape.tagged = tagged;
-    switch (data.index()) {
-        case 0:
-            shape.kind = KeyKind::Null;
-            break;
-        case 1:
-            shape.kind = KeyKind::Bool;
-            break;
-        case 2:
-        case 3:
-            shape.kind = KeyKind::Integer;
-            break;
-        case 4:
-            shape.kind = std::isfinite(std::get<double>(data)) ? KeyKind::Float : KeyKind::NonFiniteFloat;
-            break;
-        default:
-            shape.kind = KeyKind::String;
-            break;
+    if (std::holds_alternative<Null>(data)) {
+        shape.kind = KeyKind::Null;
+    } else if (std::holds_alternative<bool>(data)) {
+        shape.kind = KeyKind::Bool;
+    } else if (std::holds_alternative<std::uint64_t>(data) || std::holds_alternative<std::int64_t>(data)) {
+        shape.kind = KeyKind::Integer;
+    } else if (const auto* d = std::get_if<double>(&data)) {
+        shape.kind = std::isfinite(*d) ? KeyKind::Float : KeyKind::NonFiniteFloat;
+    } else {
+        shape.kind = KeyKind::String;
     }
     return shape;
 }
@@ -338,6 +331,7 @@ KeyShape scalar_shape(const Value::Data& data, bool tagged) {
 // an explicit stack of open collections.
 
 constexpr std::size_t kStringIndex = 5;  // Value::Data index of std::string
+static_assert(std::is_same_v<std::variant_alternative_t<kStringIndex, Value::Data>, std::string>);
 
 // What the repeat check and aliases need to know about a node.
 struct NodeInfo {
