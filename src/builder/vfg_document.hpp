@@ -8,6 +8,7 @@
 #include "narrative_ast/document.hpp"
 #include "support/error.hpp"
 #include "support/json.hpp"
+#include "support/json_pieces.hpp"
 
 namespace vf::builder {
 
@@ -26,7 +27,9 @@ Result<VfgDocument> parse_vfg(std::string_view source);
 
 // JSON form: "type", "narrative_ast", "semantic_ast".
 void write_json(JsonWriter& w, const VfgDocument& document);
-// `reserve` is the expected text size, when known (it saves regrowing a large text).
-std::string to_json_text(const VfgDocument& document, std::size_t reserve = 0);
+// The same text handed to `sink` in pieces of about `piece_size` bytes.
+Status write_json_pieces(const VfgDocument& document, const TextSink& sink,
+                         std::size_t piece_size = std::size_t{1} << 20);
+std::string to_json_text(const VfgDocument& document);
 
 }  // namespace vf::builder

@@ -9,17 +9,15 @@ namespace vf::cli {
 
 namespace {
 
-// The pretty JSON of a source's trees is a few times the size of the source;
-// reserving that much up front (address space only until written) spares the
-// output text from regrowing and copying itself many times.
-std::size_t expected_json_size(const std::string& source) { return source.size() * 4 + 4096; }
-
 // Derives the default name (even when -o is given: an input without a usable
-// name fails either way) and writes the output there or to -o.
-Status write_with_default_name(const ParseArgs& args, const std::string& kind, const std::string& json) {
+// name fails either way), then writes the JSON to -o or that default, piece by
+// piece so that the text of a large document is never held whole.
+template <class Document>
+Status write_json_output(const ParseArgs& args, const std::string& kind, const Document& document) {
     auto default_output = default_json_output(args.input, kind);
     if (!default_output) return std::move(default_output).error();
-    return write_output_file(args.o ? *args.o : *default_output, json);
+    return write_output_file_in_pieces(args.o ? *args.o : *default_output,
+                                       [&document](const TextSink& sink) { return write_json_pieces(document, sink); });
 }
 
 }  // namespace
@@ -29,18 +27,18 @@ Status run_parse(const ParseArgs& args) {
     if (!text) return std::move(text).error();
     auto document = builder::parse_vfg(*text);
     if (!document) return std::move(document).error();
-    const std::string json = builder::to_json_text(*document, expected_json_size(*text));
-    return write_with_default_name(args, "source_ast", json);
+    return write_json_output(args, "source_ast", *document);
 }
 
 Status run_parse_narrative(const ParseArgs& args) {
     auto text = read_input_file(args.input);
     if (!text) return std::move(text).error();
-    builder::MixedSourceScan scan = builder::scan_mixed_source(*text);
-    auto document = parser::parse_text(scan.narrative);
+    std::string narrative = builder::scan_mixed_source(*text).narrative;
+    text->clear();
+    text->shrink_to_fit();
+    auto document = parser::parse_text(narrative);
     if (!document) return std::move(document).error();
-    const std::string json = narrative::to_json_text(*document, expected_json_size(*text));
-    return write_with_default_name(args, "narrative_ast", json);
+    return write_json_output(args, "narrative_ast", *document);
 }
 
 }  // namespace vf::cli

@@ -35,7 +35,7 @@ void write_optional(JsonWriter& w, std::string_view name, const std::optional<st
 // written is a frame; its closing members are written when the frame ends.
 class TreeWriter {
 public:
-    explicit TreeWriter(JsonWriter& w) : w_(w) {}
+    TreeWriter(JsonWriter& w, const Between* between = nullptr) : w_(w), between_(between) {}
 
     void document(const Document& document) {
         w_.begin_object();
@@ -77,8 +77,10 @@ private:
         std::size_t next = 0;
     };
 
+    // Writes the open frames to their end, or until `between` says stop.
     void drain() {
         while (!stack_.empty()) {
+            if (between_ && !(*between_)()) return;
             Frame& top = stack_.back();
             if (top.nodes && top.next < top.nodes->size()) {
                 open_node((*top.nodes)[top.next++]);  // may push: `top` is not used after this
@@ -211,6 +213,7 @@ private:
     }
 
     JsonWriter& w_;
+    const Between* between_;
     std::vector<Frame> stack_;
 };
 
@@ -242,12 +245,20 @@ void write_json(JsonWriter& w, const DocumentCover& cover) {
 }
 
 void write_json(JsonWriter& w, const Document& document) { TreeWriter(w).document(document); }
+void write_json(JsonWriter& w, const Document& document, const Between& between) {
+    TreeWriter(w, &between).document(document);
+}
 void write_json(JsonWriter& w, const Node& node) { TreeWriter(w).node(node); }
 void write_json(JsonWriter& w, const ListItemNode& item) { TreeWriter(w).item(item); }
 
-std::string to_json_text(const Document& document, std::size_t reserve) {
+Status write_json_pieces(const Document& document, const TextSink& sink, std::size_t piece_size) {
+    JsonPieces pieces(sink, piece_size);
+    write_json(pieces.writer(), document, [&pieces] { return pieces.flush_if_full(); });
+    return pieces.finish();
+}
+
+std::string to_json_text(const Document& document) {
     std::string out;
-    out.reserve(reserve);
     JsonWriter w(out);
     write_json(w, document);
     return out;

@@ -2,6 +2,7 @@
 
 #include <concepts>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -11,7 +12,9 @@
 #include <variant>
 #include <vector>
 
+#include "support/error.hpp"
 #include "support/json.hpp"
+#include "support/json_pieces.hpp"
 
 namespace vf::narrative {
 
@@ -216,8 +219,16 @@ void write_json(JsonWriter& w, const Node& node);
 // A list item as it stands inside `items` or `children` arrays: no `type` member.
 void write_json(JsonWriter& w, const ListItemNode& item);
 
+// Runs between two elements while a tree is written; returning false stops
+// the writing (the text is then incomplete).
+using Between = std::function<bool()>;
+void write_json(JsonWriter& w, const Document& document, const Between& between);
+
+// The narrative AST text handed to `sink` in pieces of about `piece_size`
+// bytes, so a large document never needs its whole text in memory.
+Status write_json_pieces(const Document& document, const TextSink& sink, std::size_t piece_size = std::size_t{1} << 20);
+
 // The narrative AST text of a document: pretty JSON, no final line feed.
-// `reserve` is the expected text size, when known (it saves regrowing a large text).
-std::string to_json_text(const Document& document, std::size_t reserve = 0);
+std::string to_json_text(const Document& document);
 
 }  // namespace vf::narrative

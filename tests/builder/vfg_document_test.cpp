@@ -74,5 +74,25 @@ TEST(ParseVfg, DeclarationsMatchTheSemanticExtraction) {
     }
 }
 
+TEST(ParseVfg, JsonPiecesMakeTheSameText) {
+    const auto source = read_text_file(std::string(VF_EXAMPLES_DIR) + "/inventory-sync.vfg");
+    ASSERT_TRUE(source.ok());
+    const auto document = parse_vfg(*source);
+    ASSERT_TRUE(document.ok()) << document.error().message();
+    std::string joined;
+    std::size_t pieces = 0;
+    const auto status = write_json_pieces(
+        *document,
+        [&](std::string_view piece) {
+            joined += piece;
+            ++pieces;
+            return Status();
+        },
+        512);
+    ASSERT_TRUE(status.ok());
+    EXPECT_GT(pieces, 10u);
+    EXPECT_EQ(joined, to_json_text(*document));
+}
+
 }  // namespace
 }  // namespace vf::builder

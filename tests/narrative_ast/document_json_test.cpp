@@ -269,5 +269,54 @@ TEST(DocumentJson, CopiesAreDeepAndIndependent) {
     EXPECT_NE(to_json_text(base), to_json_text(copy));
 }
 
+Document sample_document(int sections) {
+    Document document;
+    document.title = "T";
+    document.node_id = "doc";
+    for (int i = 0; i < sections; ++i) {
+        SectionNode section;
+        section.number = std::to_string(i + 1);
+        section.node_id = "sec-" + section.number;
+        section.children.push_back(ParagraphNode{"text of section " + section.number, "p"});
+        BulletListNode list{{}, "bl"};
+        list.items.push_back(ListItemNode{"item", {ListItemNode{"nested", {}, "li-1"}}, "li-0"});
+        section.children.push_back(std::move(list));
+        document.children.push_back(std::move(section));
+    }
+    return document;
+}
+
+TEST(DocumentJsonPieces, PiecesMakeTheSameText) {
+    const Document document = sample_document(50);
+    std::vector<std::string> pieces;
+    const auto status = write_json_pieces(
+        document,
+        [&pieces](std::string_view piece) {
+            pieces.emplace_back(piece);
+            return Status();
+        },
+        256);
+    ASSERT_TRUE(status.ok());
+    EXPECT_GT(pieces.size(), 10u);
+    std::string joined;
+    for (const auto& piece : pieces) joined += piece;
+    EXPECT_EQ(joined, to_json_text(document));
+}
+
+TEST(DocumentJsonPieces, SinkFailureStopsTheWriting) {
+    const Document document = sample_document(50);
+    int calls = 0;
+    const auto status = write_json_pieces(
+        document,
+        [&calls](std::string_view) {
+            ++calls;
+            return calls == 2 ? Status(Error("disk full")) : Status();
+        },
+        256);
+    ASSERT_FALSE(status.ok());
+    EXPECT_EQ(status.error().message(), "disk full");
+    EXPECT_EQ(calls, 2);
+}
+
 }  // namespace
 }  // namespace vf::narrative
