@@ -23,7 +23,7 @@ const char* const kFlightControlSummary =
     "Relationships: 17\n"
     "Interfaces: 0\n"
     "Functions: 0\n"
-    "Types: 0\n"
+    "Types: 1\n"
     "Requirements: 0\n"
     "Packages: 0\n"
     "Deployments: 0\n"
