@@ -26,7 +26,8 @@ void normalize_constants(BuildState& state) {
             report_on(state, element, ModelMessage::M042_ConstantIncompatible, {element.id});
             continue;
         }
-        state.model.constants.push_back(CanonicalConstant{ElementRef{i}, element.id, *type_reference, std::move(*typed)});
+        state.model.constants.push_back(
+            CanonicalConstant{ElementRef{i}, element.id, *type_reference, std::move(*typed)});
     }
 }
 

@@ -98,28 +98,27 @@ void write_json(JsonWriter& w, const CanonicalTypeDefinitionBody& body) {
     using Body = CanonicalTypeDefinitionBody;
     w.begin_object();
     w.member("kind", kBodyKinds[body.value.index()]);
-    std::visit(Overloaded{
-                   [&](const Body::Record& record) { write_list(w, "fields", record.fields); },
-                   [&](const Body::Enum& enumeration) {
-                       write_list(w, "variants", enumeration.variants);
-                       if (enumeration.underlying) {
-                           w.key("underlying");
-                           write_json(w, *enumeration.underlying);
-                       }
-                   },
-                   [&](const Body::Sequence& sequence) {
-                       write_type_reference(w, "element_type", sequence.element_type);
-                   },
-                   [&](const Body::Array& array) {
-                       write_type_reference(w, "element_type", array.element_type);
-                       w.member("length", array.length);
-                   },
-                   [&](const Body::Option& option) { write_type_reference(w, "element_type", option.element_type); },
-                   [&](const Body::Variant& variant) { write_list(w, "alternatives", variant.alternatives); },
-                   [&](const Body::Alias& alias) { write_type_reference(w, "target", alias.target); },
-                   [&](const Body::Opaque&) {},
-               },
-               body.value);
+    std::visit(
+        Overloaded{
+            [&](const Body::Record& record) { write_list(w, "fields", record.fields); },
+            [&](const Body::Enum& enumeration) {
+                write_list(w, "variants", enumeration.variants);
+                if (enumeration.underlying) {
+                    w.key("underlying");
+                    write_json(w, *enumeration.underlying);
+                }
+            },
+            [&](const Body::Sequence& sequence) { write_type_reference(w, "element_type", sequence.element_type); },
+            [&](const Body::Array& array) {
+                write_type_reference(w, "element_type", array.element_type);
+                w.member("length", array.length);
+            },
+            [&](const Body::Option& option) { write_type_reference(w, "element_type", option.element_type); },
+            [&](const Body::Variant& variant) { write_list(w, "alternatives", variant.alternatives); },
+            [&](const Body::Alias& alias) { write_type_reference(w, "target", alias.target); },
+            [&](const Body::Opaque&) {},
+        },
+        body.value);
     w.end_object();
 }
 
@@ -152,10 +151,17 @@ void write_json(JsonWriter& w, const CanonicalValue& value) {
         const Item item = stack.back();
         stack.pop_back();
         switch (item.op) {
-            case Item::Key: w.key(item.key); continue;
-            case Item::CloseObject: w.end_object(); continue;
-            case Item::CloseArray: w.end_array(); continue;
-            case Item::Value: break;
+            case Item::Key:
+                w.key(item.key);
+                continue;
+            case Item::CloseObject:
+                w.end_object();
+                continue;
+            case Item::CloseArray:
+                w.end_array();
+                continue;
+            case Item::Value:
+                break;
         }
         const V& current = *item.value;
         w.begin_object();

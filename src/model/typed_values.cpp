@@ -12,8 +12,7 @@ CanonicalValue::Variant::Variant(std::string alternative_name, CanonicalValue pa
     : alternative(std::move(alternative_name)), value(std::make_unique<CanonicalValue>(std::move(payload))) {}
 
 CanonicalValue::Variant::Variant(const Variant& other)
-    : alternative(other.alternative),
-      value(other.value ? std::make_unique<CanonicalValue>(*other.value) : nullptr) {}
+    : alternative(other.alternative), value(other.value ? std::make_unique<CanonicalValue>(*other.value) : nullptr) {}
 
 CanonicalValue::Variant& CanonicalValue::Variant::operator=(const Variant& other) {
     if (this != &other) *this = Variant(other);
@@ -72,7 +71,8 @@ std::optional<CanonicalValue> normalize_primitive_value(const Json& value, Primi
             if (!value.is_boolean()) return std::nullopt;
             return V{V::Bool{value.get<bool>()}};
         case PrimitiveType::I8:
-            return signed_value(value, std::numeric_limits<std::int8_t>::min(), std::numeric_limits<std::int8_t>::max());
+            return signed_value(value, std::numeric_limits<std::int8_t>::min(),
+                                std::numeric_limits<std::int8_t>::max());
         case PrimitiveType::I16:
             return signed_value(value, std::numeric_limits<std::int16_t>::min(),
                                 std::numeric_limits<std::int16_t>::max());
