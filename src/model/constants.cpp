@@ -13,17 +13,17 @@ void normalize_constants(BuildState& state) {
         if (element.kind != ElementKind::Constant) continue;
         const auto type_reference = lookup.find(ElementRef{i}, "type");
         if (!type_reference) {
-            report_on(state, element, ModelMessage::M040_ConstantType, {element.id});
+            push_value_diagnostic(state, element, ModelMessage::M040_ConstantType, {element.id});
             continue;
         }
         const Json* value = element.property("value");
         if (!value) {
-            report_on(state, element, ModelMessage::M041_ConstantValue, {element.id});
+            push_value_diagnostic(state, element, ModelMessage::M041_ConstantValue, {element.id});
             continue;
         }
-        auto typed = normalizer.normalize(*value, *type_reference);
+        auto typed = normalizer.normalize_value_for_reference(*value, *type_reference);
         if (!typed) {
-            report_on(state, element, ModelMessage::M042_ConstantIncompatible, {element.id});
+            push_value_diagnostic(state, element, ModelMessage::M042_ConstantIncompatible, {element.id});
             continue;
         }
         state.model.constants.push_back(

@@ -87,7 +87,7 @@ private:
     }
 
     void report(ModelMessage message, std::initializer_list<std::string_view> values) {
-        report_on(state_, element_, message, values);
+        push_type_definition_diagnostic(state_, element_, message, values);
     }
 
     // The reference at `path`, or VFG-M036 naming it.
@@ -303,7 +303,8 @@ void validate_direct_type_cycles(BuildState& state) {
     }
     for (std::size_t position = 0; position < elements.size(); ++position) {
         if (on_cycle[position]) {
-            report_on(state, elements[position], ModelMessage::M023_AliasCycle, {elements[position].id});
+            push_type_definition_diagnostic(state, elements[position], ModelMessage::M023_AliasCycle,
+                                            {elements[position].id});
         }
     }
 }

@@ -21,20 +21,20 @@ public:
     TypeCollector(BuildState& state, const CanonicalElement& element) : state_(state), element_(element) {}
 
     // A property holding one expression: a string, or an object with "type".
-    void single(const Json* value, std::string_view label) {
+    void collect_single_type(const Json* value, std::string_view label) {
         if (!value) return;
         if (value->is_string()) {
             add(std::string(label), *value);
         } else if (const Json* type = find_member(*value, "type")) {
             add(std::string(label) + ".type", *type);
         } else {
-            invalid_shape(std::string(label));
+            push_invalid_type_shape(std::string(label));
         }
     }
 
     // A property holding a list of members, each with an expression: an array of
     // objects with "type", or an object whose members are strings or objects with "type".
-    void members(const Json* value, std::string_view base) {
+    void collect_member_types(const Json* value, std::string_view base) {
         if (!value) return;
         if (value->is_array()) {
             for (std::size_t n = 0; n < value->size(); ++n) {
@@ -43,9 +43,9 @@ public:
                 if (const Json* type = find_member(entry, "type")) {
                     add(path + ".type", *type);
                 } else if (entry.is_object()) {
-                    invalid_shape(path + ".type");
+                    push_invalid_type_shape(path + ".type");
                 } else {
-                    invalid_shape(path);
+                    push_invalid_type_shape(path);
                 }
             }
         } else if (value->is_object()) {
@@ -56,13 +56,13 @@ public:
                 } else if (const Json* type = find_member(*it, "type")) {
                     add(path + ".type", *type);
                 } else if (it->is_object()) {
-                    invalid_shape(path + ".type");
+                    push_invalid_type_shape(path + ".type");
                 } else {
-                    invalid_shape(path);
+                    push_invalid_type_shape(path);
                 }
             }
         } else {
-            invalid_shape(std::string(base));
+            push_invalid_type_shape(std::string(base));
         }
     }
 
@@ -71,8 +71,8 @@ public:
 private:
     void add(std::string path, const Json& value) { collected_.push_back({std::move(path), &value}); }
 
-    void invalid_shape(const std::string& path) {
-        report_on(state_, element_, ModelMessage::M019_InvalidTypeShape, {element_.id, path});
+    void push_invalid_type_shape(const std::string& path) {
+        push_element_diagnostic(state_, element_, ModelMessage::M019_InvalidTypeShape, {element_.id, path});
     }
 
     BuildState& state_;
@@ -92,28 +92,29 @@ const Json* first_property(const CanonicalElement& element, std::initializer_lis
 void collect_element_types(TypeCollector& collector, const CanonicalElement& element) {
     switch (element.kind) {
         case ElementKind::Function:
-            collector.members(element.property("parameters"), "parameters");
-            collector.single(element.property("return_type"), "return_type");
-            collector.single(element.property("returns"), "returns");
+            collector.collect_member_types(element.property("parameters"), "parameters");
+            collector.collect_single_type(element.property("return_type"), "return_type");
+            collector.collect_single_type(element.property("returns"), "returns");
             break;
         case ElementKind::Constant:
-            collector.single(element.property("type"), "type");
+            collector.collect_single_type(element.property("type"), "type");
             break;
         case ElementKind::Configuration:
-            collector.members(element.property("properties"), "properties");
+            collector.collect_member_types(element.property("properties"), "properties");
             break;
         case ElementKind::Type: {
             const Json* kind = element.property("kind");
             if (!kind || !kind->is_string()) break;
             const std::string& word = kind->get_ref<const std::string&>();
             if (word == "record") {
-                collector.members(element.property("fields"), "fields");
+                collector.collect_member_types(element.property("fields"), "fields");
             } else if (word == "variant" || word == "union") {
-                collector.members(element.property("alternatives"), "alternatives");
+                collector.collect_member_types(element.property("alternatives"), "alternatives");
             } else if (word == "alias") {
-                collector.single(first_property(element, {"target", "target_type", "aliased_type"}), "target");
+                collector.collect_single_type(first_property(element, {"target", "target_type", "aliased_type"}),
+                                              "target");
             } else if (word == "array" || word == "option" || word == "sequence") {
-                collector.single(first_property(element, {"element_type", "element"}), "element_type");
+                collector.collect_single_type(first_property(element, {"element_type", "element"}), "element_type");
             }
             break;
         }
@@ -134,7 +135,8 @@ std::string ascii_lower(std::string_view text) {
 void resolve(BuildState& state, const CanonicalElement& element, ElementRef owner, CollectedType& collected) {
     const Json& value = *collected.value;
     if (!value.is_string() || utf8::is_blank(value.get_ref<const std::string&>())) {
-        report_on(state, element, ModelMessage::M019_TypeReferenceNotString, {element.id, collected.path});
+        push_element_diagnostic(state, element, ModelMessage::M019_TypeReferenceNotString,
+                                {element.id, collected.path});
         return;
     }
     const std::string& text = value.get_ref<const std::string&>();
@@ -142,18 +144,20 @@ void resolve(BuildState& state, const CanonicalElement& element, ElementRef owne
     if (const auto primitive = PrimitiveType::parse(text)) {
         target.value = ResolvedTypeTarget::Primitive{*primitive};
     } else if (PrimitiveType::parse(ascii_lower(text))) {
-        report_on(state, element, ModelMessage::M022_PrimitiveNotCanonical, {element.id, collected.path, text});
+        push_element_diagnostic(state, element, ModelMessage::M022_PrimitiveNotCanonical,
+                                {element.id, collected.path, text});
         return;
     } else {
         const auto ref = state.model.element_ref(text);
         const CanonicalElement* named = ref ? state.model.element(*ref) : nullptr;
         if (!named) {
-            report_on(state, element, ModelMessage::M020_TypeUnresolved, {element.id, collected.path, text});
+            push_element_diagnostic(state, element, ModelMessage::M020_TypeUnresolved,
+                                    {element.id, collected.path, text});
             return;
         }
         if (named->kind != ElementKind::Type) {
-            report_on(state, element, ModelMessage::M021_TypeNotAType,
-                      {element.id, collected.path, text, named->kind.as_str()});
+            push_element_diagnostic(state, element, ModelMessage::M021_TypeNotAType,
+                                    {element.id, collected.path, text, named->kind.as_str()});
             return;
         }
         target.value = ResolvedTypeTarget::Named{*ref};

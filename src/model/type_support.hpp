@@ -14,9 +14,22 @@
 namespace vf::model::detail {
 
 // Appends a diagnostic naming `element`: its id and the span of its traceability.
-inline void report_on(BuildState& state, const CanonicalElement& element, ModelMessage message,
-                      std::initializer_list<std::string_view> values) {
+inline void push_element_diagnostic(BuildState& state, const CanonicalElement& element, ModelMessage message,
+                                    std::initializer_list<std::string_view> values) {
     state.report(message, values, element.id, element.span());
+}
+
+// The diagnostics of type definitions, each naming the type element.
+inline void push_type_definition_diagnostic(BuildState& state, const CanonicalElement& element, ModelMessage message,
+                                            std::initializer_list<std::string_view> values) {
+    push_element_diagnostic(state, element, message, values);
+}
+
+// The diagnostics of values checked against their types, each naming the
+// element that holds the value.
+inline void push_value_diagnostic(BuildState& state, const CanonicalElement& element, ModelMessage message,
+                                  std::initializer_list<std::string_view> values) {
+    push_element_diagnostic(state, element, message, values);
 }
 
 // The resolved type references of a model found by owner and exact path text.
@@ -52,8 +65,8 @@ public:
 
     // The typed value of `value` against the reference at `reference`, or
     // nothing when it does not conform. `depth` is 0 for a top-level value.
-    std::optional<CanonicalValue> normalize(const Json& value, TypeReferenceIndex reference,
-                                            std::size_t depth = 0) const;
+    std::optional<CanonicalValue> normalize_value_for_reference(const Json& value, TypeReferenceIndex reference,
+                                                                std::size_t depth = 0) const;
 
 private:
     const std::vector<ResolvedTypeReference>& references_;

@@ -182,9 +182,9 @@ using Body = CanonicalTypeDefinitionBody;
 
 // Normalises `value` against `reference` as far as its first container: alias
 // and option steps are followed in place, each adding one to the depth.
-Step step(const Json& value, TypeReferenceIndex reference, std::size_t depth,
-          const std::vector<ResolvedTypeReference>& references,
-          const std::unordered_map<std::size_t, const Body*>& bodies) {
+Step normalize_level(const Json& value, TypeReferenceIndex reference, std::size_t depth,
+                     const std::vector<ResolvedTypeReference>& references,
+                     const std::unordered_map<std::size_t, const Body*>& bodies) {
     using V = CanonicalValue;
     for (;;) {
         if (depth > ValueNormalizer::kMaxDepth || reference >= references.size()) return Rejected{};
@@ -272,9 +272,10 @@ Step step(const Json& value, TypeReferenceIndex reference, std::size_t depth,
 
 // Walks the value with an explicit stack of open containers; nesting is
 // bounded by the depth limit, and any rejection rejects the whole value.
-std::optional<CanonicalValue> ValueNormalizer::normalize(const Json& value, TypeReferenceIndex reference,
-                                                         std::size_t depth) const {
-    Step first = step(value, reference, depth, references_, body_by_element_);
+std::optional<CanonicalValue> ValueNormalizer::normalize_value_for_reference(const Json& value,
+                                                                             TypeReferenceIndex reference,
+                                                                             std::size_t depth) const {
+    Step first = normalize_level(value, reference, depth, references_, body_by_element_);
     if (std::holds_alternative<Rejected>(first)) return std::nullopt;
     if (auto* done = std::get_if<CanonicalValue>(&first)) return std::move(*done);
 
@@ -284,7 +285,7 @@ std::optional<CanonicalValue> ValueNormalizer::normalize(const Json& value, Type
         Frame& top = stack.back();
         if (top.next < top.children.size()) {
             const Child& child = top.children[top.next++];
-            Step next = step(*child.value, child.reference, top.child_depth, references_, body_by_element_);
+            Step next = normalize_level(*child.value, child.reference, top.child_depth, references_, body_by_element_);
             if (std::holds_alternative<Rejected>(next)) return std::nullopt;
             if (auto* done = std::get_if<CanonicalValue>(&next)) {
                 top.add(child.name, std::move(*done));

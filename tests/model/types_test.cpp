@@ -624,11 +624,11 @@ TEST(Constants, DepthLimit) {
 TEST(ValueNormalizer, RejectsBadReferencesAndDepths) {
     const auto build = build_ok({{"constant", 10, 10, R"({"id": "c", "type": "u8", "value": 1})"}});
     const detail::ValueNormalizer normalizer(build.model.type_references, build.model.type_definitions);
-    EXPECT_TRUE(normalizer.normalize(Json(1), 0, 64));
-    EXPECT_FALSE(normalizer.normalize(Json(1), 0, 65));
-    EXPECT_FALSE(normalizer.normalize(Json(1), 1));
+    EXPECT_TRUE(normalizer.normalize_value_for_reference(Json(1), 0, 64));
+    EXPECT_FALSE(normalizer.normalize_value_for_reference(Json(1), 0, 65));
+    EXPECT_FALSE(normalizer.normalize_value_for_reference(Json(1), 1));
     // A non-negative integer held as a signed number is still an unsigned value.
-    const auto value = normalizer.normalize(Json(std::int64_t{3}), 0);
+    const auto value = normalizer.normalize_value_for_reference(Json(std::int64_t{3}), 0);
     ASSERT_TRUE(value);
     EXPECT_EQ(one_line(*value), R"({"kind": "unsigned","value": 3})");
 }
