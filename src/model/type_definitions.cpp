@@ -1,4 +1,3 @@
-#include <limits>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -12,35 +11,9 @@ namespace {
 
 constexpr std::size_t kNoLink = static_cast<std::size_t>(-1);
 
-bool is_non_blank_string(const Json* value) {
-    return value && value->is_string() && !utf8::is_blank(value->get_ref<const std::string&>());
-}
-
 bool has_kind(const CanonicalElement& element, std::string_view word) {
     const Json* kind = element.property("kind");
     return kind && kind->is_string() && kind->get_ref<const std::string&>() == word;
-}
-
-// The value of a JSON integer that fits a signed 64-bit integer.
-std::optional<std::int64_t> as_i64(const Json& value) {
-    if (value.is_number_unsigned()) {
-        const auto n = value.get<std::uint64_t>();
-        if (n > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) return std::nullopt;
-        return static_cast<std::int64_t>(n);
-    }
-    if (value.is_number_integer()) return value.get<std::int64_t>();
-    return std::nullopt;
-}
-
-// The value of a JSON integer that fits an unsigned 64-bit integer.
-std::optional<std::uint64_t> as_u64(const Json& value) {
-    if (value.is_number_unsigned()) return value.get<std::uint64_t>();
-    if (value.is_number_integer()) {
-        const auto n = value.get<std::int64_t>();
-        if (n < 0) return std::nullopt;
-        return static_cast<std::uint64_t>(n);
-    }
-    return std::nullopt;
 }
 
 std::string indexed(std::string_view base, std::size_t n) { return std::string(base) + "[" + std::to_string(n) + "]"; }
@@ -99,45 +72,74 @@ private:
 
     std::optional<TypeReferenceIndex> element_type() { return reference("element_type"); }
 
-    std::optional<Body::Record> record() {
-        const Json* fields = element_.property("fields");
-        if (!fields) {
-            report(ModelMessage::M033_RecordFields, {element_.id});
-            return std::nullopt;
+    // The messages of a list of named, typed members ("fields" or "alternatives").
+    struct MemberList {
+        std::string_view key;
+        ModelMessage missing;
+        ModelMessage not_sequence;
+        ModelMessage entry_not_mapping;
+        ModelMessage entry_name;
+        ModelMessage duplicate;
+    };
+
+    // Checks each entry of the list under `list.key`: a mapping with a non-blank
+    // name not taken before and a resolved type at key[N].type. `accept` gets
+    // the entries that pass; false when the list is missing or not a sequence.
+    template <class Accept>
+    bool named_members(const MemberList& list, Accept&& accept) {
+        const Json* entries = element_.property(list.key);
+        if (!entries) {
+            report(list.missing, {element_.id});
+            return false;
         }
-        if (!fields->is_array()) {
-            report(ModelMessage::M033_RecordFieldsNotSequence, {element_.id});
-            return std::nullopt;
+        if (!entries->is_array()) {
+            report(list.not_sequence, {element_.id});
+            return false;
         }
-        Body::Record record;
         std::unordered_set<std::string_view> taken;
-        for (std::size_t n = 0; n < fields->size(); ++n) {
-            const Json& entry = (*fields)[n];
+        for (std::size_t n = 0; n < entries->size(); ++n) {
+            const Json& entry = (*entries)[n];
             const std::string index = std::to_string(n);
             if (!entry.is_object()) {
-                report(ModelMessage::M033_RecordFieldNotMapping, {element_.id, index});
+                report(list.entry_not_mapping, {element_.id, index});
                 continue;
             }
             const Json* name = find_member(entry, "name");
             if (!is_non_blank_string(name)) {
-                report(ModelMessage::M033_RecordFieldName, {element_.id, index});
+                report(list.entry_name, {element_.id, index});
                 continue;
             }
-            const std::string& field_name = name->get_ref<const std::string&>();
-            if (!taken.insert(field_name).second) {
-                report(ModelMessage::M035_DuplicateField, {element_.id, field_name});
+            const std::string& member_name = name->get_ref<const std::string&>();
+            // A name is taken once it passed its check, even if its type then fails.
+            if (!taken.insert(member_name).second) {
+                report(list.duplicate, {element_.id, member_name});
                 continue;
             }
-            const auto type_reference = reference(indexed("fields", n) + ".type");
-            if (!type_reference) continue;
-            CanonicalRecordField field;
-            field.name = field_name;
-            field.type_reference = *type_reference;
-            const Json* optional = find_member(entry, "optional");
-            field.optional = optional && optional->is_boolean() && optional->get<bool>();
-            if (const Json* default_value = find_member(entry, "default")) field.default_ = *default_value;
-            record.fields.push_back(std::move(field));
+            const auto type_reference = reference(indexed(list.key, n) + ".type");
+            if (type_reference) accept(entry, member_name, *type_reference);
         }
+        return true;
+    }
+
+    std::optional<Body::Record> record() {
+        Body::Record record;
+        const MemberList fields{"fields",
+                                ModelMessage::M033_RecordFields,
+                                ModelMessage::M033_RecordFieldsNotSequence,
+                                ModelMessage::M033_RecordFieldNotMapping,
+                                ModelMessage::M033_RecordFieldName,
+                                ModelMessage::M035_DuplicateField};
+        const bool listed =
+            named_members(fields, [&](const Json& entry, const std::string& name, TypeReferenceIndex type_reference) {
+                CanonicalRecordField field;
+                field.name = name;
+                field.type_reference = type_reference;
+                const Json* optional = find_member(entry, "optional");
+                field.optional = optional && optional->is_boolean() && optional->get<bool>();
+                if (const Json* default_value = find_member(entry, "default")) field.default_ = *default_value;
+                record.fields.push_back(std::move(field));
+            });
+        if (!listed) return std::nullopt;
         return record;
     }
 
@@ -185,7 +187,7 @@ private:
                 }
                 name = &name_value->get_ref<const std::string&>();
                 if (const Json* explicit_value = find_member(entry, "value")) {
-                    value = as_i64(*explicit_value);
+                    value = integer_in_range(*explicit_value);
                     if (!value) {
                         report(ModelMessage::M038_EnumValueNotInteger, {element_.id, std::to_string(n)});
                         continue;
@@ -212,7 +214,7 @@ private:
         const auto element_type_reference = element_type();
         if (!element_type_reference) return std::nullopt;
         const Json* length = element_.property("length");
-        const auto count = length ? as_u64(*length) : std::nullopt;
+        const auto count = length ? non_negative_integer(*length) : std::nullopt;
         if (!count || *count < 1) {
             report(ModelMessage::M039_ArrayLength, {element_.id});
             return std::nullopt;
@@ -221,38 +223,18 @@ private:
     }
 
     std::optional<Body::Variant> variant() {
-        const Json* alternatives = element_.property("alternatives");
-        if (!alternatives) {
-            report(ModelMessage::M033_VariantAlternatives, {element_.id});
-            return std::nullopt;
-        }
-        if (!alternatives->is_array()) {
-            report(ModelMessage::M033_VariantAlternativesNotSequence, {element_.id});
-            return std::nullopt;
-        }
         Body::Variant variant;
-        std::unordered_set<std::string_view> taken;
-        for (std::size_t n = 0; n < alternatives->size(); ++n) {
-            const Json& entry = (*alternatives)[n];
-            const std::string index = std::to_string(n);
-            if (!entry.is_object()) {
-                report(ModelMessage::M033_VariantAlternativeNotMapping, {element_.id, index});
-                continue;
-            }
-            const Json* name = find_member(entry, "name");
-            if (!is_non_blank_string(name)) {
-                report(ModelMessage::M033_VariantAlternativeName, {element_.id, index});
-                continue;
-            }
-            const std::string& alternative_name = name->get_ref<const std::string&>();
-            if (!taken.insert(alternative_name).second) {
-                report(ModelMessage::M035_DuplicateAlternative, {element_.id, alternative_name});
-                continue;
-            }
-            const auto type_reference = reference(indexed("alternatives", n) + ".type");
-            if (!type_reference) continue;
-            variant.alternatives.push_back(CanonicalTypeAlternative{alternative_name, *type_reference});
-        }
+        const MemberList alternatives{"alternatives",
+                                      ModelMessage::M033_VariantAlternatives,
+                                      ModelMessage::M033_VariantAlternativesNotSequence,
+                                      ModelMessage::M033_VariantAlternativeNotMapping,
+                                      ModelMessage::M033_VariantAlternativeName,
+                                      ModelMessage::M035_DuplicateAlternative};
+        const bool listed =
+            named_members(alternatives, [&](const Json&, const std::string& name, TypeReferenceIndex type_reference) {
+                variant.alternatives.push_back(CanonicalTypeAlternative{name, type_reference});
+            });
+        if (!listed) return std::nullopt;
         return variant;
     }
 

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <initializer_list>
+#include <limits>
 #include <optional>
 #include <string_view>
 #include <unordered_map>
@@ -31,6 +33,15 @@ inline void push_value_diagnostic(BuildState& state, const CanonicalElement& ele
                                   std::initializer_list<std::string_view> values) {
     push_element_diagnostic(state, element, message, values);
 }
+
+// A JSON integer (held signed or unsigned) that is not negative.
+std::optional<std::uint64_t> non_negative_integer(const Json& value);
+
+// A JSON integer (held signed or unsigned) within [min, max]; never a
+// floating-point number, even a whole one.
+std::optional<std::int64_t> integer_in_range(const Json& value,
+                                             std::int64_t min = std::numeric_limits<std::int64_t>::min(),
+                                             std::int64_t max = std::numeric_limits<std::int64_t>::max());
 
 // The resolved type references of a model found by owner and exact path text.
 // A path registered twice for one owner keeps its first reference.

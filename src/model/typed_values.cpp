@@ -23,9 +23,6 @@ CanonicalValue::Variant::~Variant() = default;
 
 namespace detail {
 
-namespace {
-
-// A JSON integer that is not negative, whichever way it is stored.
 std::optional<std::uint64_t> non_negative_integer(const Json& value) {
     if (value.is_number_unsigned()) return value.get<std::uint64_t>();
     if (value.is_number_integer()) {
@@ -35,11 +32,10 @@ std::optional<std::uint64_t> non_negative_integer(const Json& value) {
     return std::nullopt;
 }
 
-// A JSON integer within [min, max].
-std::optional<std::int64_t> signed_integer(const Json& value, std::int64_t min, std::int64_t max) {
+std::optional<std::int64_t> integer_in_range(const Json& value, std::int64_t min, std::int64_t max) {
     if (value.is_number_unsigned()) {
         const auto n = value.get<std::uint64_t>();
-        if (n > static_cast<std::uint64_t>(max)) return std::nullopt;
+        if (max < 0 || n > static_cast<std::uint64_t>(max)) return std::nullopt;
         return static_cast<std::int64_t>(n);
     }
     if (value.is_number_integer()) {
@@ -50,6 +46,8 @@ std::optional<std::int64_t> signed_integer(const Json& value, std::int64_t min, 
     return std::nullopt;
 }
 
+namespace {
+
 // A typed value made in place (moving a fresh value through the optional
 // trips a false maybe-uninitialized warning of the sanitizer build).
 template <class T>
@@ -59,15 +57,19 @@ std::optional<CanonicalValue> typed(T alternative) {
     return result;
 }
 
-std::optional<CanonicalValue> signed_value(const Json& value, std::int64_t min, std::int64_t max) {
-    const auto n = signed_integer(value, min, max);
+// An integer of the range of `Int`.
+template <class Int>
+std::optional<CanonicalValue> signed_value(const Json& value) {
+    const auto n = integer_in_range(value, std::numeric_limits<Int>::min(), std::numeric_limits<Int>::max());
     if (!n) return std::nullopt;
     return typed(CanonicalValue::Integer{*n});
 }
 
-std::optional<CanonicalValue> unsigned_value(const Json& value, std::uint64_t max) {
+// A non-negative integer of the range of `UInt`.
+template <class UInt>
+std::optional<CanonicalValue> unsigned_value(const Json& value) {
     const auto n = non_negative_integer(value);
-    if (!n || *n > max) return std::nullopt;
+    if (!n || *n > std::numeric_limits<UInt>::max()) return std::nullopt;
     return typed(CanonicalValue::Unsigned{*n});
 }
 
@@ -80,25 +82,21 @@ std::optional<CanonicalValue> normalize_primitive_value(const Json& value, Primi
             if (!value.is_boolean()) return std::nullopt;
             return typed(V::Bool{value.get<bool>()});
         case PrimitiveType::I8:
-            return signed_value(value, std::numeric_limits<std::int8_t>::min(),
-                                std::numeric_limits<std::int8_t>::max());
+            return signed_value<std::int8_t>(value);
         case PrimitiveType::I16:
-            return signed_value(value, std::numeric_limits<std::int16_t>::min(),
-                                std::numeric_limits<std::int16_t>::max());
+            return signed_value<std::int16_t>(value);
         case PrimitiveType::I32:
-            return signed_value(value, std::numeric_limits<std::int32_t>::min(),
-                                std::numeric_limits<std::int32_t>::max());
+            return signed_value<std::int32_t>(value);
         case PrimitiveType::I64:
-            return signed_value(value, std::numeric_limits<std::int64_t>::min(),
-                                std::numeric_limits<std::int64_t>::max());
+            return signed_value<std::int64_t>(value);
         case PrimitiveType::U8:
-            return unsigned_value(value, std::numeric_limits<std::uint8_t>::max());
+            return unsigned_value<std::uint8_t>(value);
         case PrimitiveType::U16:
-            return unsigned_value(value, std::numeric_limits<std::uint16_t>::max());
+            return unsigned_value<std::uint16_t>(value);
         case PrimitiveType::U32:
-            return unsigned_value(value, std::numeric_limits<std::uint32_t>::max());
+            return unsigned_value<std::uint32_t>(value);
         case PrimitiveType::U64:
-            return unsigned_value(value, std::numeric_limits<std::uint64_t>::max());
+            return unsigned_value<std::uint64_t>(value);
         case PrimitiveType::F32:
         case PrimitiveType::F64:
             if (value.is_number_unsigned()) return typed(V::Float{static_cast<double>(value.get<std::uint64_t>())});

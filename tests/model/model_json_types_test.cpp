@@ -7,17 +7,12 @@
 #include <string>
 
 #include "model/model_json.hpp"
+#include "model_test_support.hpp"
 
 namespace vf::model {
 namespace {
 
-template <class T>
-std::string write(const T& record) {
-    std::string out;
-    JsonWriter w(out);
-    write_json(w, record);
-    return out;
-}
+using testing::write;
 
 TEST(TypeJson, ReferenceWithNamedTarget) {
     ResolvedTypeReference reference{ElementRef{4}, "order", "fields[2].type", "OrderId",

@@ -22,6 +22,15 @@ struct Decl {
     std::string body;
 };
 
+// A record's pretty JSON text.
+template <class T>
+std::string write(const T& record) {
+    std::string out;
+    JsonWriter w(out);
+    write_json(w, record);
+    return out;
+}
+
 inline builder::SemanticDocument make_document(const std::vector<Decl>& decls) {
     builder::SemanticDocument document;
     for (const auto& decl : decls) {

@@ -47,9 +47,7 @@ CanonicalBuild build_ok(const std::vector<Decl>& decls) {
 // Pretty JSON on one line: line breaks and the indentation after them removed.
 template <class T>
 std::string one_line(const T& record) {
-    std::string pretty;
-    JsonWriter w(pretty);
-    write_json(w, record);
+    const std::string pretty = testing::write(record);
     std::string out;
     for (std::size_t i = 0; i < pretty.size(); ++i) {
         if (pretty[i] != '\n') {
