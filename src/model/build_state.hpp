@@ -9,6 +9,7 @@
 #include "builder/semantic_document.hpp"
 #include "model/diagnostics.hpp"
 #include "model/model.hpp"
+#include "support/utf8.hpp"
 
 namespace vf::model::detail {
 
@@ -42,6 +43,11 @@ inline const Json* find_member(const Json& object, std::string_view key) {
         if (it.key() == key) return &*it;
     }
     return nullptr;
+}
+
+// True for a present JSON string that is not empty after trimming white space.
+inline bool is_non_blank_string(const Json* value) {
+    return value && value->is_string() && !utf8::is_blank(value->get_ref<const std::string&>());
 }
 
 // The steps of a build, in the order the driver runs them.

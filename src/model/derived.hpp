@@ -1,6 +1,12 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "model/records.hpp"
@@ -19,8 +25,33 @@ struct CanonicalElementVersion {
     CanonicalVersion version;
 };
 
-// A resolved type expression (made by the type-reference step).
-struct ResolvedTypeReference {};
+// The position of a `ResolvedTypeReference` in the model's `type_references`.
+using TypeReferenceIndex = std::size_t;
+
+// What a type expression resolves to: a built-in type or a type element.
+struct ResolvedTypeTarget {
+    struct Primitive {
+        Primitive() : primitive(PrimitiveType::Bool) {}
+        explicit Primitive(PrimitiveType type) : primitive(type) {}
+        PrimitiveType primitive;
+    };
+    struct Named {
+        ElementRef element;
+    };
+    std::variant<Primitive, Named> value;
+};
+
+// A resolved type expression (made by the type-reference step), found by its
+// owner and its exact path.
+struct ResolvedTypeReference {
+    ElementRef owner;
+    std::string owner_id;
+    // Where in the owner's declaration the expression stands ("fields[0].type").
+    std::string path;
+    // The expression exactly as written.
+    std::string textual;
+    ResolvedTypeTarget target;
+};
 
 // A function's contract (made by the function-contract step).
 struct CanonicalFunctionContract {};
@@ -34,11 +65,123 @@ struct CanonicalPackage {};
 // A deployment with its environment, target and packages.
 struct CanonicalDeployment {};
 
+// One field of a record type.
+struct CanonicalRecordField {
+    std::string name;
+    TypeReferenceIndex type_reference = 0;
+    bool optional = false;
+    // The declared default as written (null included); never checked against the type.
+    std::optional<Json> default_;
+};
+
+// One variant of an enum type.
+struct CanonicalEnumVariant {
+    std::string name;
+    std::optional<std::int64_t> value;
+};
+
+// One alternative of a variant type.
+struct CanonicalTypeAlternative {
+    std::string name;
+    TypeReferenceIndex type_reference = 0;
+};
+
+// The structure of a type, one alternative per kind.
+struct CanonicalTypeDefinitionBody {
+    struct Record {
+        std::vector<CanonicalRecordField> fields;
+    };
+    struct Enum {
+        std::vector<CanonicalEnumVariant> variants;
+        std::optional<PrimitiveType> underlying;
+    };
+    struct Sequence {
+        TypeReferenceIndex element_type = 0;
+    };
+    struct Array {
+        TypeReferenceIndex element_type = 0;
+        std::uint64_t length = 1;
+    };
+    struct Option {
+        TypeReferenceIndex element_type = 0;
+    };
+    // Made from the kinds "variant" and "union".
+    struct Variant {
+        std::vector<CanonicalTypeAlternative> alternatives;
+    };
+    struct Alias {
+        TypeReferenceIndex target = 0;
+    };
+    struct Opaque {};
+
+    std::variant<Record, Enum, Sequence, Array, Option, Variant, Alias, Opaque> value;
+};
+
 // The structure of a type element.
-struct CanonicalTypeDefinition {};
+struct CanonicalTypeDefinition {
+    ElementRef element;
+    std::string type_id;
+    CanonicalTypeDefinitionBody body;
+};
+
+// A literal checked against a type: a tree that owns all its children, so
+// copying one copies the whole tree.
+struct CanonicalValue {
+    struct Null {};
+    struct Bool {
+        bool value = false;
+    };
+    struct Integer {
+        std::int64_t value = 0;
+    };
+    struct Unsigned {
+        std::uint64_t value = 0;
+    };
+    struct Float {
+        double value = 0.0;
+    };
+    struct String {
+        std::string value;
+    };
+    struct Bytes {
+        std::vector<std::uint8_t> value;
+    };
+    // The value of a sequence or an array type, items in source order.
+    struct Sequence {
+        std::vector<CanonicalValue> items;
+    };
+    // One entry per member present in the source, kept sorted by field name
+    // (bytes compared as unsigned values).
+    struct Record {
+        std::map<std::string, CanonicalValue> fields;
+    };
+    struct EnumVariant {
+        std::string name;
+    };
+    struct Variant {
+        Variant() = default;
+        Variant(std::string alternative_name, CanonicalValue payload);
+        Variant(const Variant& other);
+        Variant(Variant&&) noexcept = default;
+        Variant& operator=(const Variant& other);
+        Variant& operator=(Variant&&) noexcept = default;
+        ~Variant();
+
+        std::string alternative;
+        // Never null in a value made by the builder.
+        std::unique_ptr<CanonicalValue> value;
+    };
+
+    std::variant<Null, Bool, Integer, Unsigned, Float, String, Bytes, Sequence, Record, EnumVariant, Variant> value;
+};
 
 // A constant with its typed value.
-struct CanonicalConstant {};
+struct CanonicalConstant {
+    ElementRef element;
+    std::string constant_id;
+    TypeReferenceIndex type_reference = 0;
+    CanonicalValue value;
+};
 
 // A configuration with its own and effective properties.
 struct CanonicalConfiguration {};

@@ -23,7 +23,7 @@ const char* const kFlightControlSummary =
     "Relationships: 17\n"
     "Interfaces: 0\n"
     "Functions: 0\n"
-    "Types: 0\n"
+    "Types: 1\n"
     "Requirements: 0\n"
     "Packages: 0\n"
     "Deployments: 0\n"
@@ -87,6 +87,22 @@ TEST(ModelCommand, WritesTheEnvelopeToTheOutputPath) {
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(read_file(out), read_file(fixture("flight_control.canonical_system_model.json")));
+}
+
+TEST(ModelCommand, WritesTypesAndConstants) {
+    TempDir dir;
+    fs::copy_file(example("types-showcase.vfg"), dir / "types-showcase.vfg");
+    const auto run = run_vellumforge({"model", "types-showcase.vfg"}, dir.path());
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(read_file(dir / "types-showcase.canonical_system_model.json"),
+              read_file(fixture("types-showcase.canonical_system_model.json")));
+
+    const auto text = run_vellumforge({"model", "types-showcase.vfg", "--format", "text"}, dir.path());
+    EXPECT_EQ(text.status, 0) << text.err;
+    EXPECT_EQ(text.out,
+              "Canonical System Model: telemetry_link\nElements: 30\nRelationships: 29\nInterfaces: 0\n"
+              "Functions: 0\nTypes: 10\nRequirements: 0\nPackages: 0\nDeployments: 0\nDependency edges: 0\n");
 }
 
 TEST(ModelCommand, DefaultOutputLiesBesideTheInput) {

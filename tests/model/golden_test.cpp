@@ -5,6 +5,7 @@
 #include <sstream>
 #include <string>
 
+#include "builder/extract.hpp"
 #include "model/builder.hpp"
 #include "model/model_json.hpp"
 
@@ -53,6 +54,21 @@ TEST(ModelGolden, FlightControlEnvelope) {
     const auto* build = std::get_if<CanonicalBuild>(&result);
     ASSERT_TRUE(build) << diagnostics_to_json(std::get<ModelBuildFailure>(result).diagnostics);
     expect_golden("flight_control.canonical_system_model.json", to_json_text(*build));
+}
+
+// Records, enums, options, arrays, variants, aliases and constants of every
+// primitive kind, floats and integer limits included.
+TEST(ModelGolden, TypesShowcaseEnvelope) {
+    std::ifstream in(std::string(VF_EXAMPLES_DIR) + "/types-showcase.vfg", std::ios::binary);
+    ASSERT_TRUE(in);
+    std::ostringstream source;
+    source << in.rdbuf();
+    const auto document = builder::build_semantics(source.str());
+    ASSERT_TRUE(document) << document.error().message();
+    const auto result = CanonicalModelBuilder{}.build(*document);
+    const auto* build = std::get_if<CanonicalBuild>(&result);
+    ASSERT_TRUE(build) << diagnostics_to_json(std::get<ModelBuildFailure>(result).diagnostics);
+    expect_golden("types-showcase.canonical_system_model.json", to_json_text(*build));
 }
 
 }  // namespace

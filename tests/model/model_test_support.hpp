@@ -22,6 +22,15 @@ struct Decl {
     std::string body;
 };
 
+// A record's pretty JSON text.
+template <class T>
+std::string write(const T& record) {
+    std::string out;
+    JsonWriter w(out);
+    write_json(w, record);
+    return out;
+}
+
 inline builder::SemanticDocument make_document(const std::vector<Decl>& decls) {
     builder::SemanticDocument document;
     for (const auto& decl : decls) {
@@ -74,6 +83,23 @@ inline std::vector<ModelDiagnostic> diagnostics_of(const ModelBuildResult& resul
 
 inline ModelBuildResult build(const std::vector<Decl>& decls) {
     return CanonicalModelBuilder{}.build(make_document(decls));
+}
+
+// One table row: the declarations of a build and every diagnostic expected, in order.
+struct DiagnosticCase {
+    const char* name;
+    std::vector<Decl> declarations;
+    std::vector<Expected> expected;
+};
+
+// Builds each case and compares its whole diagnostic list; a case without
+// expected diagnostics must build.
+inline void expect_diagnostics(const std::vector<DiagnosticCase>& cases) {
+    for (const auto& c : cases) {
+        const auto result = build(c.declarations);
+        EXPECT_EQ(describe_all(diagnostics_of(result)), describe_all(c.expected)) << "case: " << c.name;
+        EXPECT_EQ(std::holds_alternative<CanonicalBuild>(result), c.expected.empty()) << "case: " << c.name;
+    }
 }
 
 }  // namespace vf::model::testing
