@@ -392,6 +392,12 @@ TEST(ModelJsonRead, DocumentErrors) {
         {R"([{"type": "t", "elements": [], "elements_by_id": {}, "dependency_graph": {}}, "r"])",
          "invalid length 2, expected struct CanonicalBuild with 3 elements", read_error<read_build>},
         {R"(7)", "invalid type: integer `7`, expected struct CanonicalBuild", read_error<read_build>},
+        // Collections whose records this build does not read yet: empty reads, an entry fails.
+        {R"({"type": "t", "elements": [], "elements_by_id": {}, "type_references": [], "constants": [], "tests": [],
+            "dependency_graph": {}})",
+         "", read_error<read_model_document>},
+        {R"({"type": "t", "elements": [], "elements_by_id": {}, "tests": [{}], "dependency_graph": {}})",
+         "reading struct CanonicalTest is not supported yet", read_error<read_model_document>},
     };
     for (const auto& c : cases) EXPECT_EQ(c.read_error(c.text), c.error) << c.text;
 }
