@@ -4,9 +4,12 @@ namespace vf::frontend {
 
 std::string_view stage_text(FrontendStage stage) {
     switch (stage) {
-        case FrontendStage::Parse: return "parse";
-        case FrontendStage::SourceValidation: return "source_validation";
-        case FrontendStage::CanonicalModel: return "canonical_model";
+        case FrontendStage::Parse:
+            return "parse";
+        case FrontendStage::SourceValidation:
+            return "source_validation";
+        case FrontendStage::CanonicalModel:
+            return "canonical_model";
     }
     return "parse";
 }

@@ -211,7 +211,8 @@ TEST(ModelJsonRead, RecordErrors) {
         {R"([null, null, null])", "invalid length 3, expected struct CompilationMetadata with 4 elements",
          read_error<read_compilation_metadata>},
         {R"([])", "invalid length 0, expected struct Traceability with 1 element", read_error<read_traceability>},
-        {R"(["p"])", "invalid length 1, expected struct ModelProperty with 2 elements", read_error<read_model_property>},
+        {R"(["p"])", "invalid length 1, expected struct ModelProperty with 2 elements",
+         read_error<read_model_property>},
         {R"([0, "r", false, true])", "invalid length 4, expected struct CanonicalRequirementCoverage with 8 elements",
          read_error<read_requirement_coverage>},
         {R"(["d", 1, "a", 2])", "invalid length 4, expected struct CanonicalDependency with 5 elements",
@@ -265,8 +266,7 @@ TEST(ModelJsonRead, RecordErrors) {
          "`relationship`",
          read_error<read_element>},
         {R"({"kind": {"system": {}}, "id": "a"})", "invalid type: map, expected unit", read_error<read_element>},
-        {R"({"kind": {}, "id": "a"})", "invalid value: map, expected map with a single key",
-         read_error<read_element>},
+        {R"({"kind": {}, "id": "a"})", "invalid value: map, expected map with a single key", read_error<read_element>},
         {R"({"kind": 3, "id": "a"})", "invalid type: integer `3`, expected string or map", read_error<read_element>},
         {R"(["r", "depends_on", "a", "b", 0, 1, null])",
          "unknown variant `depends_on`, expected one of `contains`, `uses`, `provides`, `hosts`, `implements`, "
@@ -291,8 +291,9 @@ TEST(ModelJsonRead, PrimitiveTypes) {
         ASSERT_TRUE(spelling.ok()) << text;
         EXPECT_EQ(*spelling, "u8");
     }
-    const std::string all = "expected one of `bool`, `i8`, `i16`, `i32`, `i64`, `u8`, `u16`, `u32`, `u64`, `f32`, "
-                            "`f64`, `string`, `bytes`";
+    const std::string all =
+        "expected one of `bool`, `i8`, `i16`, `i32`, `i64`, `u8`, `u16`, `u32`, `u64`, `f32`, "
+        "`f64`, `string`, `bytes`";
     EXPECT_EQ(read_error<read_primitive_spelling>(R"("U8")"), "unknown variant `U8`, " + all);
     EXPECT_EQ(read_error<read_primitive_spelling>(R"("u8 ")"), "unknown variant `u8 `, " + all);
     EXPECT_EQ(read_error<read_primitive_spelling>(R"({"bool": 1})"), "invalid type: integer `1`, expected unit");
@@ -405,7 +406,8 @@ TEST(ModelJsonRead, DocumentErrors) {
 // --- Reference checks -----------------------------------------------------------------------
 
 TEST(ModelJsonRead, ReferencesOutsideTheirListsAreInputErrors) {
-    const std::string head = R"("type": "t", "elements": [{"kind": "module", "id": "a"}, {"kind": "module", "id": "b"}],)";
+    const std::string head =
+        R"("type": "t", "elements": [{"kind": "module", "id": "a"}, {"kind": "module", "id": "b"}],)";
     struct Case {
         std::string members;
         std::string error;
