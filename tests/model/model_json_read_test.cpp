@@ -4,7 +4,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -70,11 +69,41 @@ std::vector<fs::path> golden_models() {
     return out;
 }
 
-// What a document writes again after reading: the same text, except that a
-// parameter or record field default written as null reads as no default.
-std::string expected_rewrite(const std::string& text) {
-    static const std::regex null_default(",\n *\"default\": null");
-    return std::regex_replace(text, null_default, "");
+// Drops a "default" member that is null from each object of the array `list`;
+// counts the members dropped.
+void drop_null_defaults(Json* list, std::size_t& dropped) {
+    if (list == nullptr || !list->is_array()) return;
+    for (Json& entry : *list) {
+        if (entry.is_object() && entry.contains("default") && entry["default"].is_null()) {
+            entry.erase("default");
+            ++dropped;
+        }
+    }
+}
+
+Json* member(Json& object, const char* key) {
+    if (!object.is_object()) return nullptr;
+    const auto it = object.find(key);
+    return it == object.end() ? nullptr : &*it;
+}
+
+// What a document writes again after reading: the same bytes, except that a
+// parameter or record field whose default is null reads as having no default.
+// Property values keep their nulls.
+std::string expected_rewrite(const std::string& text, Json tree, bool bare) {
+    std::size_t dropped = 0;
+    Json* model = bare ? &tree : member(tree, "model");
+    if (model != nullptr) {
+        if (Json* contracts = member(*model, "function_contracts"); contracts && contracts->is_array()) {
+            for (Json& contract : *contracts) drop_null_defaults(member(contract, "parameters"), dropped);
+        }
+        if (Json* definitions = member(*model, "type_definitions"); definitions && definitions->is_array()) {
+            for (Json& definition : *definitions) {
+                if (Json* body = member(definition, "body")) drop_null_defaults(member(*body, "fields"), dropped);
+            }
+        }
+    }
+    return dropped == 0 ? text : to_pretty_json(tree);
 }
 
 TEST(ModelJsonRead, GoldenModelsReadBackToTheSameBytes) {
@@ -99,7 +128,7 @@ TEST(ModelJsonRead, GoldenModelsReadBackToTheSameBytes) {
             EXPECT_TRUE(check_references(build->model).ok());
             rewritten = to_json_text(*build);
         }
-        EXPECT_EQ(rewritten, expected_rewrite(text));
+        EXPECT_EQ(rewritten, expected_rewrite(text, tree, bare));
     }
 }
 
