@@ -1,5 +1,7 @@
 #include "frontend/diagnostic.hpp"
 
+#include "support/json_array.hpp"
+
 namespace vf::frontend {
 
 std::string_view stage_text(FrontendStage stage) {
@@ -32,12 +34,7 @@ void write_json(JsonWriter& w, const FrontendDiagnostic& diagnostic) {
 }
 
 std::string to_json_text(const std::vector<FrontendDiagnostic>& diagnostics) {
-    std::string out;
-    JsonWriter w(out);
-    w.begin_array();
-    for (const auto& diagnostic : diagnostics) write_json(w, diagnostic);
-    w.end_array();
-    return out;
+    return to_pretty_json_array(diagnostics);
 }
 
 }  // namespace vf::frontend
