@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+#include "support/json_array.hpp"
+
 namespace vf::model {
 
 namespace {
@@ -239,12 +241,7 @@ std::string to_json_text(const CanonicalSystemModel& model) {
 }
 
 std::string diagnostics_to_json(const std::vector<ModelDiagnostic>& diagnostics) {
-    std::string out;
-    JsonWriter w(out);
-    w.begin_array();
-    for (const auto& diagnostic : diagnostics) write_json(w, diagnostic);
-    w.end_array();
-    return out;
+    return to_pretty_json_array(diagnostics);
 }
 
 std::string diagnostic_code_json(ModelDiagnosticCode code) {
