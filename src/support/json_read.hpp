@@ -231,15 +231,22 @@ constexpr FieldDef required(std::string_view name) {
     return detail::field<Member, Read>(name, FieldRule::required);
 }
 
-// An optional field held in a std::optional member; Read reads a present value.
+// An optional field held in a std::optional member; Read reads a present value
+// (into the member's emplaced value, or into the std::optional itself when
+// that is what Read produces, for a value type without a default).
 template <auto Member, auto Read>
 constexpr FieldDef optional(std::string_view name) {
     using R = detail::member_record_t<Member>;
-    return {name, FieldRule::optional,
-            [](Reader& r, const Json& v, void* out) -> Status {
-                return Read(r, v, (static_cast<R*>(out)->*Member).emplace());
-            },
-            &detail::kRecordTag<R>};
+    using M = typename detail::member_traits<decltype(Member)>::value;
+    if constexpr (std::is_same_v<read_value_t<Read>, M>) {
+        return detail::field<Member, Read>(name, FieldRule::optional);
+    } else {
+        return {name, FieldRule::optional,
+                [](Reader& r, const Json& v, void* out) -> Status {
+                    return Read(r, v, (static_cast<R*>(out)->*Member).emplace());
+                },
+                &detail::kRecordTag<R>};
+    }
 }
 
 // A list or index field that reads as empty when missing.
