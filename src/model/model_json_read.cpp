@@ -9,6 +9,7 @@
 
 #include "builder/semantic_document_read.hpp"
 #include "model/model_json_kinds.hpp"
+#include "model/model_json_read_specs.hpp"
 
 namespace vf::model {
 
@@ -353,23 +354,24 @@ constexpr jr::RecordSpec<CompilationMetadata> kCompilation{"struct CompilationMe
 using M = CanonicalSystemModel;
 constexpr std::array kModelFields{
     jr::required<&M::type, jr::read_string>("type"),
-    jr::required<&M::elements, jr::read_list<read_element>>("elements"),
+    jr::list<&M::elements, read_element>("elements", jr::FieldRule::required),
     jr::required<&M::elements_by_id, read_element_id_index>("elements_by_id"),
-    jr::defaults_empty<&M::versions, jr::read_list<read_element_version>>("versions"),
-    jr::defaults_empty<&M::relationships, jr::read_list<read_relationship>>("relationships"),
-    jr::defaults_empty<&M::type_references, jr::read_list<read_type_reference>>("type_references"),
-    jr::defaults_empty<&M::function_contracts, jr::read_list<read_function_contract>>("function_contracts"),
-    jr::defaults_empty<&M::interfaces, jr::read_list<read_interface>>("interfaces"),
-    jr::defaults_empty<&M::packages, jr::read_list<read_package>>("packages"),
-    jr::defaults_empty<&M::deployments, jr::read_list<read_deployment>>("deployments"),
-    jr::defaults_empty<&M::type_definitions, jr::read_list<read_type_definition>>("type_definitions"),
-    jr::defaults_empty<&M::constants, jr::read_list<read_constant>>("constants"),
-    jr::defaults_empty<&M::configurations, jr::read_list<read_configuration>>("configurations"),
-    jr::defaults_empty<&M::requirements, jr::read_list<read_requirement>>("requirements"),
-    jr::defaults_empty<&M::requirement_coverage, jr::read_list<read_requirement_coverage>>("requirement_coverage"),
+    jr::list<&M::versions, read_element_version>("versions", jr::FieldRule::defaults_empty),
+    jr::list<&M::relationships, read_relationship>("relationships", jr::FieldRule::defaults_empty),
+    jr::list<&M::type_references, read_type_reference>("type_references", jr::FieldRule::defaults_empty),
+    jr::list<&M::function_contracts, read_function_contract>("function_contracts", jr::FieldRule::defaults_empty),
+    jr::list<&M::interfaces, read_interface>("interfaces", jr::FieldRule::defaults_empty),
+    jr::list<&M::packages, read_package>("packages", jr::FieldRule::defaults_empty),
+    jr::list<&M::deployments, read_deployment>("deployments", jr::FieldRule::defaults_empty),
+    jr::list<&M::type_definitions, read_type_definition>("type_definitions", jr::FieldRule::defaults_empty),
+    jr::list<&M::constants, read_constant>("constants", jr::FieldRule::defaults_empty),
+    jr::list<&M::configurations, read_configuration>("configurations", jr::FieldRule::defaults_empty),
+    jr::list<&M::requirements, read_requirement>("requirements", jr::FieldRule::defaults_empty),
+    jr::list<&M::requirement_coverage, read_requirement_coverage>("requirement_coverage",
+                                                                  jr::FieldRule::defaults_empty),
     jr::required<&M::dependency_graph, read_dependency_graph>("dependency_graph"),
-    jr::defaults_empty<&M::constraints, jr::read_list<read_constraint>>("constraints"),
-    jr::defaults_empty<&M::tests, jr::read_list<read_test>>("tests"),
+    jr::list<&M::constraints, read_constraint>("constraints", jr::FieldRule::defaults_empty),
+    jr::list<&M::tests, read_test>("tests", jr::FieldRule::defaults_empty),
 };
 constexpr jr::RecordSpec<CanonicalSystemModel> kModel{"struct CanonicalSystemModel", kModelFields};
 
@@ -562,6 +564,11 @@ Status read_model_document(Reader& r, const Json& value, CanonicalSystemModel& o
 }
 
 Status read_build(Reader& r, const Json& value, CanonicalBuild& out) { return jr::read_record(r, value, kBuild, out); }
+
+namespace detail {
+const jr::RecordSpec<CanonicalSystemModel>& model_document_spec() { return kModel; }
+const jr::RecordSpec<CanonicalBuild>& build_spec() { return kBuild; }
+}  // namespace detail
 
 Result<CanonicalSystemModel> model_document_from_json(const Json& value) {
     return jr::read_value<read_model_document>(value);
