@@ -20,10 +20,9 @@ void analyze_requirement_coverage(BuildState& state) {
 
     for (const auto& requirement : model.requirements) {
         const std::unordered_set<ElementRef, ElementRefHash> satisfiers(requirement.satisfied_by.begin(),
-                                                                         requirement.satisfied_by.end());
+                                                                        requirement.satisfied_by.end());
         const CanonicalElement* element = model.element(requirement.element);
-        const std::optional<std::string> element_id =
-            element ? std::optional<std::string>(element->id) : std::nullopt;
+        const std::optional<std::string> element_id = element ? std::optional<std::string>(element->id) : std::nullopt;
         const auto span = element ? element->span() : std::nullopt;
 
         std::vector<ElementRef> relevant;
@@ -37,8 +36,8 @@ void analyze_requirement_coverage(BuildState& state) {
             if (is_relevant) {
                 relevant.push_back(verifier);
             } else {
-                state.report(ModelMessage::M070_IrrelevantTest, {test.test_id, requirement.requirement_id},
-                             element_id, span);
+                state.report(ModelMessage::M070_IrrelevantTest, {test.test_id, requirement.requirement_id}, element_id,
+                             span);
             }
         }
 

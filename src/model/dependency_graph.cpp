@@ -150,10 +150,10 @@ void analyze_dependency_graph(BuildState& state) {
         }
         // A dependency towards a higher layer is reported and still accepted.
         if (layers[subject] && layers[object] && *layers[subject] < *layers[object]) {
-            state.report(ModelMessage::M076_LayerViolation,
-                         {subject_id, std::to_string(*layers[subject]), relationship.object_id,
-                          std::to_string(*layers[object])},
-                         subject_id, relationship.span());
+            state.report(
+                ModelMessage::M076_LayerViolation,
+                {subject_id, std::to_string(*layers[subject]), relationship.object_id, std::to_string(*layers[object])},
+                subject_id, relationship.span());
         }
         graph.edges.push_back(CanonicalDependency{relationship.id, relationship.subject, subject_id,
                                                   relationship.object, relationship.object_id});

@@ -62,8 +62,7 @@ void normalize_packages_and_deployments(BuildState& state) {
             deployment.deployment_id = element.id;
             deployment.environment =
                 optional_string_property(state, element, "environment", ModelMessage::M061_DeploymentString);
-            deployment.target =
-                optional_string_property(state, element, "target", ModelMessage::M061_DeploymentString);
+            deployment.target = optional_string_property(state, element, "target", ModelMessage::M061_DeploymentString);
             deployment.packages = distinct_objects(state, index, element, ref, RelationshipPredicate::Deploys,
                                                    ModelMessage::M063_DuplicateDeploys);
             if (deployment.packages.empty()) {

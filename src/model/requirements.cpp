@@ -121,7 +121,8 @@ CanonicalConstraint normalize_constraint(BuildState& state, const CanonicalEleme
     constraint.constraint_id = element.id;
     constraint.expression = optional_string_property(state, element, "expression", ModelMessage::M048_NonEmptyString);
     if (const Json* severity = element.property("severity")) {
-        if (severity->is_string()) constraint.severity = ConstraintSeverity::parse(severity->get_ref<const std::string&>());
+        if (severity->is_string())
+            constraint.severity = ConstraintSeverity::parse(severity->get_ref<const std::string&>());
         if (!constraint.severity) {
             state.report(ModelMessage::M049_ConstraintSeverity, {element.id}, element.id, element.span());
         }

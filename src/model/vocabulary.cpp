@@ -22,7 +22,7 @@ constexpr std::array<std::string_view, RelationshipPredicate::kCount> kPredicate
 constexpr std::array<std::string_view, ConstraintSeverity::kCount> kSeveritySpellings = {"info", "warning", "error"};
 
 constexpr std::array<std::string_view, TestLevel::kCount> kTestLevelSpellings = {"unit", "integration", "system",
-                                                                                  "acceptance"};
+                                                                                 "acceptance"};
 
 constexpr std::array<std::string_view, PrimitiveType::kCount> kPrimitiveSpellings = {
     "bool", "i8", "i16", "i32", "i64", "u8", "u16", "u32", "u64", "f32", "f64", "string", "bytes",

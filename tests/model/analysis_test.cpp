@@ -30,8 +30,8 @@ std::vector<Decl> unit(const std::vector<Decl>& elements, const std::vector<Decl
         decls.push_back(element);
         if (element.kind == "relationship") continue;
         const std::string id = Json::parse(element.body).at("id").get<std::string>();
-        contains.push_back({"relationship", line, line,
-                            Json{{"predicate", "contains"}, {"subject", "sys"}, {"object", id}}.dump()});
+        contains.push_back(
+            {"relationship", line, line, Json{{"predicate", "contains"}, {"subject", "sys"}, {"object", id}}.dump()});
         ++line;
     }
     decls.insert(decls.end(), contains.begin(), contains.end());
@@ -112,10 +112,7 @@ TEST(ModelVersionsPackagesDeployments, Diagnostics) {
           {"VFG-M068", "element 'b' version shall be a non-empty semantic version string or number", "b", {{12, 13}}},
           {"VFG-M068", "element 'c' version shall be a non-empty semantic version string or number", "c", {{14, 15}}},
           {"VFG-M068", "element 'd' version shall be a non-empty semantic version string or number", "d", {{16, 17}}},
-          {"VFG-M068",
-           "element 'e' version shall be a non-empty semantic version string or number",
-           "e",
-           {{18, 19}}}}},
+          {"VFG-M068", "element 'e' version shall be a non-empty semantic version string or number", "e", {{18, 19}}}}},
         {"invalid versions name the trimmed text or the number's text",
          unit({{"module", 10, 11, R"({"id": "a", "version": " 1.2.3.4 "})"},
                {"system", 12, 13, R"({"id": "b", "version": -1})"},
@@ -257,10 +254,7 @@ TEST(ModelRequirementsConstraintsTests, Diagnostics) {
           {"VFG-M050", "'t1.targets' shall be a string or sequence of element IDs", "t1", {{10, 11}}},
           {"VFG-M051", "test 't2' level shall be one of unit, integration, system, or acceptance", "t2", {{12, 13}}},
           {"VFG-M050", "'t2.targets' shall be a string or sequence of element IDs", "t2", {{12, 13}}},
-          {"VFG-M051",
-           "test 't3' level shall be one of unit, integration, system, or acceptance",
-           "t3",
-           {{14, 15}}}}},
+          {"VFG-M051", "test 't3' level shall be one of unit, integration, system, or acceptance", "t3", {{14, 15}}}}},
         {"target entries: unknown (each time), relationship element, duplicate; non-strings dropped",
          unit({{"module", 10, 11, R"({"id": "m"})"},
                {"relationship", 12, 13, R"({"id": "link", "predicate": "uses", "subject": "sys", "object": "m"})"},
@@ -282,19 +276,19 @@ TEST(ModelRequirementsConstraintsTests, Diagnostics) {
 }
 
 TEST(ModelRequirementsConstraintsTests, Records) {
-    const auto steps = run_steps(unit(
-        {{"module", 10, 11, R"({"id": "m"})"},
-         {"requirement", 12, 13,
-          R"({"id": "r1", "statement": " ", "description": "D", "priority": " high ", "category": "perf",
+    const auto steps = run_steps(
+        unit({{"module", 10, 11, R"({"id": "m"})"},
+              {"requirement", 12, 13,
+               R"({"id": "r1", "statement": " ", "description": "D", "priority": " high ", "category": "perf",
               "rationale": "why", "verification": "test"})"},
-         {"requirement", 14, 15, R"({"id": "r2", "name": "", "verification": ["analysis", "test", "analysis"]})"},
-         {"requirement", 16, 17, R"({"id": "r3"})"},
-         {"constraint", 18, 19, R"({"id": "c", "expression": " x > 1 ", "severity": "warning", "targets": "m"})"},
-         {"constraint", 20, 21, R"({"id": "c0", "severity": "WARNING"})"},
-         {"test", 22, 23, R"({"id": "t", "level": "acceptance", "targets": ["r1", 7, "m"]})"},
-         {"test", 24, 25, R"({"id": "t0"})"}},
-        {rel(30, "satisfies", "m", "r1"), rel(31, "verifies", "t", "r1"), rel(32, "verifies", "t", "r1"),
-         rel(33, "satisfies", "t", "r1"), rel(34, "verifies", "t", "m")}));
+              {"requirement", 14, 15, R"({"id": "r2", "name": "", "verification": ["analysis", "test", "analysis"]})"},
+              {"requirement", 16, 17, R"({"id": "r3"})"},
+              {"constraint", 18, 19, R"({"id": "c", "expression": " x > 1 ", "severity": "warning", "targets": "m"})"},
+              {"constraint", 20, 21, R"({"id": "c0", "severity": "WARNING"})"},
+              {"test", 22, 23, R"({"id": "t", "level": "acceptance", "targets": ["r1", 7, "m"]})"},
+              {"test", 24, 25, R"({"id": "t0"})"}},
+             {rel(30, "satisfies", "m", "r1"), rel(31, "verifies", "t", "r1"), rel(32, "verifies", "t", "r1"),
+              rel(33, "satisfies", "t", "r1"), rel(34, "verifies", "t", "m")}));
     const auto& model = steps->model();
 
     ASSERT_EQ(model.requirements.size(), 3u);
@@ -352,12 +346,16 @@ TEST(ModelRequirementCoverage, Diagnostics) {
     const Decl other = {"module", 12, 13, R"({"id": "other"})"};
     expect_diagnostics({
         {"satisfied and verified by a test that targets the satisfier",
-         unit({m, {"requirement", 14, 15, R"({"id": "r", "verification": "test"})"},
+         unit({m,
+               {"requirement", 14, 15, R"({"id": "r", "verification": "test"})"},
                {"test", 16, 17, R"({"id": "t", "targets": "m"})"}},
               {rel(20, "satisfies", "m", "r"), rel(21, "verifies", "t", "r")}),
          {}},
         {"a verifying test that targets none of the satisfiers",
-         unit({m, other, {"requirement", 14, 15, R"({"id": "r"})"}, {"test", 16, 17, R"({"id": "t"})"},
+         unit({m,
+               other,
+               {"requirement", 14, 15, R"({"id": "r"})"},
+               {"test", 16, 17, R"({"id": "t"})"},
                {"test", 18, 19, R"({"id": "u", "targets": ["other"]})"}},
               {rel(20, "satisfies", "m", "r"), rel(21, "verifies", "t", "r"), rel(22, "verifies", "u", "r")}),
          {{"VFG-M070",
@@ -369,16 +367,24 @@ TEST(ModelRequirementCoverage, Diagnostics) {
            "r",
            {{14, 15}}}}},
         {"irrelevant tests, then the missing coverage once",
-         unit({m, {"requirement", 14, 15, R"({"id": "r", "verification": ["test"]})"},
-               {"test", 16, 17, R"({"id": "t"})"}, {"test", 18, 19, R"({"id": "u"})"}},
+         unit({m,
+               {"requirement", 14, 15, R"({"id": "r", "verification": ["test"]})"},
+               {"test", 16, 17, R"({"id": "t"})"},
+               {"test", 18, 19, R"({"id": "u"})"}},
               {rel(20, "satisfies", "m", "r"), rel(21, "verifies", "t", "r"), rel(22, "verifies", "u", "r")}),
-         {{"VFG-M070", "test 't' verifies requirement 'r' but targets none of its satisfying elements", "r",
+         {{"VFG-M070",
+           "test 't' verifies requirement 'r' but targets none of its satisfying elements",
+           "r",
            {{14, 15}}},
-          {"VFG-M070", "test 'u' verifies requirement 'r' but targets none of its satisfying elements", "r",
+          {"VFG-M070",
+           "test 'u' verifies requirement 'r' but targets none of its satisfying elements",
+           "r",
            {{14, 15}}},
           {"VFG-M071", "requirement 'r' is not fully covered by a relevant test", "r", {{14, 15}}}}},
         {"one relevant test of two covers the requirement",
-         unit({m, other, {"requirement", 14, 15, R"({"id": "r", "verification": "test"})"},
+         unit({m,
+               other,
+               {"requirement", 14, 15, R"({"id": "r", "verification": "test"})"},
                {"test", 16, 17, R"({"id": "t", "targets": "other"})"},
                {"test", 18, 19, R"({"id": "u", "targets": ["other", "m"]})"}},
               {rel(20, "satisfies", "m", "r"), rel(21, "verifies", "t", "r"), rel(22, "verifies", "u", "r")}),
@@ -395,8 +401,7 @@ TEST(ModelRequirementCoverage, Diagnostics) {
          unit({{"requirement", 14, 15, R"({"id": "r", "verification": ["inspection", "t"]})"}}),
          {{"VFG-M069", "requirement 'r' has no incoming satisfies relationship", "r", {{14, 15}}}}},
         {"test verification without any verifier is reported by both steps",
-         unit({m, {"requirement", 14, 15, R"({"id": "r", "verification": "test"})"}},
-              {rel(20, "satisfies", "m", "r")}),
+         unit({m, {"requirement", 14, 15, R"({"id": "r", "verification": "test"})"}}, {rel(20, "satisfies", "m", "r")}),
          {{"VFG-M054",
            "requirement 'r' declares test verification but has no incoming verifies relationship",
            "r",
@@ -406,18 +411,17 @@ TEST(ModelRequirementCoverage, Diagnostics) {
 }
 
 TEST(ModelRequirementCoverage, Records) {
-    const auto steps = run_steps(
-        unit({{"module", 10, 11, R"({"id": "m"})"},
-              {"requirement", 12, 13, R"({"id": "covered"})"},
-              {"requirement", 14, 15, R"({"id": "unsatisfied"})"},
-              {"requirement", 16, 17, R"({"id": "bare"})"},
-              {"requirement", 18, 19, R"({"id": "irrelevant"})"},
-              {"test", 20, 21, R"({"id": "t", "targets": "m"})"},
-              {"test", 22, 23, R"({"id": "u"})"}},
-             {rel(30, "satisfies", "m", "covered"), rel(31, "verifies", "t", "covered"),
-              rel(32, "verifies", "u", "covered"), rel(33, "verifies", "t", "covered"),
-              rel(34, "verifies", "u", "unsatisfied"), rel(35, "satisfies", "m", "irrelevant"),
-              rel(36, "verifies", "u", "irrelevant")}));
+    const auto steps = run_steps(unit(
+        {{"module", 10, 11, R"({"id": "m"})"},
+         {"requirement", 12, 13, R"({"id": "covered"})"},
+         {"requirement", 14, 15, R"({"id": "unsatisfied"})"},
+         {"requirement", 16, 17, R"({"id": "bare"})"},
+         {"requirement", 18, 19, R"({"id": "irrelevant"})"},
+         {"test", 20, 21, R"({"id": "t", "targets": "m"})"},
+         {"test", 22, 23, R"({"id": "u"})"}},
+        {rel(30, "satisfies", "m", "covered"), rel(31, "verifies", "t", "covered"), rel(32, "verifies", "u", "covered"),
+         rel(33, "verifies", "t", "covered"), rel(34, "verifies", "u", "unsatisfied"),
+         rel(35, "satisfies", "m", "irrelevant"), rel(36, "verifies", "u", "irrelevant")}));
     const auto& coverage = steps->model().requirement_coverage;
     ASSERT_EQ(coverage.size(), 4u);
 
@@ -489,22 +493,23 @@ TEST(ModelDependencyGraph, Diagnostics) {
          unit({a, b}, {rel(20, "depends-on", "a", "b"), rel(21, "depends-on", "b", "a")}),
          {{"VFG-M074", "dependency cycle detected: a -> b -> a", "b", {{12, 13}}}}},
         {"three-element cycle",
-         unit({a, b, c}, {rel(20, "depends-on", "a", "b"), rel(21, "depends-on", "b", "c"),
-                          rel(22, "depends-on", "c", "a")}),
+         unit({a, b, c},
+              {rel(20, "depends-on", "a", "b"), rel(21, "depends-on", "b", "c"), rel(22, "depends-on", "c", "a")}),
          {{"VFG-M074", "dependency cycle detected: a -> b -> c -> a", "c", {{14, 15}}}}},
         {"a cycle entered in the middle is written from the element it returns to",
-         unit({a, b, c}, {rel(20, "depends-on", "a", "b"), rel(21, "depends-on", "b", "c"),
-                          rel(22, "depends-on", "c", "b")}),
+         unit({a, b, c},
+              {rel(20, "depends-on", "a", "b"), rel(21, "depends-on", "b", "c"), rel(22, "depends-on", "c", "b")}),
          {{"VFG-M074", "dependency cycle detected: b -> c -> b", "c", {{14, 15}}}}},
         {"cycles sharing an element are reported each, in search order",
-         unit({a, b, c}, {rel(20, "depends-on", "a", "b"), rel(21, "depends-on", "b", "a"),
-                          rel(22, "depends-on", "b", "c"), rel(23, "depends-on", "c", "b"),
-                          rel(24, "depends-on", "c", "a")}),
+         unit({a, b, c},
+              {rel(20, "depends-on", "a", "b"), rel(21, "depends-on", "b", "a"), rel(22, "depends-on", "b", "c"),
+               rel(23, "depends-on", "c", "b"), rel(24, "depends-on", "c", "a")}),
          {{"VFG-M074", "dependency cycle detected: a -> b -> a", "b", {{12, 13}}},
           {"VFG-M074", "dependency cycle detected: b -> c -> b", "c", {{14, 15}}},
           {"VFG-M074", "dependency cycle detected: a -> b -> c -> a", "c", {{14, 15}}}}},
         {"layers, then the edge walk in relationship order, then cycles",
-         unit({{"module", 10, 11, R"({"id": "a", "layer": 0})"}, {"module", 12, 13, R"({"id": "b", "layer": 3})"},
+         unit({{"module", 10, 11, R"({"id": "a", "layer": 0})"},
+               {"module", 12, 13, R"({"id": "b", "layer": 3})"},
                {"module", 14, 15, R"({"id": "c", "layer": "x"})"}},
               {rel(20, "depends-on", "b", "a"), rel(21, "depends-on", "a", "b"), rel(22, "depends-on", "c", "c"),
                rel(23, "depends-on", "b", "a")}),
@@ -523,9 +528,11 @@ TEST(ModelDependencyGraph, Records) {
               {"module", 14, 15, R"({"id": "self"})"},
               {"module", 16, 17, R"({"id": "idle"})"},
               {"requirement", 18, 19, R"({"id": "r"})"}},
-             {rel(20, "depends-on", "a", "b"), rel(21, "depends-on", "self", "self"),
+             {rel(20, "depends-on", "a", "b"),
+              rel(21, "depends-on", "self", "self"),
               {"relationship", 22, 22, R"({"id": "dep", "predicate": "depends-on", "subject": "sys", "object": "a"})"},
-              rel(23, "depends-on", "a", "r"), rel(24, "depends-on", "a", "b")}));
+              rel(23, "depends-on", "a", "r"),
+              rel(24, "depends-on", "a", "b")}));
     const auto& graph = steps->model().dependency_graph;
 
     ASSERT_EQ(graph.edges.size(), 3u);
@@ -553,9 +560,9 @@ TEST(ModelDependencyGraph, Records) {
 }
 
 TEST(ModelDependencyGraph, WithoutDependenciesEveryModuleIsUnused) {
-    const auto result =
-        testing::build(unit({{"module", 10, 11, R"({"id": "a"})"}, {"system", 12, 13, R"({"id": "s2"})"},
-                             {"module", 14, 15, R"({"id": "b"})"}}));
+    const auto result = testing::build(unit({{"module", 10, 11, R"({"id": "a"})"},
+                                             {"system", 12, 13, R"({"id": "s2"})"},
+                                             {"module", 14, 15, R"({"id": "b"})"}}));
     const auto* build = std::get_if<CanonicalBuild>(&result);
     ASSERT_TRUE(build);
     const auto& graph = build->model.dependency_graph;
@@ -645,9 +652,10 @@ TEST(ModelAnalysisJson, EveryMemberInKeyOrder) {
     2
   ]
 })");
-    EXPECT_EQ(json_of(CanonicalRequirement{ElementRef{5}, "r", "S", "P", "C", "R", {"test", "x\"y"}, {ElementRef{1}},
-                                           {ElementRef{2}, ElementRef{2}}}),
-              R"({
+    EXPECT_EQ(
+        json_of(CanonicalRequirement{
+            ElementRef{5}, "r", "S", "P", "C", "R", {"test", "x\"y"}, {ElementRef{1}}, {ElementRef{2}, ElementRef{2}}}),
+        R"({
   "element": 5,
   "requirement_id": "r",
   "statement": "S",
