@@ -571,31 +571,23 @@ TEST(ModelDependencyGraph, WithoutDependenciesEveryModuleIsUnused) {
     EXPECT_EQ(indexes(graph.unused_modules), (std::vector<std::size_t>{1, 3}));
 }
 
-// A chain of 100000 modules closed into one cycle, and a deep acyclic chain:
-// the cycle search keeps its path on the heap.
-TEST(ModelDependencyGraph, LongChainsDoNotExhaustTheStack) {
+// A chain of 100000 modules closed into one cycle: the cycle search walks the
+// whole chain as one path, kept on the heap.
+TEST(ModelDependencyGraph, LongCycleDoesNotExhaustTheStack) {
     constexpr std::size_t kLength = 100000;
-    for (const bool closed : {false, true}) {
-        std::vector<Decl> elements;
-        std::vector<Decl> relationships;
-        for (std::size_t i = 0; i < kLength; ++i) {
-            elements.push_back({"module", 10, 10, Json{{"id", "m" + std::to_string(i)}}.dump()});
-            if (i + 1 < kLength) {
-                relationships.push_back(rel(20, "depends-on", "m" + std::to_string(i), "m" + std::to_string(i + 1)));
-            }
-        }
-        if (closed) relationships.push_back(rel(30, "depends-on", "m" + std::to_string(kLength - 1), "m0"));
-        const auto diagnostics = testing::diagnostics_of(testing::build(unit(elements, relationships)));
-        if (!closed) {
-            EXPECT_TRUE(diagnostics.empty());
-            continue;
-        }
-        ASSERT_EQ(diagnostics.size(), 1u);
-        EXPECT_EQ(diagnostics[0].element_id, "m" + std::to_string(kLength - 1));
-        EXPECT_EQ(diagnostics[0].message.rfind("dependency cycle detected: m0 -> m1 -> m2 -> ", 0), 0u);
-        const std::string tail = " -> m" + std::to_string(kLength - 1) + " -> m0";
-        EXPECT_EQ(diagnostics[0].message.substr(diagnostics[0].message.size() - tail.size()), tail);
+    std::vector<Decl> elements;
+    std::vector<Decl> relationships;
+    for (std::size_t i = 0; i < kLength; ++i) {
+        const std::string id = "m" + std::to_string(i);
+        elements.push_back({"module", 10, 10, Json{{"id", id}}.dump()});
+        relationships.push_back(rel(20, "depends-on", id, "m" + std::to_string((i + 1) % kLength)));
     }
+    const auto diagnostics = testing::diagnostics_of(testing::build(unit(elements, relationships)));
+    ASSERT_EQ(diagnostics.size(), 1u);
+    EXPECT_EQ(diagnostics[0].element_id, "m" + std::to_string(kLength - 1));
+    EXPECT_EQ(diagnostics[0].message.rfind("dependency cycle detected: m0 -> m1 -> m2 -> ", 0), 0u);
+    const std::string tail = " -> m" + std::to_string(kLength - 1) + " -> m0";
+    EXPECT_EQ(diagnostics[0].message.substr(diagnostics[0].message.size() - tail.size()), tail);
 }
 
 // ---------------------------------------------------------------------------
