@@ -3,35 +3,27 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 
 #include "cli/model_commands.hpp"
+#include "golden.hpp"
 #include "run_binary.hpp"
 
 namespace vf::cli {
 namespace {
 
 namespace fs = std::filesystem;
+using vf::testing::expect_golden;
 using vf::testing::read_file;
 using vf::testing::run_vellumforge;
 using vf::testing::TempDir;
-using vf::testing::write_file;
 
 const fs::path kExamples = VF_EXAMPLES_DIR;
 const fs::path kFixtures = VF_FIXTURES_DIR;
 // A mixed source whose model builds, with packages, a deployment, three
 // requirements, a constraint, a test, one dependency and two unused modules.
 const fs::path kSource = kFixtures / "cli" / "analysis.vfg";
-
-void expect_golden(const fs::path& golden, const std::string& actual) {
-    if (std::getenv("VF_UPDATE_GOLDEN") != nullptr) {
-        write_file(golden, actual);
-        return;
-    }
-    EXPECT_EQ(actual, read_file(golden)) << "golden file " << golden;
-}
 
 TEST(AnalyzeCommand, JsonReportGoesToTheDefaultFileBesideTheInput) {
     TempDir dir;

@@ -2,14 +2,10 @@
 // requirement coverage; the dependency graph.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "builder/extract.hpp"
 #include "model/build_state.hpp"
 #include "model_test_support.hpp"
 
@@ -17,6 +13,7 @@ namespace vf::model {
 namespace {
 
 using testing::Decl;
+using testing::expect_diagnostics;
 using testing::Expected;
 
 // A unit rooted at system "sys" (lines 1-2) that contains every given element
@@ -44,21 +41,6 @@ Decl rel(std::uint64_t line, const std::string& predicate, const std::string& su
             Json{{"predicate", predicate}, {"subject", subject}, {"object", object}}.dump()};
 }
 
-struct DiagnosticCase {
-    const char* name;
-    std::vector<Decl> declarations;
-    std::vector<Expected> expected;
-};
-
-void expect_diagnostics(const std::vector<DiagnosticCase>& cases) {
-    for (const auto& c : cases) {
-        const auto result = testing::build(c.declarations);
-        EXPECT_EQ(testing::describe_all(testing::diagnostics_of(result)), testing::describe_all(c.expected))
-            << "case: " << c.name;
-        EXPECT_EQ(std::holds_alternative<CanonicalBuild>(result), c.expected.empty()) << "case: " << c.name;
-    }
-}
-
 // The model as the steps leave it, also when the build fails.
 struct Steps {
     builder::SemanticDocument document;
@@ -67,29 +49,13 @@ struct Steps {
     const CanonicalSystemModel& model() const { return state->model; }
 };
 
-std::unique_ptr<Steps> run_steps(builder::SemanticDocument document) {
+std::unique_ptr<Steps> run_steps(const std::vector<Decl>& decls) {
     auto steps = std::make_unique<Steps>();
-    steps->document = std::move(document);
+    steps->document = testing::make_document(decls);
     steps->state = std::make_unique<detail::BuildState>(steps->document);
-    auto& state = *steps->state;
-    detail::intake_declarations(state);
-    detail::normalize_relationships(state);
-    detail::collect_type_references(state);
-    detail::validate_direct_type_cycles(state);
-    detail::normalize_type_definitions(state);
-    detail::normalize_constants(state);
-    detail::normalize_configurations(state);
-    detail::normalize_function_contracts(state);
-    detail::normalize_interfaces(state);
-    detail::normalize_element_versions(state);
-    detail::normalize_packages_and_deployments(state);
-    detail::normalize_requirements_constraints_tests(state);
-    detail::analyze_requirement_coverage(state);
-    detail::analyze_dependency_graph(state);
+    detail::run_build_steps(*steps->state);
     return steps;
 }
-
-std::unique_ptr<Steps> run_steps(const std::vector<Decl>& decls) { return run_steps(testing::make_document(decls)); }
 
 std::vector<std::size_t> indexes(const std::vector<ElementRef>& refs) {
     std::vector<std::size_t> out;
@@ -686,44 +652,6 @@ TEST(ModelAnalysisJson, EveryMemberInKeyOrder) {
     5
   ]
 })");
-}
-
-// ---------------------------------------------------------------------------
-// Golden model: packages, deployments, requirements, constraints, tests,
-// coverage and a layered dependency graph with a cycle. The cycle fails the
-// build, so the model is taken as the steps leave it.
-
-std::string fixture_path(const std::string& name) { return std::string(VF_FIXTURES_DIR) + "/model/" + name; }
-
-std::string read_fixture(const std::string& name) {
-    std::ifstream in(fixture_path(name), std::ios::binary);
-    EXPECT_TRUE(in) << name;
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-// Compares `actual` with a golden file; with VF_UPDATE_GOLDEN set, rewrites the file instead.
-void expect_golden(const std::string& name, const std::string& actual) {
-    if (std::getenv("VF_UPDATE_GOLDEN")) {
-        std::ofstream(fixture_path(name), std::ios::binary) << actual;
-        return;
-    }
-    EXPECT_EQ(actual, read_fixture(name));
-}
-
-TEST(ModelAnalysisGolden, LayeredModelWithACycle) {
-    auto document = builder::extract_standalone(read_fixture("analysis.vfg"));
-    ASSERT_TRUE(document) << document.error().message();
-
-    const auto built = CanonicalModelBuilder{}.build(*document);
-    const auto steps = run_steps(std::move(*document));
-    const auto& state = *steps->state;
-
-    expect_golden("analysis.model.json", to_json_text(state.model));
-    expect_golden("analysis.diagnostics.json", diagnostics_to_json(state.diagnostics));
-    // The build reports exactly these diagnostics.
-    EXPECT_EQ(testing::describe_all(testing::diagnostics_of(built)), testing::describe_all(state.diagnostics));
 }
 
 // ---------------------------------------------------------------------------

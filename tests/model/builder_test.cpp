@@ -9,22 +9,8 @@ namespace vf::model {
 namespace {
 
 using testing::Decl;
+using testing::expect_diagnostics;
 using testing::Expected;
-
-struct DiagnosticCase {
-    const char* name;
-    std::vector<Decl> declarations;
-    std::vector<Expected> expected;
-};
-
-void expect_diagnostics(const std::vector<DiagnosticCase>& cases) {
-    for (const auto& c : cases) {
-        const auto result = testing::build(c.declarations);
-        EXPECT_EQ(testing::describe_all(testing::diagnostics_of(result)), testing::describe_all(c.expected))
-            << "case: " << c.name;
-        EXPECT_EQ(std::holds_alternative<CanonicalBuild>(result), c.expected.empty()) << "case: " << c.name;
-    }
-}
 
 const Decl kRootSys = {"vfg", 1, 2, R"({"root": "sys"})"};
 const Decl kSys = {"system", 3, 4, R"({"id": "sys"})"};

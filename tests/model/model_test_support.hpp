@@ -76,4 +76,20 @@ inline ModelBuildResult build(const std::vector<Decl>& decls) {
     return CanonicalModelBuilder{}.build(make_document(decls));
 }
 
+// A named build with the diagnostics it shall report, all of them in order; a
+// case without diagnostics shall build.
+struct DiagnosticCase {
+    const char* name;
+    std::vector<Decl> declarations;
+    std::vector<Expected> expected;
+};
+
+inline void expect_diagnostics(const std::vector<DiagnosticCase>& cases) {
+    for (const auto& c : cases) {
+        const auto result = build(c.declarations);
+        EXPECT_EQ(describe_all(diagnostics_of(result)), describe_all(c.expected)) << "case: " << c.name;
+        EXPECT_EQ(std::holds_alternative<CanonicalBuild>(result), c.expected.empty()) << "case: " << c.name;
+    }
+}
+
 }  // namespace vf::model::testing
