@@ -1,0 +1,68 @@
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "support/error.hpp"
+#include "support/json.hpp"
+
+namespace vf {
+
+// A place in a JSON text: 1-based line, and the column counted in bytes from the
+// start of that line. A value's end position names its last byte, so an error
+// reported there reads "... at line N column M" with M the column of the closing
+// brace, bracket, quote or last digit. Column 0 is the start of a line (an empty
+// text ends at line 1 column 0).
+struct JsonPosition {
+    std::size_t line = 1;
+    std::size_t column = 0;
+
+    friend bool operator==(const JsonPosition&, const JsonPosition&) = default;
+};
+
+// " at line N column M" appended to `message`.
+std::string with_position(std::string message, JsonPosition position);
+
+// The position just after the first `offset` bytes of `text` (the column of the
+// byte at offset - 1, or 0 at the start of a line).
+JsonPosition position_at(std::string_view text, std::size_t offset);
+
+// End positions of the values of a tree parsed from `text`. Nothing is recorded
+// while parsing: a position is found when asked for, by locating the value in
+// the tree and walking the text to it, in time linear in the size of both. Meant
+// for placing an error, which happens once. The text and the tree must stay as
+// they were parsed (the tree in place: values are known by their address).
+class JsonPositions {
+public:
+    JsonPositions() = default;
+    JsonPositions(std::string_view text, const Json& root) : text_(text), root_(&root) {}
+
+    // The end position of `value`, a value of the tree (nullopt for any other).
+    std::optional<JsonPosition> end_of(const Json& value) const;
+
+private:
+    std::string_view text_;
+    const Json* root_ = nullptr;
+};
+
+struct JsonParseOptions {
+    // Containers may nest this deep; one more fails with "recursion limit exceeded".
+    std::size_t max_depth = 128;
+};
+
+// Parses one JSON value (optionally surrounded by spaces, tabs, line feeds and
+// carriage returns) in linear time. Objects keep member order; a repeated key
+// keeps the later value at the first key's position. Numbers without fraction
+// and exponent are integers (u64 when not negative, i64 when negative, a float
+// beyond those ranges); every other number is a float. Errors read like
+// "expected `,` or `}` at line 3 column 7".
+Result<Json> parse_json(std::string_view text, const JsonParseOptions& options = {});
+
+// The same into `out`. With `positions`, it is set to give the end positions of
+// the values of `out`; keep `text` alive and `out` in place while it is in use.
+Status parse_json(std::string_view text, Json& out, JsonPositions* positions,
+                  const JsonParseOptions& options = {});
+
+}  // namespace vf
