@@ -108,11 +108,8 @@ void write_json(JsonWriter& w, const CanonicalElementVersion& version) {
 
 // Records whose builder step is not part of the builder yet have no fields;
 // their collections are always empty and so never written.
-void write_json(JsonWriter& w, const CanonicalFunctionContract&) { w.begin_object().end_object(); }
-void write_json(JsonWriter& w, const CanonicalInterface&) { w.begin_object().end_object(); }
 void write_json(JsonWriter& w, const CanonicalPackage&) { w.begin_object().end_object(); }
 void write_json(JsonWriter& w, const CanonicalDeployment&) { w.begin_object().end_object(); }
-void write_json(JsonWriter& w, const CanonicalConfiguration&) { w.begin_object().end_object(); }
 void write_json(JsonWriter& w, const CanonicalRequirement&) { w.begin_object().end_object(); }
 void write_json(JsonWriter& w, const CanonicalConstraint&) { w.begin_object().end_object(); }
 void write_json(JsonWriter& w, const CanonicalTest&) { w.begin_object().end_object(); }

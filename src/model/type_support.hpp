@@ -32,6 +32,12 @@ inline void push_value_diagnostic(BuildState& state, const CanonicalElement& ele
     push_element_diagnostic(state, element, message, values);
 }
 
+// The diagnostics of function contracts, each naming the function element.
+inline void push_function_diagnostic(BuildState& state, const CanonicalElement& element, ModelMessage message,
+                                     std::initializer_list<std::string_view> values) {
+    push_element_diagnostic(state, element, message, values);
+}
+
 // The resolved type references of a model found by owner and exact path text.
 // A path registered twice for one owner keeps its first reference.
 class TypeReferenceLookup {
