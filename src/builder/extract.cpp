@@ -1,20 +1,19 @@
 #include "builder/extract.hpp"
 
 #include <array>
+#include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
-#include <unordered_map>
 
 #include "builder/messages.hpp"
+#include "builder/region_reader.hpp"
 #include "builder/scan.hpp"
-#include "builder/yaml_json.hpp"
 #include "support/utf8.hpp"
-#include "support/yaml.hpp"
 
 namespace vf::builder {
 
 namespace {
-
-constexpr std::string_view kStandaloneIndent = "  ";
 
 // Kinds that define schema branches and carry no element identifier.
 constexpr std::array<std::string_view, 5> kSchemaDefinitionKinds = {"nested", "optional", "outgoing", "incoming",
@@ -27,31 +26,11 @@ bool is_schema_definition(std::string_view kind) {
     return false;
 }
 
-yaml::Value strip_tags(yaml::Value value) {
-    while (value.is_tagged()) {
-        yaml::Value inner = std::move(value.as_tagged().value());
-        value = std::move(inner);
-    }
-    return value;
-}
-
 }  // namespace
 
 Status append_region_declarations(std::string_view text, std::uint64_t start_line, std::uint64_t end_line,
                                   std::vector<SemanticDeclaration>& out) {
-    auto parsed = yaml::parse(text);
-    if (!parsed) return std::move(parsed).error().context(messages::invalid_yaml(start_line, end_line));
-    yaml::Value root = strip_tags(std::move(parsed).value());
-    if (!root.is_mapping()) return Error(messages::region_not_mapping(start_line, end_line));
-    for (yaml::Entry& entry : root.as_mapping()) {
-        yaml::Value key = strip_tags(std::move(entry.key));
-        if (!key.is_string()) return Error(std::string(messages::kDeclarationKeyNotString));
-        auto value = yaml_to_json(std::move(entry.value));
-        if (!value) return std::move(value).error();
-        out.push_back(SemanticDeclaration{std::move(key.as_string()), SourceSpan{start_line, end_line},
-                                          std::move(value).value()});
-    }
-    return {};
+    return append_region_declarations_direct(text, start_line, end_line, out);
 }
 
 Result<SemanticDocument> build_region(const SemanticRegion& region) {
@@ -61,76 +40,131 @@ Result<SemanticDocument> build_region(const SemanticRegion& region) {
     return document;
 }
 
-Result<SemanticDocument> build_semantics(std::string_view source) {
-    MixedSourceScan scan = scan_mixed_source(source);
-    scan.narrative = std::string();
-    SemanticDocument document;
-    for (const SemanticRegion& region : scan.regions) {
-        auto status = append_region_declarations(region.text, region.start_line, region.end_line,
-                                                 document.declarations);
-        if (!status) return std::move(status).error();
-    }
-    if (auto status = validate_unique_ids(document); !status) return std::move(status).error();
-    return document;
-}
+namespace {
 
-Result<SemanticDocument> build_standalone(std::string_view source) {
-    const std::vector<std::string_view> lines = split_source_lines(source);
-    SemanticDocument document;
-    std::string text;
-    std::size_t i = 0;
-    while (i < lines.size()) {
-        if (utf8::is_blank(lines[i])) {
-            ++i;
-            continue;
-        }
-        if (!is_declaration_header(lines[i], {})) return Error(messages::expected_header(i + 1));
-        const std::size_t start = i;
-        text.assign(lines[i]);
-        std::size_t last = i;
-        ++i;
-        while (i < lines.size()) {
-            if (lines[i].starts_with(kStandaloneIndent)) {
-                text.push_back('\n');
-                text.append(lines[i]);
-                last = i++;
-                continue;
+// The identifiers seen so far with the position of their first declaration.
+// Open addressing over one array of 8-byte slots (part of the hash and the
+// entry number), so a large document costs no allocation per identifier and
+// the table stays small enough for the cache.
+class IdTable {
+public:
+    // The position recorded for `id`, or records `index` for it and returns it.
+    std::size_t find_or_insert(std::string_view id, std::size_t index) {
+        if ((entries_.size() + 1) * 2 > slots_.size()) grow();
+        const std::size_t hash = std::hash<std::string_view>{}(id);
+        const std::uint64_t tag = hash >> 32;
+        const std::size_t mask = slots_.size() - 1;
+        for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+            const std::uint64_t slot = slots_[i];
+            if (slot == 0) {
+                entries_.push_back({id, index});
+                slots_[i] = (tag << 32) | entries_.size();
+                return index;
             }
-            if (!lines[i].empty()) break;
-            // A run of empty lines stays in the region only when the next
-            // non-empty line continues the body.
-            std::size_t next = i;
-            while (next < lines.size() && lines[next].empty()) ++next;
-            if (next == lines.size() || !lines[next].starts_with(kStandaloneIndent)) break;
-            text.append(next - i, '\n');
-            i = next;
-            last = next - 1;
+            if ((slot >> 32) == tag) {
+                const Entry& entry = entries_[(slot & 0xFFFFFFFFu) - 1];
+                if (entry.id == id) return entry.index;
+            }
         }
-        auto status = append_region_declarations(text, start + 1, last + 1, document.declarations);
-        if (!status) return std::move(status).error();
     }
-    if (auto status = validate_unique_ids(document); !status) return std::move(status).error();
-    return document;
-}
 
-Status validate_unique_ids(const SemanticDocument& document) {
-    std::unordered_map<std::string_view, std::size_t> seen;
-    const auto& declarations = document.declarations;
-    for (std::size_t i = 0; i < declarations.size(); ++i) {
-        const SemanticDeclaration& d = declarations[i];
-        if (is_schema_definition(d.kind) || !d.value.is_object()) continue;
+private:
+    struct Entry {
+        std::string_view id;
+        std::size_t index;
+    };
+
+    void grow() {
+        slots_.assign(slots_.empty() ? 1024 : slots_.size() * 2, 0);
+        const std::size_t mask = slots_.size() - 1;
+        for (std::size_t e = 0; e < entries_.size(); ++e) {
+            const std::size_t hash = std::hash<std::string_view>{}(entries_[e].id);
+            std::size_t i = hash & mask;
+            while (slots_[i] != 0) i = (i + 1) & mask;
+            slots_[i] = ((static_cast<std::uint64_t>(hash) >> 32) << 32) | (e + 1);
+        }
+    }
+
+    std::vector<std::uint64_t> slots_;
+    std::vector<Entry> entries_;
+};
+
+// The identifier check, one declaration at a time in document order.
+class IdChecker {
+public:
+    // The first problem of the declaration at `index`, if any.
+    std::optional<Error> check(const std::vector<SemanticDeclaration>& declarations, std::size_t index) {
+        const SemanticDeclaration& d = declarations[index];
+        if (is_schema_definition(d.kind) || !d.value.is_object()) return std::nullopt;
         const auto it = d.value.find("id");
-        if (it == d.value.end()) continue;
+        if (it == d.value.end()) return std::nullopt;
         if (!it->is_string() || utf8::is_blank(it->get_ref<const std::string&>())) {
             return Error(messages::missing_or_empty_id(d.kind, d.source.start_line, d.source.end_line));
         }
+        // The text lives in the value's own string object, which stays in
+        // place when the declaration list grows.
         const std::string& id = it->get_ref<const std::string&>();
-        const auto [first, inserted] = seen.emplace(id, i);
-        if (!inserted) {
-            const SemanticDeclaration& f = declarations[first->second];
-            return Error(messages::duplicate_id(id, f.kind, f.source.start_line, f.source.end_line, d.kind,
-                                                d.source.start_line, d.source.end_line));
+        const std::size_t first = seen_.find_or_insert(id, index);
+        if (first == index) return std::nullopt;
+        const SemanticDeclaration& f = declarations[first];
+        return Error(messages::duplicate_id(id, f.kind, f.source.start_line, f.source.end_line, d.kind,
+                                            d.source.start_line, d.source.end_line));
+    }
+
+private:
+    IdTable seen_;
+};
+
+// Reads regions one by one into a document. The identifier check runs on each
+// region's declarations as they are made (while they are still in the cache);
+// its first problem is kept and reported only after every region has been
+// read, since a region that cannot be read wins over it.
+class DocumentBuilder {
+public:
+    Status add(const SemanticRegion& region) {
+        auto& declarations = document_.declarations;
+        const std::size_t first = declarations.size();
+        auto status = append_region_declarations(region.text, region.start_line, region.end_line, declarations);
+        if (!status) return status;
+        for (std::size_t i = first; i < declarations.size() && !id_problem_; ++i) {
+            id_problem_ = ids_.check(declarations, i);
         }
+        return {};
+    }
+
+    Result<SemanticDocument> finish() && {
+        if (id_problem_) return std::move(*id_problem_);
+        return std::move(document_);
+    }
+
+private:
+    SemanticDocument document_;
+    IdChecker ids_;
+    std::optional<Error> id_problem_;
+};
+
+}  // namespace
+
+Result<SemanticDocument> build_semantics(std::string_view source) {
+    DocumentBuilder builder;
+    auto status = for_each_mixed_region(source, nullptr,
+                                        [&builder](const SemanticRegion& region) { return builder.add(region); });
+    if (!status) return std::move(status).error();
+    return std::move(builder).finish();
+}
+
+Result<SemanticDocument> build_standalone(std::string_view source) {
+    DocumentBuilder builder;
+    auto status =
+        for_each_standalone_region(source, [&builder](const SemanticRegion& region) { return builder.add(region); });
+    if (!status) return std::move(status).error();
+    return std::move(builder).finish();
+}
+
+Status validate_unique_ids(const SemanticDocument& document) {
+    IdChecker ids;
+    for (std::size_t i = 0; i < document.declarations.size(); ++i) {
+        if (auto problem = ids.check(document.declarations, i)) return std::move(*problem);
     }
     return {};
 }

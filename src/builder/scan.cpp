@@ -2,6 +2,7 @@
 
 #include <cstddef>
 
+#include "builder/messages.hpp"
 #include "support/utf8.hpp"
 
 namespace vf::builder {
@@ -9,33 +10,118 @@ namespace vf::builder {
 namespace {
 
 constexpr std::string_view kEnvelope = "  ";
-constexpr std::string_view kBodyIndent = "    ";
+constexpr std::string_view kMixedBodyIndent = "    ";
+constexpr std::string_view kStandaloneBodyIndent = "  ";
 
 bool is_ascii_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
 
-// Index of the first non-empty line at or after `from`, or lines.size().
-std::size_t next_non_empty(const std::vector<std::string_view>& lines, std::size_t from) {
-    while (from < lines.size() && lines[from].empty()) ++from;
-    return from;
+// Walks the lines of a text in place: cut at line feeds, a carriage return
+// right before a line feed dropped with it, no empty line after a final line
+// ending.
+class LineCursor {
+public:
+    explicit LineCursor(std::string_view text) : text_(text) { load(0); }
+
+    bool at_end() const { return start_ >= text_.size(); }
+    std::string_view line() const { return line_; }
+    std::uint64_t number() const { return number_; }
+    void advance() {
+        ++number_;
+        load(next_);
+    }
+
+    // Looks past the run of empty lines that starts at the current line:
+    // returns the number of empty lines and whether a non-empty line follows
+    // that begins with `indent`. Does not move.
+    std::size_t empty_run(std::string_view indent, bool& continues) const {
+        std::size_t count = 0;
+        std::size_t pos = start_;
+        for (;;) {
+            if (pos >= text_.size()) {
+                continues = false;
+                return count;
+            }
+            const std::size_t end = line_end(pos);
+            std::size_t content_end = end;
+            if (content_end > pos && text_[content_end - 1] == '\r' && end < text_.size()) --content_end;
+            if (content_end > pos) {
+                continues = text_.substr(pos, content_end - pos).starts_with(indent);
+                return count;
+            }
+            ++count;
+            pos = end + 1;
+        }
+    }
+
+private:
+    std::size_t line_end(std::size_t pos) const {
+        const std::size_t lf = text_.find('\n', pos);
+        return lf == std::string_view::npos ? text_.size() : lf;
+    }
+    void load(std::size_t pos) {
+        start_ = pos;
+        if (pos >= text_.size()) {
+            line_ = {};
+            next_ = pos;
+            return;
+        }
+        const std::size_t end = line_end(pos);
+        std::size_t content_end = end;
+        if (end < text_.size() && content_end > pos && text_[content_end - 1] == '\r') --content_end;
+        line_ = text_.substr(pos, content_end - pos);
+        next_ = end + 1;
+    }
+
+    std::string_view text_;
+    std::size_t start_ = 0;
+    std::size_t next_ = 0;
+    std::uint64_t number_ = 1;
+    std::string_view line_;
+};
+
+// Collects the region whose header is the cursor's line into `region`
+// (`strip` characters removed from every line), leaving the cursor on the
+// line that ended it. `on_blanked` runs once for every line taken.
+template <class OnBlanked>
+void collect_region(LineCursor& cursor, std::string_view body_indent, std::size_t strip, SemanticRegion& region,
+                    OnBlanked&& on_blanked) {
+    region.text.assign(cursor.line().substr(strip));
+    region.start_line = cursor.number();
+    std::uint64_t last = cursor.number();
+    on_blanked();
+    cursor.advance();
+    while (!cursor.at_end()) {
+        const std::string_view line = cursor.line();
+        if (line.starts_with(body_indent)) {
+            region.text.push_back('\n');
+            region.text.append(line.substr(strip));
+            last = cursor.number();
+            on_blanked();
+            cursor.advance();
+            continue;
+        }
+        if (!line.empty()) break;
+        // A run of empty lines stays in the region only when the next
+        // non-empty line continues the body.
+        bool continues = false;
+        const std::size_t empties = cursor.empty_run(body_indent, continues);
+        if (!continues) break;
+        for (std::size_t k = 0; k < empties; ++k) {
+            region.text.push_back('\n');
+            on_blanked();
+            cursor.advance();
+        }
+        last = cursor.number() - 1;
+    }
+    region.end_line = last;
 }
 
 }  // namespace
 
 std::vector<std::string_view> split_source_lines(std::string_view source) {
     std::vector<std::string_view> lines;
-    std::size_t start = 0;
-    while (start < source.size()) {
-        const std::size_t lf = source.find('\n', start);
-        if (lf == std::string_view::npos) {
-            lines.push_back(source.substr(start));
-            break;
-        }
-        std::size_t end = lf;
-        if (end > start && source[end - 1] == '\r') --end;
-        lines.push_back(source.substr(start, end - start));
-        start = lf + 1;
-    }
+    for (LineCursor cursor(source); !cursor.at_end(); cursor.advance()) lines.push_back(cursor.line());
     return lines;
 }
 
@@ -76,60 +162,63 @@ bool is_numbered_heading(std::string_view line) {
     return !piece_empty;
 }
 
-MixedSourceScan scan_mixed_source(std::string_view source) {
-    const std::vector<std::string_view> lines = split_source_lines(source);
-    MixedSourceScan scan;
-    scan.narrative.reserve(source.size() + 1);
-
-    std::size_t gate = 0;
-    while (gate < lines.size() && !is_numbered_heading(lines[gate])) ++gate;
-
+Status for_each_mixed_region(std::string_view source, std::string* narrative, const RegionVisitor& on_region) {
+    if (narrative != nullptr) {
+        narrative->clear();
+        narrative->reserve(source.size() + 1);
+    }
     // Narrative lines are appended with a line feed before every line but the first.
-    std::size_t narrative_lines = 0;
+    bool first_line = true;
     auto add_narrative = [&](std::string_view line) {
-        if (narrative_lines++ > 0) scan.narrative.push_back('\n');
-        scan.narrative.append(line);
+        if (narrative == nullptr) return;
+        if (!first_line) narrative->push_back('\n');
+        first_line = false;
+        narrative->append(line);
     };
 
-    std::size_t i = 0;
-    while (i < lines.size()) {
-        if (i < gate || !is_declaration_header(lines[i], kEnvelope)) {
-            add_narrative(lines[i]);
-            ++i;
+    // Declarations count only from the first numbered heading on.
+    bool gate_passed = false;
+    SemanticRegion region;
+    LineCursor cursor(source);
+    while (!cursor.at_end()) {
+        const std::string_view line = cursor.line();
+        if (!gate_passed) gate_passed = is_numbered_heading(line);
+        if (!gate_passed || !is_declaration_header(line, kEnvelope)) {
+            add_narrative(line);
+            cursor.advance();
             continue;
         }
-        SemanticRegion region;
-        region.start_line = i + 1;
-        region.text.append(lines[i].substr(kEnvelope.size()));
-        add_narrative({});
-        std::size_t last = i;
-        ++i;
-        while (i < lines.size()) {
-            const std::string_view line = lines[i];
-            if (line.starts_with(kBodyIndent)) {
-                region.text.push_back('\n');
-                region.text.append(line.substr(kEnvelope.size()));
-                add_narrative({});
-                last = i;
-                ++i;
-                continue;
-            }
-            if (!line.empty()) break;
-            // A run of empty lines stays in the region only when the next
-            // non-empty line continues the body.
-            const std::size_t next = next_non_empty(lines, i);
-            if (next == lines.size() || !lines[next].starts_with(kBodyIndent)) break;
-            for (; i < next; ++i) {
-                region.text.push_back('\n');
-                add_narrative({});
-            }
-            last = next - 1;
-        }
-        region.end_line = last + 1;
-        scan.regions.push_back(std::move(region));
+        collect_region(cursor, kMixedBodyIndent, kEnvelope.size(), region, [&] { add_narrative({}); });
+        if (auto status = on_region(region); !status) return status;
     }
-    if (!source.empty() && source.back() == '\n') scan.narrative.push_back('\n');
+    if (narrative != nullptr && !source.empty() && source.back() == '\n') narrative->push_back('\n');
+    return {};
+}
+
+MixedSourceScan scan_mixed_source(std::string_view source) {
+    MixedSourceScan scan;
+    const auto status = for_each_mixed_region(source, &scan.narrative, [&scan](const SemanticRegion& region) {
+        scan.regions.push_back(region);
+        return Status{};
+    });
+    (void)status;  // the visitor never fails
     return scan;
+}
+
+Status for_each_standalone_region(std::string_view source, const RegionVisitor& on_region) {
+    SemanticRegion region;
+    LineCursor cursor(source);
+    while (!cursor.at_end()) {
+        const std::string_view line = cursor.line();
+        if (utf8::is_blank(line)) {
+            cursor.advance();
+            continue;
+        }
+        if (!is_declaration_header(line, {})) return Error(messages::expected_header(cursor.number()));
+        collect_region(cursor, kStandaloneBodyIndent, 0, region, [] {});
+        if (auto status = on_region(region); !status) return status;
+    }
+    return {};
 }
 
 }  // namespace vf::builder

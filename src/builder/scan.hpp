@@ -1,10 +1,12 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "builder/semantic_document.hpp"
+#include "support/error.hpp"
 
 namespace vf::builder {
 
@@ -28,6 +30,19 @@ bool is_declaration_header(std::string_view line, std::string_view prefix);
 // True when `line` is a numbered heading ("1 Scope", "2. Design", "3.1 Parts"),
 // the gate from which declarations count.
 bool is_numbered_heading(std::string_view line);
+
+// Visits the regions of a mixed source in order, as scan_mixed_source finds
+// them, without keeping them: the region handed to `on_region` is reused for
+// the next one. Stops at the first failure of `on_region` and returns it.
+// When `narrative` is given it receives the narrative text.
+using RegionVisitor = std::function<Status(const SemanticRegion&)>;
+Status for_each_mixed_region(std::string_view source, std::string* narrative, const RegionVisitor& on_region);
+
+// Visits the regions of a standalone source: headers at column 0, body lines
+// indented by at least two spaces and kept as written, blank lines between
+// regions skipped. Any other line fails with "expected VFG declaration header
+// at line {}"; regions before it have been visited by then.
+Status for_each_standalone_region(std::string_view source, const RegionVisitor& on_region);
 
 // The lines of a source: cut at each line feed, a carriage return right before
 // a line feed dropped with it, no empty line after a final line ending.

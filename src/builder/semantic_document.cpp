@@ -34,4 +34,25 @@ std::string to_json_text(const SemanticDocument& document) {
     return out;
 }
 
+Status write_json_pieces(const SemanticDocument& document, const TextSink& sink, std::size_t piece_size) {
+    std::string buffer;
+    buffer.reserve(piece_size + piece_size / 4);
+    // The writer keeps its nesting state apart from the text, so the buffer
+    // can be handed out and emptied between declarations.
+    JsonWriter w(buffer);
+    w.begin_object();
+    w.member("type", SemanticDocument::kType);
+    w.key("declarations").begin_array();
+    for (const auto& declaration : document.declarations) {
+        write_json(w, declaration);
+        if (buffer.size() >= piece_size) {
+            if (auto status = sink(buffer); !status) return status;
+            buffer.clear();
+        }
+    }
+    w.end_array();
+    w.end_object();
+    return sink(buffer);
+}
+
 }  // namespace vf::builder

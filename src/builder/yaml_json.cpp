@@ -25,40 +25,48 @@ void place(yaml::Value& source, Json& target, std::vector<Frame>& stack) {
     Json* dst = &target;
     while (src->is_tagged()) {
         yaml::Tagged& tagged = src->as_tagged();
-        *dst = Json::object();
-        auto& members = static_cast<ObjectContainer&>(dst->get_ref<Json::object_t&>());
-        members.emplace_back(std::move(tagged.tag), Json());
-        dst = &members.back().second;
+        *dst = tagged_to_json(std::move(tagged.tag), Json());
+        dst = &static_cast<ObjectContainer&>(dst->get_ref<Json::object_t&>()).back().second;
         src = &tagged.value();
     }
-    std::visit(
-        [&](auto& v) {
-            using T = std::decay_t<decltype(v)>;
-            if constexpr (std::is_same_v<T, yaml::Null>) {
-                *dst = nullptr;
-            } else if constexpr (std::is_same_v<T, double>) {
-                if (std::isfinite(v)) *dst = v;
-                else *dst = nullptr;
-            } else if constexpr (std::is_same_v<T, std::string>) {
-                *dst = std::move(v);
-            } else if constexpr (std::is_same_v<T, yaml::Sequence>) {
-                *dst = Json::array();
-                dst->get_ref<Json::array_t&>().reserve(v.size());
-                stack.push_back({src, dst, 0});
-            } else if constexpr (std::is_same_v<T, yaml::Mapping>) {
-                *dst = Json::object();
-                static_cast<ObjectContainer&>(dst->get_ref<Json::object_t&>()).reserve(v.size());
-                stack.push_back({src, dst, 0});
-            } else if constexpr (std::is_same_v<T, yaml::Tagged>) {
-                // Unwrapped above.
-            } else {
-                *dst = v;
-            }
-        },
-        src->data);
+    if (src->is_sequence()) {
+        *dst = Json::array();
+        dst->get_ref<Json::array_t&>().reserve(src->as_sequence().size());
+        stack.push_back({src, dst, 0});
+    } else if (src->is_mapping()) {
+        *dst = Json::object();
+        static_cast<ObjectContainer&>(dst->get_ref<Json::object_t&>()).reserve(src->as_mapping().size());
+        stack.push_back({src, dst, 0});
+    } else {
+        *dst = scalar_to_json(std::move(src->data));
+    }
 }
 
 }  // namespace
+
+Json scalar_to_json(yaml::Value::Data&& data) {
+    return std::visit(
+        [](auto& v) -> Json {
+            using T = std::decay_t<decltype(v)>;
+            if constexpr (std::is_same_v<T, double>) {
+                return std::isfinite(v) ? Json(v) : Json(nullptr);
+            } else if constexpr (std::is_same_v<T, std::string>) {
+                return Json(std::move(v));
+            } else if constexpr (std::is_same_v<T, bool> || std::is_same_v<T, std::uint64_t> ||
+                                 std::is_same_v<T, std::int64_t>) {
+                return Json(v);
+            } else {
+                return Json(nullptr);  // null; collections and tagged values are not scalars
+            }
+        },
+        data);
+}
+
+Json tagged_to_json(std::string tag, Json value) {
+    Json object = Json::object();
+    static_cast<ObjectContainer&>(object.get_ref<Json::object_t&>()).emplace_back(std::move(tag), std::move(value));
+    return object;
+}
 
 Result<Json> yaml_to_json(yaml::Value value) {
     Json root;

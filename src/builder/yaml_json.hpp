@@ -14,4 +14,11 @@ namespace vf::builder {
 // must be finite (got NaN or +/-inf)" for a NaN or infinite key.
 Result<Json> yaml_to_json(yaml::Value value);
 
+// One row of the conversion for a scalar: null, boolean, integer, float (NaN
+// and infinities become null) or string.
+Json scalar_to_json(yaml::Value::Data&& data);
+
+// The one-member object that stands for a tagged value.
+Json tagged_to_json(std::string tag, Json value);
+
 }  // namespace vf::builder

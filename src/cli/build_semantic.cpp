@@ -1,6 +1,7 @@
 #include "builder/extract.hpp"
 #include "cli/handlers.hpp"
 #include "cli/output_names.hpp"
+#include "support/file_io.hpp"
 
 namespace vf::cli {
 
@@ -14,7 +15,19 @@ Status run_build_semantic(const BuildSemanticArgs& args) {
     auto default_output = default_json_output(args.input, "semantic_ast");
     if (!default_output) return std::move(default_output).error();
     const std::string& output = args.o ? *args.o : *default_output;
-    return write_output_file(output, builder::to_json_text(*document));
+
+    // The JSON goes to the file piece by piece: the text of a large document
+    // is never held whole. The file appears only when complete.
+    auto fail = [&output](Error error) { return std::move(error).context("failed to write output file: " + output); };
+    auto file = AtomicFileWriter::open(output);
+    if (!file) return fail(std::move(file).error());
+    if (auto status =
+            builder::write_json_pieces(*document, [&file](std::string_view piece) { return file->append(piece); });
+        !status) {
+        return fail(std::move(status).error());
+    }
+    if (auto status = file->commit(); !status) return fail(std::move(status).error());
+    return {};
 }
 
 }  // namespace vf::cli

@@ -50,16 +50,25 @@ std::optional<std::int64_t> signed_integer(const Json& value, std::int64_t min, 
     return std::nullopt;
 }
 
+// A typed value made in place (moving a fresh value through the optional
+// trips a false maybe-uninitialized warning of the sanitizer build).
+template <class T>
+std::optional<CanonicalValue> typed(T alternative) {
+    std::optional<CanonicalValue> result(std::in_place);
+    result->value.emplace<T>(std::move(alternative));
+    return result;
+}
+
 std::optional<CanonicalValue> signed_value(const Json& value, std::int64_t min, std::int64_t max) {
     const auto n = signed_integer(value, min, max);
     if (!n) return std::nullopt;
-    return CanonicalValue{CanonicalValue::Integer{*n}};
+    return typed(CanonicalValue::Integer{*n});
 }
 
 std::optional<CanonicalValue> unsigned_value(const Json& value, std::uint64_t max) {
     const auto n = non_negative_integer(value);
     if (!n || *n > max) return std::nullopt;
-    return CanonicalValue{CanonicalValue::Unsigned{*n}};
+    return typed(CanonicalValue::Unsigned{*n});
 }
 
 // The primitive rules: integers never come from floating-point numbers, floats
@@ -69,7 +78,7 @@ std::optional<CanonicalValue> normalize_primitive_value(const Json& value, Primi
     switch (primitive) {
         case PrimitiveType::Bool:
             if (!value.is_boolean()) return std::nullopt;
-            return V{V::Bool{value.get<bool>()}};
+            return typed(V::Bool{value.get<bool>()});
         case PrimitiveType::I8:
             return signed_value(value, std::numeric_limits<std::int8_t>::min(),
                                 std::numeric_limits<std::int8_t>::max());
@@ -92,13 +101,13 @@ std::optional<CanonicalValue> normalize_primitive_value(const Json& value, Primi
             return unsigned_value(value, std::numeric_limits<std::uint64_t>::max());
         case PrimitiveType::F32:
         case PrimitiveType::F64:
-            if (value.is_number_unsigned()) return V{V::Float{static_cast<double>(value.get<std::uint64_t>())}};
-            if (value.is_number_integer()) return V{V::Float{static_cast<double>(value.get<std::int64_t>())}};
-            if (value.is_number_float()) return V{V::Float{value.get<double>()}};
+            if (value.is_number_unsigned()) return typed(V::Float{static_cast<double>(value.get<std::uint64_t>())});
+            if (value.is_number_integer()) return typed(V::Float{static_cast<double>(value.get<std::int64_t>())});
+            if (value.is_number_float()) return typed(V::Float{value.get<double>()});
             return std::nullopt;
         case PrimitiveType::String:
             if (!value.is_string()) return std::nullopt;
-            return V{V::String{value.get<std::string>()}};
+            return typed(V::String{value.get<std::string>()});
         case PrimitiveType::Bytes: {
             if (!value.is_array()) return std::nullopt;
             V::Bytes bytes;
@@ -108,7 +117,7 @@ std::optional<CanonicalValue> normalize_primitive_value(const Json& value, Primi
                 if (!n || *n > 255) return std::nullopt;
                 bytes.value.push_back(static_cast<std::uint8_t>(*n));
             }
-            return V{std::move(bytes)};
+            return typed(std::move(bytes));
         }
     }
     return std::nullopt;

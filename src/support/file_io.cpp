@@ -74,7 +74,7 @@ Result<std::string> read_text_file(const std::string& path) {
     return data;
 }
 
-Status write_file(const std::string& path, std::string_view content) {
+Result<AtomicFileWriter> AtomicFileWriter::open(const std::string& path) {
     static std::atomic<unsigned> counter{0};
     const std::string dir = parent_of(path);
     const auto slash = path.find_last_of('/');
@@ -82,32 +82,65 @@ Status write_file(const std::string& path, std::string_view content) {
     if (name.empty()) return system_error(EISDIR);
     std::string temp = (dir == "." && slash == std::string::npos ? std::string() : dir + "/") + "." + name + ".tmp-" +
                        std::to_string(::getpid()) + "-" + std::to_string(counter++);
-
     const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0) return system_error(errno);
+    return AtomicFileWriter(path, std::move(temp), fd);
+}
+
+AtomicFileWriter::AtomicFileWriter(AtomicFileWriter&& other) noexcept
+    : path_(std::move(other.path_)), temp_(std::move(other.temp_)), fd_(other.fd_) {
+    other.fd_ = -1;
+    other.temp_.clear();
+}
+
+AtomicFileWriter::~AtomicFileWriter() { discard(); }
+
+void AtomicFileWriter::discard() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    if (!temp_.empty()) ::unlink(temp_.c_str());
+    temp_.clear();
+}
+
+Status AtomicFileWriter::append(std::string_view bytes) {
+    if (fd_ < 0) return system_error(EBADF);
     std::size_t written = 0;
-    while (written < content.size()) {
-        const ssize_t n = ::write(fd, content.data() + written, content.size() - written);
+    while (written < bytes.size()) {
+        const ssize_t n = ::write(fd_, bytes.data() + written, bytes.size() - written);
         if (n < 0) {
             if (errno == EINTR) continue;
             const int err = errno;
-            ::close(fd);
-            ::unlink(temp.c_str());
+            discard();
             return system_error(err);
         }
         written += static_cast<std::size_t>(n);
     }
+    return {};
+}
+
+Status AtomicFileWriter::commit() {
+    if (fd_ < 0) return system_error(EBADF);
+    const int fd = fd_;
+    fd_ = -1;
     if (::close(fd) != 0) {
         const int err = errno;
-        ::unlink(temp.c_str());
+        discard();
         return system_error(err);
     }
-    if (::rename(temp.c_str(), path.c_str()) != 0) {
+    if (::rename(temp_.c_str(), path_.c_str()) != 0) {
         const int err = errno;
-        ::unlink(temp.c_str());
+        discard();
         return system_error(err);
     }
+    temp_.clear();
     return {};
+}
+
+Status write_file(const std::string& path, std::string_view content) {
+    auto file = AtomicFileWriter::open(path);
+    if (!file) return std::move(file).error();
+    if (auto status = file->append(content); !status) return status;
+    return file->commit();
 }
 
 }  // namespace vf

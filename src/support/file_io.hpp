@@ -23,4 +23,32 @@ Result<std::string> read_binary_file(const std::string& path);
 // error, not created.
 Status write_file(const std::string& path, std::string_view content);
 
+// Writes a file in pieces with the same guarantee as write_file: the bytes go
+// to a temporary file beside the target, which commit() renames over it. A
+// writer destroyed without a successful commit removes its temporary file, so
+// a failure part-way leaves nothing behind.
+class AtomicFileWriter {
+public:
+    // Creates the temporary file; fails with the system's reason.
+    static Result<AtomicFileWriter> open(const std::string& path);
+
+    AtomicFileWriter(AtomicFileWriter&& other) noexcept;
+    AtomicFileWriter& operator=(AtomicFileWriter&&) = delete;
+    AtomicFileWriter(const AtomicFileWriter&) = delete;
+    AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
+    ~AtomicFileWriter();
+
+    Status append(std::string_view bytes);
+    Status commit();
+
+private:
+    AtomicFileWriter(std::string path, std::string temp, int fd)
+        : path_(std::move(path)), temp_(std::move(temp)), fd_(fd) {}
+    void discard();
+
+    std::string path_;
+    std::string temp_;
+    int fd_ = -1;
+};
+
 }  // namespace vf

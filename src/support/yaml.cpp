@@ -2,9 +2,10 @@
 
 #include <yaml.h>
 
-#include <charconv>
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <iterator>
 #include <limits>
 #include <optional>
 #include <unordered_map>
@@ -35,7 +36,9 @@ const Value* Value::find(std::string_view key) const {
     return nullptr;
 }
 
-bool member_name(const Value& key, std::string& out) {
+namespace {
+
+bool data_member_name(const Value::Data& data, std::string& out) {
     return std::visit(
         [&out](const auto& v) -> bool {
             using T = std::decay_t<decltype(v)>;
@@ -56,8 +59,12 @@ bool member_name(const Value& key, std::string& out) {
                 return false;
             }
         },
-        key.data);
+        data);
 }
+
+}  // namespace
+
+bool member_name(const Value& key, std::string& out) { return data_member_name(key.data, out); }
 
 namespace {
 
@@ -95,9 +102,12 @@ bool accumulate(std::string_view digits, unsigned base, std::uint64_t& out) {
     std::uint64_t v = 0;
     for (const char c : digits) {
         unsigned d = 0;
-        if (c >= '0' && c <= '9') d = static_cast<unsigned>(c - '0');
-        else if (c >= 'a' && c <= 'f') d = static_cast<unsigned>(c - 'a' + 10);
-        else d = static_cast<unsigned>(c - 'A' + 10);
+        if (c >= '0' && c <= '9')
+            d = static_cast<unsigned>(c - '0');
+        else if (c >= 'a' && c <= 'f')
+            d = static_cast<unsigned>(c - 'a' + 10);
+        else
+            d = static_cast<unsigned>(c - 'A' + 10);
         if (v > (std::numeric_limits<std::uint64_t>::max() - d) / base) return false;
         v = v * base + d;
     }
@@ -126,7 +136,8 @@ double nearest_double(std::string_view digits, unsigned base) {
     while (bits.size() % 4 != 0) bits.insert(bits.begin(), '0');
     std::string hex = "0x";
     for (std::size_t i = 0; i < bits.size(); i += 4) {
-        const int nibble = (bits[i] - '0') * 8 + (bits[i + 1] - '0') * 4 + (bits[i + 2] - '0') * 2 + (bits[i + 3] - '0');
+        const int nibble =
+            (bits[i] - '0') * 8 + (bits[i + 1] - '0') * 4 + (bits[i + 2] - '0') * 2 + (bits[i + 3] - '0');
         hex.push_back("0123456789abcdef"[nibble]);
     }
     return std::strtod(hex.c_str(), nullptr);
@@ -139,8 +150,9 @@ std::optional<Value::Data> parse_int(std::string_view s) {
     if (s.size() > 2 && s[0] == '0' && (s[1] == 'o' || s[1] == 'x')) {
         const std::string_view digits = s.substr(2);
         const bool hex = s[1] == 'x';
-        const bool ok = hex ? all_of(digits, [](char c) { return is_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); })
-                            : all_of(digits, [](char c) { return c >= '0' && c <= '7'; });
+        const bool ok =
+            hex ? all_of(digits, [](char c) { return is_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); })
+                : all_of(digits, [](char c) { return c >= '0' && c <= '7'; });
         if (!ok) return std::nullopt;
         std::uint64_t v = 0;
         if (accumulate(digits, hex ? 16 : 8, v)) return Value::Data(v);
@@ -246,14 +258,16 @@ TagKind classify_tag(const char* tag) {
 // A core scalar tag applied to a scalar's text; nullopt when the text does not fit.
 std::optional<Value::Data> resolve_core(TagKind kind, std::string_view s) {
     switch (kind) {
-        case TagKind::Str: return Value::Data(std::string(s));
+        case TagKind::Str:
+            return Value::Data(std::string(s));
         case TagKind::Null:
             if (is_null_word(s)) return Value::Data(Null{});
             return std::nullopt;
         case TagKind::Bool:
             if (const auto b = bool_word(s)) return Value::Data(*b);
             return std::nullopt;
-        case TagKind::Int: return parse_int(s);
+        case TagKind::Int:
+            return parse_int(s);
         case TagKind::Float: {
             if (auto i = parse_int(s)) {
                 return std::visit(
@@ -267,72 +281,102 @@ std::optional<Value::Data> resolve_core(TagKind kind, std::string_view s) {
             if (const auto f = parse_float(s)) return Value::Data(*f);
             return std::nullopt;
         }
-        default: return std::nullopt;
+        default:
+            return std::nullopt;
     }
 }
 
 // ---------------------------------------------------------------------------
 // Mapping keys: duplicates and JSON member name collisions.
 
-// The identity of a key: 'k' + member name for keys that have one, 'n' for
-// null, 'f' + text for non-finite floats; empty for keys that are not compared
-// (collections and tagged values).
-std::string key_identity(const Value& key) {
+// The identity of a key for the repeat check: 'k' + member name for keys
+// that have one, 'n' for null, 'f' + text for non-finite floats; empty for
+// keys that are not compared (collections and tagged values).
+std::string key_identity(const Value::Data& data) {
+    std::string id = "k";
+    if (const auto* text = std::get_if<std::string>(&data)) return id.append(*text);
     std::string name;
-    if (member_name(key, name)) return "k" + name;
-    if (key.is_null()) return "n";
-    if (key.is_float()) {
-        const double d = key.as_float();
-        return std::isnan(d) ? "fnan" : d > 0 ? "finf" : "f-inf";
-    }
-    return {};
+    if (data_member_name(data, name)) return id.append(name);
+    if (std::holds_alternative<Null>(data)) return "n";
+    const double d = std::get<double>(data);
+    return std::isnan(d) ? "fnan" : d > 0 ? "finf" : "f-inf";
 }
 
-std::string describe_key(const Value& key) {
-    if (key.is_string()) return "'" + key.as_string() + "'";
-    std::string name;
-    if (member_name(key, name)) return name;
-    if (key.is_null()) return "null";
-    if (key.is_float()) {
-        const double d = key.as_float();
-        return std::isnan(d) ? ".nan" : d > 0 ? ".inf" : "-.inf";
+// A key as messages show it, from its identity and kind.
+std::string describe_key(const std::string& id, bool is_string) {
+    if (id[0] == 'k') return is_string ? "'" + id.substr(1) + "'" : id.substr(1);
+    if (id[0] == 'n') return "null";
+    return id == "fnan" ? ".nan" : id == "finf" ? ".inf" : "-.inf";
+}
+
+KeyShape scalar_shape(const Value::Data& data, bool tagged) {
+    KeyShape shape;
+    shape.tagged = tagged;
+    if (std::holds_alternative<Null>(data)) {
+        shape.kind = KeyKind::Null;
+    } else if (std::holds_alternative<bool>(data)) {
+        shape.kind = KeyKind::Bool;
+    } else if (std::holds_alternative<std::uint64_t>(data) || std::holds_alternative<std::int64_t>(data)) {
+        shape.kind = KeyKind::Integer;
+    } else if (const auto* d = std::get_if<double>(&data)) {
+        shape.kind = std::isfinite(*d) ? KeyKind::Float : KeyKind::NonFiniteFloat;
+    } else {
+        shape.kind = KeyKind::String;
     }
-    return "?";
+    return shape;
 }
 
 // ---------------------------------------------------------------------------
-// Tree building over libyaml events, with an explicit stack of open collections.
+// The reading engine: libyaml events, limits, anchors and mapping keys, with
+// an explicit stack of open collections.
 
-struct Anchor {
-    std::shared_ptr<const Value> value;  // null while the anchored node is still open
+constexpr std::size_t kStringIndex = 5;  // Value::Data index of std::string
+static_assert(std::is_same_v<std::variant_alternative_t<kStringIndex, Value::Data>, std::string>);
+
+// What the repeat check and aliases need to know about a node.
+struct NodeInfo {
+    std::string key_id;    // empty when the node is not compared as a key
+    std::size_t kind = 0;  // Value::Data index of a scalar
+    KeyShape shape;
+};
+
+struct AnchorInfo {
+    std::size_t id = 0;
+    bool open = true;  // the anchored node is still being read
     std::size_t nodes = 0;
     std::size_t height = 0;
+    NodeInfo info;
+};
+
+struct KeyRecord {
+    std::string id;
+    std::size_t kind = 0;
+    std::uint32_t line = 0;
 };
 
 struct Frame {
-    Value value;
-    std::string tag;  // wrapping tag, empty when none
+    bool mapping = false;
+    std::size_t items = 0;      // finished items (keys and values)
+    std::size_t first_key = 0;  // mappings: start of their keys on the key record stack
+    std::unique_ptr<std::unordered_map<std::string, std::size_t>> key_index;  // large mappings
     std::string anchor;
     std::size_t nodes_at_start = 0;
-    std::size_t height = 0;  // 1 + the greatest height of the items so far
-    bool has_key = false;
-    Value key;
-    std::vector<std::string> key_ids;                               // mappings: identity per entry
-    std::unique_ptr<std::unordered_map<std::string, std::size_t>> key_index;  // large mappings
+    std::size_t height = 1;  // 1 + the greatest height of the items so far
+    NodeInfo info;
 };
 
-class TreeBuilder {
+class Reader {
 public:
-    explicit TreeBuilder(std::string_view text) : text_(text) {
+    Reader(std::string_view text, NodeBuilder& builder) : text_(text), builder_(builder) {
         yaml_parser_initialize(&parser_);
         yaml_parser_set_encoding(&parser_, YAML_UTF8_ENCODING);
         yaml_parser_set_input_string(&parser_, reinterpret_cast<const unsigned char*>(text.data()), text.size());
     }
-    ~TreeBuilder() { yaml_parser_delete(&parser_); }
-    TreeBuilder(const TreeBuilder&) = delete;
-    TreeBuilder& operator=(const TreeBuilder&) = delete;
+    ~Reader() { yaml_parser_delete(&parser_); }
+    Reader(const Reader&) = delete;
+    Reader& operator=(const Reader&) = delete;
 
-    Result<Value> run();
+    Status run();
 
 private:
     struct Event {
@@ -340,32 +384,40 @@ private:
         ~Event() { yaml_event_delete(&e); }
     };
 
-    Error libyaml_error() const;
+    static Mark mark_of(const yaml_mark_t& m) {
+        return Mark{static_cast<std::uint32_t>(m.line + 1), static_cast<std::uint32_t>(m.column + 1)};
+    }
     static Error error_at(std::string message, const yaml_mark_t& mark) {
         return Error(at(std::move(message), mark.line + 1, mark.column + 1));
     }
-    static void set_mark(Value& v, const yaml_mark_t& mark) {
-        v.line = static_cast<std::uint32_t>(mark.line + 1);
-        v.column = static_cast<std::uint32_t>(mark.column + 1);
+    Error libyaml_error() const;
+
+    Place place() const {
+        Place p;
+        p.depth = stack_.size();
+        p.key = !stack_.empty() && stack_.back().mapping && stack_.back().items % 2 == 0;
+        return p;
     }
+    Status enter(const Place& where, const NodeInfo& info, const yaml_mark_t& mark);
+    void finish(const std::string& anchor, std::size_t nodes, std::size_t height, NodeInfo info);
 
     Status on_scalar(const yaml_event_t& e);
     Status on_alias(const yaml_event_t& e);
     Status on_start(const yaml_event_t& e, bool mapping);
-    Status on_end();
-    Status deliver(Value v, std::size_t height, const std::string& anchor, std::size_t nodes);
-    Status check_key(Frame& frame, const Value& key);
+    void on_end();
 
     std::string_view text_;
+    NodeBuilder& builder_;
     yaml_parser_t parser_{};
     std::vector<Frame> stack_;
-    std::unordered_map<std::string, Anchor> anchors_;
+    std::vector<KeyRecord> keys_;  // keys of the open mappings
+    std::unordered_map<std::string, AnchorInfo> anchors_;
+    std::size_t next_anchor_id_ = 0;
     std::size_t nodes_ = 0;
     std::size_t alias_nodes_ = 0;
-    std::optional<Value> root_;
 };
 
-Error TreeBuilder::libyaml_error() const {
+Error Reader::libyaml_error() const {
     if (parser_.error == YAML_MEMORY_ERROR) return Error("out of memory while reading YAML");
     std::string message;
     if (parser_.context != nullptr) {
@@ -391,7 +443,7 @@ Error TreeBuilder::libyaml_error() const {
     return error_at(std::move(message), parser_.problem_mark);
 }
 
-Result<Value> TreeBuilder::run() {
+Status Reader::run() {
     std::size_t documents = 0;
     for (;;) {
         Event event;
@@ -399,164 +451,53 @@ Result<Value> TreeBuilder::run() {
         const yaml_event_t& e = event.e;
         Status status;
         switch (e.type) {
-            case YAML_STREAM_END_EVENT: return root_ ? std::move(*root_) : Value{};
+            case YAML_STREAM_END_EVENT:
+                return {};
             case YAML_DOCUMENT_START_EVENT:
                 if (++documents > 1) {
                     return error_at("expected a single document in the stream, but found another document",
                                     e.start_mark);
                 }
                 break;
-            case YAML_SCALAR_EVENT: status = on_scalar(e); break;
-            case YAML_ALIAS_EVENT: status = on_alias(e); break;
-            case YAML_SEQUENCE_START_EVENT: status = on_start(e, false); break;
-            case YAML_MAPPING_START_EVENT: status = on_start(e, true); break;
+            case YAML_SCALAR_EVENT:
+                status = on_scalar(e);
+                break;
+            case YAML_ALIAS_EVENT:
+                status = on_alias(e);
+                break;
+            case YAML_SEQUENCE_START_EVENT:
+                status = on_start(e, false);
+                break;
+            case YAML_MAPPING_START_EVENT:
+                status = on_start(e, true);
+                break;
             case YAML_SEQUENCE_END_EVENT:
-            case YAML_MAPPING_END_EVENT: status = on_end(); break;
-            default: break;
+            case YAML_MAPPING_END_EVENT:
+                on_end();
+                break;
+            default:
+                break;
         }
-        if (!status) return std::move(status).error();
+        if (!status) return status;
     }
 }
 
-Status TreeBuilder::on_scalar(const yaml_event_t& e) {
-    const auto& s = e.data.scalar;
-    const std::string_view text(reinterpret_cast<const char*>(s.value), s.length);
-    const bool plain = s.style == YAML_PLAIN_SCALAR_STYLE;
-    const char* tag = reinterpret_cast<const char*>(s.tag);
-    const TagKind kind = classify_tag(tag);
-    Value v;
-    set_mark(v, e.start_mark);
-    switch (kind) {
-        case TagKind::None:
-            // The non-specific tag "!" makes a plain scalar a string.
-            if (plain && tag == nullptr) v.data = resolve_plain(text);
-            else v.data = std::string(text);
-            break;
-        case TagKind::Collection:
-            v.data = plain ? resolve_plain(text) : Value::Data(std::string(text));
-            break;
-        case TagKind::Other: {
-            // The marked value is read as if it had no tag.
-            Value inner;
-            set_mark(inner, e.start_mark);
-            inner.data = plain ? resolve_plain(text) : Value::Data(std::string(text));
-            v.data = Tagged(display_tag(tag), std::move(inner));
-            break;
-        }
-        default: {
-            auto data = resolve_core(kind, text);
-            if (!data) {
-                return error_at("invalid value '" + std::string(text) + "' for tag " + display_tag(tag), e.start_mark);
-            }
-            v.data = std::move(*data);
-            break;
-        }
-    }
-    ++nodes_;
-    const std::string anchor = s.anchor != nullptr ? reinterpret_cast<const char*>(s.anchor) : "";
-    return deliver(std::move(v), 0, anchor, 1);
-}
-
-Status TreeBuilder::on_alias(const yaml_event_t& e) {
-    const std::string name = reinterpret_cast<const char*>(e.data.alias.anchor);
-    const auto it = anchors_.find(name);
-    if (it == anchors_.end()) return error_at("unknown alias '" + name + "'", e.start_mark);
-    const Anchor& anchor = it->second;
-    if (!anchor.value) return error_at("alias '" + name + "' refers to a node that contains it", e.start_mark);
-    if (alias_nodes_ + anchor.nodes > kMaxAliasNodes) {
-        return error_at("alias expansion exceeds the limit of " + std::to_string(kMaxAliasNodes) + " nodes",
-                        e.start_mark);
-    }
-    if (stack_.size() + anchor.height > kMaxDepth) {
-        return error_at("nesting depth exceeds the limit of " + std::to_string(kMaxDepth), e.start_mark);
-    }
-    alias_nodes_ += anchor.nodes;
-    nodes_ += anchor.nodes;
-    Value copy = *anchor.value;
-    set_mark(copy, e.start_mark);
-    return deliver(std::move(copy), anchor.height, {}, 0);
-}
-
-Status TreeBuilder::on_start(const yaml_event_t& e, bool mapping) {
-    if (stack_.size() >= kMaxDepth) {
-        return error_at("nesting depth exceeds the limit of " + std::to_string(kMaxDepth), e.start_mark);
-    }
-    const yaml_char_t* raw_tag = mapping ? e.data.mapping_start.tag : e.data.sequence_start.tag;
-    const yaml_char_t* raw_anchor = mapping ? e.data.mapping_start.anchor : e.data.sequence_start.anchor;
-    const char* tag = reinterpret_cast<const char*>(raw_tag);
-    const TagKind kind = classify_tag(tag);
-    Frame frame;
-    if (kind == TagKind::Other) {
-        frame.tag = display_tag(tag);
-    } else if (kind != TagKind::None && kind != TagKind::Collection) {
-        return error_at(std::string("tag ") + display_tag(tag) + " cannot apply to a " +
-                            (mapping ? "mapping" : "sequence"),
-                        e.start_mark);
-    }
-    if (mapping) frame.value.data = Mapping{};
-    else frame.value.data = Sequence{};
-    set_mark(frame.value, e.start_mark);
-    frame.height = 1;
-    if (raw_anchor != nullptr) {
-        frame.anchor = reinterpret_cast<const char*>(raw_anchor);
-        anchors_[frame.anchor] = Anchor{};
-    }
-    ++nodes_;
-    frame.nodes_at_start = nodes_;
-    stack_.push_back(std::move(frame));
-    return {};
-}
-
-Status TreeBuilder::on_end() {
-    Frame frame = std::move(stack_.back());
-    stack_.pop_back();
-    Value v = std::move(frame.value);
-    if (!frame.tag.empty()) {
-        Value wrapped;
-        wrapped.line = v.line;
-        wrapped.column = v.column;
-        wrapped.data = Tagged(std::move(frame.tag), std::move(v));
-        v = std::move(wrapped);
-    }
-    const std::size_t nodes = nodes_ - frame.nodes_at_start + 1;
-    return deliver(std::move(v), frame.height, frame.anchor, nodes);
-}
-
-Status TreeBuilder::deliver(Value v, std::size_t height, const std::string& anchor, std::size_t nodes) {
-    if (!anchor.empty()) anchors_[anchor] = Anchor{std::make_shared<const Value>(v), nodes, height};
-    if (stack_.empty()) {
-        root_ = std::move(v);
-        return {};
-    }
-    Frame& top = stack_.back();
-    top.height = std::max(top.height, height + 1);
-    if (top.value.is_sequence()) {
-        top.value.as_sequence().push_back(std::move(v));
-        return {};
-    }
-    if (!top.has_key) {
-        if (auto status = check_key(top, v); !status) return status;
-        top.key = std::move(v);
-        top.has_key = true;
-        return {};
-    }
-    top.value.as_mapping().push_back(Entry{std::move(top.key), std::move(v)});
-    top.key = Value{};
-    top.has_key = false;
-    return {};
-}
-
-Status TreeBuilder::check_key(Frame& frame, const Value& key) {
+// A node begins at `where`: a key is announced to the builder and checked
+// against the earlier keys of its mapping.
+Status Reader::enter(const Place& where, const NodeInfo& info, const yaml_mark_t& mark) {
+    if (!where.key) return {};
+    builder_.key(info.shape, where.depth);
     constexpr std::size_t kLinearLimit = 16;
-    std::string id = key_identity(key);
-    const Mapping& entries = frame.value.as_mapping();
+    Frame& frame = stack_.back();
+    const std::size_t count = keys_.size() - frame.first_key;
+    const std::string& id = info.key_id;
     std::optional<std::size_t> previous;
     if (!id.empty()) {
         if (frame.key_index) {
             if (const auto it = frame.key_index->find(id); it != frame.key_index->end()) previous = it->second;
         } else {
-            for (std::size_t i = 0; i < frame.key_ids.size(); ++i) {
-                if (frame.key_ids[i] == id) {
+            for (std::size_t i = 0; i < count; ++i) {
+                if (keys_[frame.first_key + i].id == id) {
                     previous = i;
                     break;
                 }
@@ -564,34 +505,253 @@ Status TreeBuilder::check_key(Frame& frame, const Value& key) {
         }
     }
     if (previous) {
-        const Value& first = entries[*previous].key;
-        if (first.data.index() == key.data.index()) {
-            return Error(at("duplicate mapping key " + describe_key(key) + " (first at line " +
-                                std::to_string(first.line) + ")",
-                            key.line, key.column));
+        const KeyRecord& first = keys_[frame.first_key + *previous];
+        const std::string shown = describe_key(id, info.kind == kStringIndex);
+        if (first.kind == info.kind) {
+            return error_at("duplicate mapping key " + shown + " (first at line " + std::to_string(first.line) + ")",
+                            mark);
         }
-        return Error(at("mapping key " + describe_key(key) + " becomes the same member name as key " +
-                            describe_key(first) + " (first at line " + std::to_string(first.line) + ")",
-                        key.line, key.column));
+        return error_at("mapping key " + shown + " becomes the same member name as key " +
+                            describe_key(first.id, first.kind == kStringIndex) + " (first at line " +
+                            std::to_string(first.line) + ")",
+                        mark);
     }
     if (frame.key_index) {
-        if (!id.empty()) frame.key_index->emplace(id, frame.key_ids.size());
-    } else if (frame.key_ids.size() + 1 > kLinearLimit) {
+        if (!id.empty()) frame.key_index->emplace(id, count);
+    } else if (count + 1 > kLinearLimit) {
         frame.key_index = std::make_unique<std::unordered_map<std::string, std::size_t>>();
-        for (std::size_t i = 0; i < frame.key_ids.size(); ++i) {
-            if (!frame.key_ids[i].empty()) frame.key_index->emplace(frame.key_ids[i], i);
+        for (std::size_t i = 0; i < count; ++i) {
+            const std::string& earlier = keys_[frame.first_key + i].id;
+            if (!earlier.empty()) frame.key_index->emplace(earlier, i);
         }
-        if (!id.empty()) frame.key_index->emplace(id, frame.key_ids.size());
+        if (!id.empty()) frame.key_index->emplace(id, count);
     }
-    frame.key_ids.push_back(std::move(id));
+    keys_.push_back(KeyRecord{id, info.kind, static_cast<std::uint32_t>(mark.line + 1)});
     return {};
 }
 
+// A node is complete: its anchor is recorded and its parent counts it.
+void Reader::finish(const std::string& anchor, std::size_t nodes, std::size_t height, NodeInfo info) {
+    if (!anchor.empty()) {
+        const std::size_t id = next_anchor_id_++;
+        anchors_[anchor] = AnchorInfo{id, false, nodes, height, std::move(info)};
+        builder_.anchor(id);
+    }
+    if (!stack_.empty()) {
+        Frame& top = stack_.back();
+        ++top.items;
+        top.height = std::max(top.height, height + 1);
+    }
+}
+
+Status Reader::on_scalar(const yaml_event_t& e) {
+    const auto& s = e.data.scalar;
+    const std::string_view text(reinterpret_cast<const char*>(s.value), s.length);
+    const bool plain = s.style == YAML_PLAIN_SCALAR_STYLE;
+    const char* tag = reinterpret_cast<const char*>(s.tag);
+    const TagKind kind = classify_tag(tag);
+    Value::Data data;
+    std::string shown_tag;
+    switch (kind) {
+        case TagKind::None:
+            // The non-specific tag "!" makes a plain scalar a string.
+            if (plain && tag == nullptr)
+                data = resolve_plain(text);
+            else
+                data = std::string(text);
+            break;
+        case TagKind::Collection:
+            data = plain ? resolve_plain(text) : Value::Data(std::string(text));
+            break;
+        case TagKind::Other:
+            // The marked value is read as if it had no tag.
+            data = plain ? resolve_plain(text) : Value::Data(std::string(text));
+            shown_tag = display_tag(tag);
+            break;
+        default: {
+            auto forced = resolve_core(kind, text);
+            if (!forced) {
+                return error_at("invalid value '" + std::string(text) + "' for tag " + display_tag(tag), e.start_mark);
+            }
+            data = std::move(*forced);
+            break;
+        }
+    }
+    const Place where = place();
+    const bool anchored = s.anchor != nullptr;
+    NodeInfo info;
+    if (where.key || anchored) {
+        info.shape = scalar_shape(data, !shown_tag.empty());
+        info.kind = data.index();
+        if (shown_tag.empty()) info.key_id = key_identity(data);
+    }
+    if (auto status = enter(where, info, e.start_mark); !status) return status;
+    builder_.scalar(std::move(data), shown_tag, mark_of(e.start_mark), where);
+    ++nodes_;
+    finish(anchored ? reinterpret_cast<const char*>(s.anchor) : std::string(), 1, 0, std::move(info));
+    return {};
+}
+
+Status Reader::on_alias(const yaml_event_t& e) {
+    const std::string name = reinterpret_cast<const char*>(e.data.alias.anchor);
+    const auto it = anchors_.find(name);
+    if (it == anchors_.end()) return error_at("unknown alias '" + name + "'", e.start_mark);
+    const AnchorInfo& anchor = it->second;
+    if (anchor.open) return error_at("alias '" + name + "' refers to a node that contains it", e.start_mark);
+    if (alias_nodes_ + anchor.nodes > kMaxAliasNodes) {
+        return error_at("alias expansion exceeds the limit of " + std::to_string(kMaxAliasNodes) + " nodes",
+                        e.start_mark);
+    }
+    if (stack_.size() + anchor.height > kMaxDepth) {
+        return error_at("nesting depth exceeds the limit of " + std::to_string(kMaxDepth), e.start_mark);
+    }
+    const Place where = place();
+    if (auto status = enter(where, anchor.info, e.start_mark); !status) return status;
+    alias_nodes_ += anchor.nodes;
+    nodes_ += anchor.nodes;
+    builder_.alias(anchor.id, mark_of(e.start_mark), where);
+    finish({}, 0, anchor.height, {});
+    return {};
+}
+
+Status Reader::on_start(const yaml_event_t& e, bool mapping) {
+    if (stack_.size() >= kMaxDepth) {
+        return error_at("nesting depth exceeds the limit of " + std::to_string(kMaxDepth), e.start_mark);
+    }
+    const yaml_char_t* raw_tag = mapping ? e.data.mapping_start.tag : e.data.sequence_start.tag;
+    const yaml_char_t* raw_anchor = mapping ? e.data.mapping_start.anchor : e.data.sequence_start.anchor;
+    const char* tag = reinterpret_cast<const char*>(raw_tag);
+    const TagKind kind = classify_tag(tag);
+    std::string shown_tag;
+    if (kind == TagKind::Other) {
+        shown_tag = display_tag(tag);
+    } else if (kind != TagKind::None && kind != TagKind::Collection) {
+        return error_at(
+            std::string("tag ") + display_tag(tag) + " cannot apply to a " + (mapping ? "mapping" : "sequence"),
+            e.start_mark);
+    }
+    const Place where = place();
+    NodeInfo info;
+    info.shape = KeyShape{KeyKind::Collection, !shown_tag.empty()};
+    if (auto status = enter(where, info, e.start_mark); !status) return status;
+    builder_.begin(mapping, shown_tag, mark_of(e.start_mark), where);
+    Frame frame;
+    frame.mapping = mapping;
+    frame.first_key = keys_.size();
+    frame.info = std::move(info);
+    if (raw_anchor != nullptr) {
+        frame.anchor = reinterpret_cast<const char*>(raw_anchor);
+        anchors_[frame.anchor] = AnchorInfo{};
+    }
+    ++nodes_;
+    frame.nodes_at_start = nodes_;
+    stack_.push_back(std::move(frame));
+    return {};
+}
+
+void Reader::on_end() {
+    Frame frame = std::move(stack_.back());
+    stack_.pop_back();
+    keys_.resize(frame.first_key);
+    builder_.end();
+    finish(frame.anchor, nodes_ - frame.nodes_at_start + 1, frame.height, std::move(frame.info));
+}
+
+// Builds the value tree of parse().
+class ValueBuilder final : public NodeBuilder {
+public:
+    std::optional<Value> root;
+
+    void key(const KeyShape&, std::size_t) override {}
+
+    void scalar(Value::Data&& data, std::string_view tag, Mark mark, const Place&) override {
+        Value v;
+        v.data = std::move(data);
+        v.line = mark.line;
+        v.column = mark.column;
+        push(wrap(std::move(v), tag));
+    }
+
+    void begin(bool mapping, std::string_view tag, Mark mark, const Place&) override {
+        open_.push_back(Open{mapping, std::string(tag), mark, values_.size()});
+    }
+
+    void end() override {
+        Open open = std::move(open_.back());
+        open_.pop_back();
+        Value v;
+        v.line = open.mark.line;
+        v.column = open.mark.column;
+        const auto first = values_.begin() + static_cast<std::ptrdiff_t>(open.first);
+        if (open.mapping) {
+            Mapping entries;
+            entries.reserve((values_.size() - open.first) / 2);
+            for (auto it = first; it != values_.end(); it += 2) {
+                entries.push_back(Entry{std::move(*it), std::move(*(it + 1))});
+            }
+            v.data = std::move(entries);
+        } else {
+            Sequence items;
+            items.reserve(values_.size() - open.first);
+            std::move(first, values_.end(), std::back_inserter(items));
+            v.data = std::move(items);
+        }
+        values_.erase(first, values_.end());
+        push(wrap(std::move(v), open.tag));
+    }
+
+    void anchor(std::size_t id) override {
+        if (anchors_.size() <= id) anchors_.resize(id + 1);
+        anchors_[id] = std::make_shared<const Value>(open_.empty() ? *root : values_.back());
+    }
+
+    void alias(std::size_t id, Mark mark, const Place&) override {
+        Value copy = *anchors_[id];
+        copy.line = mark.line;
+        copy.column = mark.column;
+        push(std::move(copy));
+    }
+
+private:
+    struct Open {
+        bool mapping = false;
+        std::string tag;
+        Mark mark;
+        std::size_t first = 0;
+    };
+
+    static Value wrap(Value v, std::string_view tag) {
+        if (tag.empty()) return v;
+        Value wrapped;
+        wrapped.line = v.line;
+        wrapped.column = v.column;
+        wrapped.data = Tagged(std::string(tag), std::move(v));
+        return wrapped;
+    }
+
+    void push(Value v) {
+        if (open_.empty())
+            root = std::move(v);
+        else
+            values_.push_back(std::move(v));
+    }
+
+    std::vector<Value> values_;  // finished items of the open collections
+    std::vector<Open> open_;
+    std::vector<std::shared_ptr<const Value>> anchors_;
+};
+
 }  // namespace
 
+Status read(std::string_view text, NodeBuilder& builder) {
+    Reader reader(text, builder);
+    return reader.run();
+}
+
 Result<Value> parse(std::string_view text) {
-    TreeBuilder builder(text);
-    return builder.run();
+    ValueBuilder builder;
+    if (auto status = read(text, builder); !status) return std::move(status).error();
+    return builder.root ? std::move(*builder.root) : Value{};
 }
 
 }  // namespace vf::yaml

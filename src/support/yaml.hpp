@@ -97,6 +97,53 @@ inline constexpr std::size_t kMaxAliasNodes = 1'000'000;
 // name (1 and '1').
 Result<Value> parse(std::string_view text);
 
+// ---------------------------------------------------------------------------
+// The reading engine behind parse(), for readers that build a tree of their
+// own (for example straight into JSON values) with the same resolution,
+// limits, duplicate-key checks and error texts.
+
+// 1-based position in the text read.
+struct Mark {
+    std::uint32_t line = 0;
+    std::uint32_t column = 0;
+};
+
+// Where a node stands: `depth` is the number of collections around it (0 for
+// the document's root node), `key` whether it is a mapping key.
+struct Place {
+    std::size_t depth = 0;
+    bool key = false;
+};
+
+// What a mapping key is, told before any of the key's own nodes are read.
+enum class KeyKind { Null, Bool, Integer, Float, NonFiniteFloat, String, Collection };
+struct KeyShape {
+    KeyKind kind = KeyKind::Null;
+    bool tagged = false;  // marked with a tag other than the core tags
+};
+
+// Receives the nodes of one document in document order. Scalars arrive
+// resolved; `tag` is the shown form of a tag other than the core tags (empty
+// when there is none). Every collection is opened by begin() and closed by
+// end(), so a builder keeps its own explicit stack.
+class NodeBuilder {
+public:
+    virtual ~NodeBuilder() = default;
+    virtual void key(const KeyShape& shape, std::size_t depth) = 0;
+    virtual void scalar(Value::Data&& data, std::string_view tag, Mark mark, const Place& place) = 0;
+    virtual void begin(bool mapping, std::string_view tag, Mark mark, const Place& place) = 0;
+    virtual void end() = 0;
+    // The node that has just been finished is anchor number `id`; numbers
+    // are given in increasing order and never reused.
+    virtual void anchor(std::size_t id) = 0;
+    // The next node is a copy of anchor `id`.
+    virtual void alias(std::size_t id, Mark mark, const Place& place) = 0;
+};
+
+// Reads `text` as one YAML document into `builder`. An empty document
+// delivers no node. Errors are those of parse().
+Status read(std::string_view text, NodeBuilder& builder);
+
 // The JSON member name of a key: a string as it is, an integer, a boolean or a
 // finite float as its text; empty for any other key.
 bool member_name(const Value& key, std::string& out);

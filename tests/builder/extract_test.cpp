@@ -68,8 +68,9 @@ const ConversionCase kConversionCases[] = {
     {"text", "\"text\""},
     {"[1, [a, ~], {}]", "[1,[\"a\",null],{}]"},
     {"z: 1\na: 2\nm: 3", "{\"z\":1,\"a\":2,\"m\":3}"},
-    {"1: a\n-2: b\ntrue: c\n1.5: d\n3.0: e\n1e20: f\n0x10: g", "{\"1\":\"a\",\"-2\":\"b\",\"true\":\"c\",\"1.5\":\"d\","
-                                                             "\"3.0\":\"e\",\"1e20\":\"f\",\"16\":\"g\"}"},
+    {"1: a\n-2: b\ntrue: c\n1.5: d\n3.0: e\n1e20: f\n0x10: g",
+     "{\"1\":\"a\",\"-2\":\"b\",\"true\":\"c\",\"1.5\":\"d\","
+     "\"3.0\":\"e\",\"1e20\":\"f\",\"16\":\"g\"}"},
     {"!custom {a: 1}", "{\"!custom\":{\"a\":1}}"},
     {"k: !t v", "{\"k\":{\"!t\":\"v\"}}"},
     {"- !!set {a: }", "[{\"!!set\":{\"a\":null}}]"},
@@ -150,7 +151,8 @@ const RegionCase kRegionCases[] = {
      "error: invalid VFG semantic YAML at lines 3-5 <- while parsing a flow sequence, did not find expected ',' or "
      "']' at line 3 column 1"},
     {"DuplicateKey", "system:\n  id: a\n  id: b",
-     "error: invalid VFG semantic YAML at lines 3-5 <- duplicate mapping key 'id' (first at line 2) at line 3 column 3"},
+     "error: invalid VFG semantic YAML at lines 3-5 <- duplicate mapping key 'id' (first at line 2) at line 3 column "
+     "3"},
     {"MemberNameCollision", "system:\n  1: a\n  '1': b",
      "error: invalid VFG semantic YAML at lines 3-5 <- mapping key '1' becomes the same member name as key 1 (first at "
      "line 2) at line 3 column 3"},
@@ -207,10 +209,8 @@ const SourceCase kSourceCases[] = {
     {"MixedBlankLines", false, "\n\n\n", ""},
     {"MixedNoRegions", false, kHeading + "\nText.\n", ""},
     {"MixedNoHeading", false, "Title\n  system:\n    id: a\n", ""},
-    {"MixedTwoRegions", false, kHeading + "  system:\n    id: s\n\n  module:\n    id: m\n",
-     "system@4-5; module@7-8"},
-    {"MixedCrlf", false, "Title\r\n\r\n1 Scope\r\n  system:\r\n    id: s\r\n\r\n    name: S\r\n",
-     "system@4-7"},
+    {"MixedTwoRegions", false, kHeading + "  system:\n    id: s\n\n  module:\n    id: m\n", "system@4-5; module@7-8"},
+    {"MixedCrlf", false, "Title\r\n\r\n1 Scope\r\n  system:\r\n    id: s\r\n\r\n    name: S\r\n", "system@4-7"},
     {"MixedBom", false, "\xEF\xBB\xBFTitle\n\n1 Scope\n  system:\n    id: s\n", "system@4-5"},
     {"MixedDuplicateId", false, kHeading + "  system:\n    id: core\n  module:\n    id: core\n",
      "error: duplicate semantic id 'core': first declared as 'system' at lines 4-5, repeated as 'module' at lines 6-7"},
@@ -233,9 +233,10 @@ const SourceCase kSourceCases[] = {
      "error: invalid VFG semantic YAML at lines 6-7 <- while parsing a flow node, did not find expected node content "
      "at line 3 column 1"},
     {"MixedAliasBomb", false,
-     kHeading + "  system:\n    a: &a [x, x, x, x, x, x, x, x, x, x]\n    b: &b [*a, *a, *a, *a, *a, *a, *a, *a, *a, *a]\n"
-                "    c: &c [*b, *b, *b, *b, *b, *b, *b, *b, *b, *b]\n    d: &d [*c, *c, *c, *c, *c, *c, *c, *c, *c, *c]\n"
-                "    e: &e [*d, *d, *d, *d, *d, *d, *d, *d, *d, *d]\n    f: &f [*e, *e, *e, *e, *e, *e, *e, *e, *e, *e]\n",
+     kHeading +
+         "  system:\n    a: &a [x, x, x, x, x, x, x, x, x, x]\n    b: &b [*a, *a, *a, *a, *a, *a, *a, *a, *a, *a]\n"
+         "    c: &c [*b, *b, *b, *b, *b, *b, *b, *b, *b, *b]\n    d: &d [*c, *c, *c, *c, *c, *c, *c, *c, *c, *c]\n"
+         "    e: &e [*d, *d, *d, *d, *d, *d, *d, *d, *d, *d]\n    f: &f [*e, *e, *e, *e, *e, *e, *e, *e, *e, *e]\n",
      "error: invalid VFG semantic YAML at lines 4-10 <- alias expansion exceeds the limit of 1000000 nodes at line 7 "
      "column 38"},
     // Standalone sources.
@@ -322,6 +323,40 @@ TEST(Golden, EmptyDocument) {
     const auto document = build_semantics("no regions here\n");
     ASSERT_TRUE(document.ok());
     EXPECT_EQ(to_json_text(*document), "{\n  \"type\": \"vfg_semantic_document\",\n  \"declarations\": []\n}");
+}
+
+TEST(Golden, PiecesMakeTheSameText) {
+    const auto document = build_semantics(read_fixture("mixed.vfg"));
+    ASSERT_TRUE(document.ok());
+    const std::string whole = to_json_text(*document);
+    for (const std::size_t piece_size : {std::size_t{1}, std::size_t{100}, std::size_t{1} << 20}) {
+        std::string joined;
+        std::size_t pieces = 0;
+        const auto status = write_json_pieces(
+            *document,
+            [&](std::string_view piece) {
+                joined.append(piece);
+                ++pieces;
+                return Status{};
+            },
+            piece_size);
+        EXPECT_TRUE(status.ok());
+        EXPECT_EQ(joined, whole);
+        // One piece per declaration at most, plus the closing piece.
+        EXPECT_LE(pieces, document->declarations.size() + 1);
+    }
+    // The sink's first failure ends the writing.
+    std::size_t calls = 0;
+    const auto failed = write_json_pieces(
+        *document,
+        [&](std::string_view) {
+            ++calls;
+            return Status(Error("disk full"));
+        },
+        1);
+    ASSERT_FALSE(failed.ok());
+    EXPECT_EQ(failed.error().message(), "disk full");
+    EXPECT_EQ(calls, 1u);
 }
 
 TEST(Golden, ParseOfMixedSourceMatchesScanAndRegions) {

@@ -79,6 +79,44 @@ const ScanCase kScanCases[] = {
 INSTANTIATE_TEST_SUITE_P(Cases, ScanMixedSource, ::testing::ValuesIn(kScanCases),
                          [](const auto& param_info) { return std::string(param_info.param.name); });
 
+TEST(ForEachMixedRegion, VisitsTheScannedRegionsAndStopsAtAFailure) {
+    const std::string source = "1 A\n  type:\n    id: t\n\n  module:\n    id: m\nText\n";
+    const MixedSourceScan scan = scan_mixed_source(source);
+    std::string narrative;
+    std::vector<std::string> seen;
+    auto status = for_each_mixed_region(source, &narrative, [&](const SemanticRegion& region) {
+        seen.push_back(region.text + "@" + std::to_string(region.start_line) + "-" + std::to_string(region.end_line));
+        return Status{};
+    });
+    EXPECT_TRUE(status.ok());
+    EXPECT_EQ(narrative, scan.narrative);
+    EXPECT_EQ(seen, (std::vector<std::string>{"type:\n  id: t@2-3", "module:\n  id: m@5-6"}));
+
+    seen.clear();
+    status = for_each_mixed_region(source, nullptr, [&](const SemanticRegion& region) {
+        seen.push_back(region.text);
+        return Status(Error("stop"));
+    });
+    ASSERT_FALSE(status.ok());
+    EXPECT_EQ(status.error().message(), "stop");
+    EXPECT_EQ(seen.size(), 1u);
+}
+
+TEST(ForEachStandaloneRegion, KeepsIndentationAndReportsTheFirstStrayLine) {
+    std::vector<std::string> seen;
+    auto visit = [&](const SemanticRegion& region) {
+        seen.push_back(region.text + "@" + std::to_string(region.start_line) + "-" + std::to_string(region.end_line));
+        return Status{};
+    };
+    EXPECT_TRUE(for_each_standalone_region("a:\n  x: 1\n\n    y: 2\n \nb:\n", visit).ok());
+    EXPECT_EQ(seen, (std::vector<std::string>{"a:\n  x: 1\n\n    y: 2@1-4", "b:@6-6"}));
+    seen.clear();
+    const auto status = for_each_standalone_region("a:\nb: 1\nc:\n", visit);
+    ASSERT_FALSE(status.ok());
+    EXPECT_EQ(status.error().message(), "expected VFG declaration header at line 2");
+    EXPECT_EQ(seen, (std::vector<std::string>{"a:@1-1"}));
+}
+
 TEST(IsDeclarationHeader, FollowsTheHeaderRules) {
     EXPECT_TRUE(is_declaration_header("  system:", "  "));
     EXPECT_TRUE(is_declaration_header("  _x9:", "  "));
@@ -99,8 +137,8 @@ TEST(IsNumberedHeading, FollowsTheGateRules) {
     for (const char* yes : {"1 Scope", "2. Design", "3.1 Parts", "4.2. Notes", "10... Tail", "7 "}) {
         EXPECT_TRUE(is_numbered_heading(yes)) << yes;
     }
-    for (const char* no : {"Scope", "1.", ". 1 x", "1..2 x", "A.1 x", "1.b x", " 1 x", "\u00a01 x", "", ".. x",
-                           "1\t x"}) {
+    for (const char* no :
+         {"Scope", "1.", ". 1 x", "1..2 x", "A.1 x", "1.b x", " 1 x", "\u00a01 x", "", ".. x", "1\t x"}) {
         EXPECT_FALSE(is_numbered_heading(no)) << no;
     }
 }

@@ -109,34 +109,61 @@ TEST_P(BuildSemanticFailure, ReportsOneErrorAndWritesNothing) {
 const std::string kHeading = "Title\n\n1 Scope\n\n";  // lines 1-4
 
 const FailureCase kFailures[] = {
-    {"MissingInput", {"build-semantic", "missing.vfg"}, "",
+    {"MissingInput",
+     {"build-semantic", "missing.vfg"},
+     "",
      "Error: failed to read input file: missing.vfg\n\nCaused by:\n    No such file or directory\n"},
-    {"InputIsDirectory", {"build-semantic", "."}, "",
+    {"InputIsDirectory",
+     {"build-semantic", "."},
+     "",
      "Error: failed to read input file: .\n\nCaused by:\n    Is a directory\n"},
-    {"InvalidUtf8", {"build-semantic", "in.vfg"}, kHeading + "  system:\n    id: \xff\n",
+    {"InvalidUtf8",
+     {"build-semantic", "in.vfg"},
+     kHeading + "  system:\n    id: \xff\n",
      "Error: failed to read input file: in.vfg\n\nCaused by:\n    stream did not contain valid UTF-8\n"},
-    {"OutputDirectoryMissing", {"build-semantic", "in.vfg", "-o", "nodir/out.json"}, kHeading,
+    {"OutputDirectoryMissing",
+     {"build-semantic", "in.vfg", "-o", "nodir/out.json"},
+     kHeading,
      "Error: failed to write output file: nodir/out.json\n\nCaused by:\n    No such file or directory\n"},
-    {"DuplicateId", {"build-semantic", "in.vfg"}, kHeading + "  system:\n    id: a\n\n  module:\n    id: a\n",
+    {"DuplicateId",
+     {"build-semantic", "in.vfg"},
+     kHeading + "  system:\n    id: a\n\n  module:\n    id: a\n",
      "Error: duplicate semantic id 'a': first declared as 'system' at lines 5-6, repeated as 'module' at lines 8-9\n"},
-    {"BlankId", {"extract", "in.vfg"}, kHeading + "  module:\n    id: ' '\n",
+    {"BlankId",
+     {"extract", "in.vfg"},
+     kHeading + "  module:\n    id: ' '\n",
      "Error: semantic 'module' declaration at lines 5-6 has a missing or empty id\n"},
-    {"YamlError", {"build-semantic", "in.vfg"}, kHeading + "  system:\n    id: a\n    id: b\n",
+    {"YamlError",
+     {"build-semantic", "in.vfg"},
+     kHeading + "  system:\n    id: a\n    id: b\n",
      "Error: invalid VFG semantic YAML at lines 5-7\n\nCaused by:\n    duplicate mapping key 'id' (first at line 2) at "
      "line 3 column 3\n"},
-    {"StandaloneUnindentedBody", {"build-semantic", "--standalone", "in.vfg"}, "system:\n- a\n",
+    {"StandaloneUnindentedBody",
+     {"build-semantic", "--standalone", "in.vfg"},
+     "system:\n- a\n",
      "Error: expected VFG declaration header at line 2\n"},
-    {"KeyNotString", {"build-semantic", "in.vfg"}, kHeading + "  null:\n",
+    {"KeyNotString",
+     {"build-semantic", "in.vfg"},
+     kHeading + "  null:\n",
      "Error: VFG declaration key must be a string\n"},
-    {"ConversionError", {"build-semantic", "in.vfg"}, kHeading + "  type:\n    id: t\n    keys:\n      .nan: x\n",
+    {"ConversionError",
+     {"build-semantic", "in.vfg"},
+     kHeading + "  type:\n    id: t\n    keys:\n      .nan: x\n",
      "Error: float key must be finite (got NaN or +/-inf)\n"},
-    {"StandaloneNotHeader", {"build-semantic", "--standalone", "in.vfg"}, "\n  system:\n",
+    {"StandaloneNotHeader",
+     {"build-semantic", "--standalone", "in.vfg"},
+     "\n  system:\n",
      "Error: expected VFG declaration header at line 2\n"},
-    {"NulByte", {"build-semantic", "in.vfg"}, kHeading + std::string("  system:\n    id: a\0\n", 21),
+    {"NulByte",
+     {"build-semantic", "in.vfg"},
+     kHeading + std::string("  system:\n    id: a\0\n", 21),
      "Error: invalid VFG semantic YAML at lines 5-6\n\nCaused by:\n    control characters are not allowed at line 2 "
      "column 8\n"},
-    {"DeepFlowNesting", {"build-semantic", "in.vfg"}, kHeading + "  system:\n    x: " + std::string(500000, '[') + "\n",
-     "Error: invalid VFG semantic YAML at lines 5-6\n\nCaused by:\n    nesting depth exceeds the limit of 128 at line 2 "
+    {"DeepFlowNesting",
+     {"build-semantic", "in.vfg"},
+     kHeading + "  system:\n    x: " + std::string(500000, '[') + "\n",
+     "Error: invalid VFG semantic YAML at lines 5-6\n\nCaused by:\n    nesting depth exceeds the limit of 128 at line "
+     "2 "
      "column 132\n"},
 };
 
@@ -155,8 +182,9 @@ TEST(BuildSemanticCommand, AliasBombFailsQuickly) {
     write_file(dir / "in.vfg", source);
     const auto run = run_vellumforge({"build-semantic", "in.vfg"}, dir.path());
     EXPECT_EQ(run.status, 1);
-    EXPECT_TRUE(run.err.starts_with("Error: invalid VFG semantic YAML at lines 5-15\n\nCaused by:\n    alias expansion "
-                                    "exceeds the limit of 1000000 nodes at line "))
+    EXPECT_TRUE(
+        run.err.starts_with("Error: invalid VFG semantic YAML at lines 5-15\n\nCaused by:\n    alias expansion "
+                            "exceeds the limit of 1000000 nodes at line "))
         << run.err;
     EXPECT_FALSE(fs::exists(dir / "in.semantic_ast.json"));
 }

@@ -1,9 +1,9 @@
+#include "support/file_io.hpp"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
-
-#include "support/file_io.hpp"
 
 namespace vf {
 namespace {
@@ -13,8 +13,9 @@ namespace fs = std::filesystem;
 class FileIoTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("vf_file_io_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                                            "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir_ = fs::temp_directory_path() /
+               ("vf_file_io_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir_);
         fs::create_directories(dir_);
     }
@@ -44,6 +45,33 @@ TEST_F(FileIoTest, WritingOverADirectoryFailsCleanly) {
     fs::create_directories(dir_ / "taken");
     EXPECT_FALSE(write_file((dir_ / "taken").string(), "x").ok());
     EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);
+}
+
+TEST_F(FileIoTest, AtomicWriterAppearsOnlyOnCommit) {
+    const std::string path = (dir_ / "out.json").string();
+    {
+        auto file = AtomicFileWriter::open(path);
+        ASSERT_TRUE(file.ok());
+        ASSERT_TRUE(file->append("abc").ok());
+        ASSERT_TRUE(file->append("").ok());
+        ASSERT_TRUE(file->append("def").ok());
+        EXPECT_FALSE(fs::exists(path));
+        ASSERT_TRUE(file->commit().ok());
+        EXPECT_FALSE(file->append("x").ok());
+    }
+    EXPECT_EQ(*read_text_file(path), "abcdef");
+    {
+        // Abandoned without commit: the old file stays and no temporary is left.
+        auto file = AtomicFileWriter::open(path);
+        ASSERT_TRUE(file.ok());
+        ASSERT_TRUE(file->append("partial").ok());
+    }
+    EXPECT_EQ(*read_text_file(path), "abcdef");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);
+
+    auto missing = AtomicFileWriter::open((dir_ / "missing" / "out.json").string());
+    ASSERT_FALSE(missing.ok());
+    EXPECT_EQ(missing.error().message(), "No such file or directory");
 }
 
 TEST_F(FileIoTest, ReadErrors) {

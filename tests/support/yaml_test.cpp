@@ -27,17 +27,22 @@ std::string show(const Value& v) {
     return std::visit(
         [](const auto& x) -> std::string {
             using T = std::decay_t<decltype(x)>;
-            if constexpr (std::is_same_v<T, Null>) return "~";
-            else if constexpr (std::is_same_v<T, bool>) return x ? "b:true" : "b:false";
-            else if constexpr (std::is_same_v<T, std::uint64_t>) return "u:" + std::to_string(x);
-            else if constexpr (std::is_same_v<T, std::int64_t>) return "i:" + std::to_string(x);
+            if constexpr (std::is_same_v<T, Null>)
+                return "~";
+            else if constexpr (std::is_same_v<T, bool>)
+                return x ? "b:true" : "b:false";
+            else if constexpr (std::is_same_v<T, std::uint64_t>)
+                return "u:" + std::to_string(x);
+            else if constexpr (std::is_same_v<T, std::int64_t>)
+                return "i:" + std::to_string(x);
             else if constexpr (std::is_same_v<T, double>) {
                 if (std::isnan(x)) return "f:nan";
                 if (std::isinf(x)) return x > 0 ? "f:inf" : "f:-inf";
                 char buf[64];
                 std::snprintf(buf, sizeof buf, "f:%.17g", x);
                 return buf;
-            } else if constexpr (std::is_same_v<T, std::string>) return "s:\"" + x + "\"";
+            } else if constexpr (std::is_same_v<T, std::string>)
+                return "s:\"" + x + "\"";
             else if constexpr (std::is_same_v<T, Sequence>) {
                 std::string out = "[";
                 for (std::size_t i = 0; i < x.size(); ++i) out += (i ? ", " : "") + show(x[i]);
@@ -68,30 +73,77 @@ TEST_P(PlainScalars, ResolveByTheCoreSchema) {
 
 const ResolveCase kResolveCases[] = {
     // null
-    {"", "~"}, {"~", "~"}, {"null", "~"}, {"Null", "~"}, {"NULL", "~"}, {"nULL", "s:\"nULL\""},
+    {"", "~"},
+    {"~", "~"},
+    {"null", "~"},
+    {"Null", "~"},
+    {"NULL", "~"},
+    {"nULL", "s:\"nULL\""},
     {"a:", "{s:\"a\": ~}"},
     // booleans; the YAML 1.1 words stay strings
-    {"true", "b:true"}, {"True", "b:true"}, {"TRUE", "b:true"}, {"false", "b:false"}, {"False", "b:false"},
-    {"FALSE", "b:false"}, {"tRUE", "s:\"tRUE\""}, {"yes", "s:\"yes\""}, {"no", "s:\"no\""}, {"on", "s:\"on\""},
+    {"true", "b:true"},
+    {"True", "b:true"},
+    {"TRUE", "b:true"},
+    {"false", "b:false"},
+    {"False", "b:false"},
+    {"FALSE", "b:false"},
+    {"tRUE", "s:\"tRUE\""},
+    {"yes", "s:\"yes\""},
+    {"no", "s:\"no\""},
+    {"on", "s:\"on\""},
     {"off", "s:\"off\""},
     // integers
-    {"0", "u:0"}, {"-0", "u:0"}, {"+12", "u:12"}, {"-12", "i:-12"}, {"007", "u:7"},
+    {"0", "u:0"},
+    {"-0", "u:0"},
+    {"+12", "u:12"},
+    {"-12", "i:-12"},
+    {"007", "u:7"},
     {"18446744073709551615", "u:18446744073709551615"},
     {"18446744073709551616", "f:1.8446744073709552e+19"},
     {"-9223372036854775808", "i:-9223372036854775808"},
     {"-9223372036854775809", "f:-9.2233720368547758e+18"},
-    {"0o17", "u:15"}, {"0x1F", "u:31"}, {"0xff", "u:255"}, {"0x", "s:\"0x\""}, {"0o8", "s:\"0o8\""},
-    {"0x10000000000000000", "f:1.8446744073709552e+19"}, {"0o2000000000000000000000", "f:1.8446744073709552e+19"},
-    {"-0x1", "s:\"-0x1\""}, {"1_000", "s:\"1_000\""}, {"0b101", "s:\"0b101\""},
+    {"0o17", "u:15"},
+    {"0x1F", "u:31"},
+    {"0xff", "u:255"},
+    {"0x", "s:\"0x\""},
+    {"0o8", "s:\"0o8\""},
+    {"0x10000000000000000", "f:1.8446744073709552e+19"},
+    {"0o2000000000000000000000", "f:1.8446744073709552e+19"},
+    {"-0x1", "s:\"-0x1\""},
+    {"1_000", "s:\"1_000\""},
+    {"0b101", "s:\"0b101\""},
     // floats
-    {"1.5", "f:1.5"}, {"1.", "f:1"}, {".5", "f:0.5"}, {"-.5", "f:-0.5"}, {"1e3", "f:1000"}, {"1E3", "f:1000"},
-    {"-1.5e-3", "f:-0.0015"}, {"+2.5E+2", "f:250"}, {"1e400", "f:inf"}, {"1e-400", "f:0"},
-    {".inf", "f:inf"}, {"+.Inf", "f:inf"}, {"-.INF", "f:-inf"}, {".nan", "f:nan"}, {".NaN", "f:nan"},
-    {".NAN", "f:nan"}, {"-.nan", "s:\"-.nan\""}, {".", "s:\".\""}, {"1e", "s:\"1e\""}, {"e3", "s:\"e3\""},
-    {".e3", "s:\".e3\""}, {"1.2.3", "s:\"1.2.3\""}, {"inf", "s:\"inf\""},
+    {"1.5", "f:1.5"},
+    {"1.", "f:1"},
+    {".5", "f:0.5"},
+    {"-.5", "f:-0.5"},
+    {"1e3", "f:1000"},
+    {"1E3", "f:1000"},
+    {"-1.5e-3", "f:-0.0015"},
+    {"+2.5E+2", "f:250"},
+    {"1e400", "f:inf"},
+    {"1e-400", "f:0"},
+    {".inf", "f:inf"},
+    {"+.Inf", "f:inf"},
+    {"-.INF", "f:-inf"},
+    {".nan", "f:nan"},
+    {".NaN", "f:nan"},
+    {".NAN", "f:nan"},
+    {"-.nan", "s:\"-.nan\""},
+    {".", "s:\".\""},
+    {"1e", "s:\"1e\""},
+    {"e3", "s:\"e3\""},
+    {".e3", "s:\".e3\""},
+    {"1.2.3", "s:\"1.2.3\""},
+    {"inf", "s:\"inf\""},
     // strings
-    {"core", "s:\"core\""}, {"'123'", "s:\"123\""}, {"\"true\"", "s:\"true\""}, {"''", "s:\"\""},
-    {"|\n  x\n", "s:\"x\n\""}, {">\n  a\n  b\n", "s:\"a b\n\""}, {"! 12", "s:\"12\""},
+    {"core", "s:\"core\""},
+    {"'123'", "s:\"123\""},
+    {"\"true\"", "s:\"true\""},
+    {"''", "s:\"\""},
+    {"|\n  x\n", "s:\"x\n\""},
+    {">\n  a\n  b\n", "s:\"a b\n\""},
+    {"! 12", "s:\"12\""},
     {"<<: {a: 1}", "{s:\"<<\": {s:\"a\": u:1}}"},
 };
 
@@ -166,7 +218,8 @@ const ErrorCase kErrorCases[] = {
      "mapping key true becomes the same member name as key 'true' (first at line 1) at line 2 column 1"},
     {"FloatAndStringKeySameMember", "1.5: a\n\"1.5\": b",
      "mapping key '1.5' becomes the same member name as key 1.5 (first at line 1) at line 2 column 1"},
-    {"DuplicateKeyByAlias", "- &k a\n- {a: 1, *k : 2}", "duplicate mapping key 'a' (first at line 2) at line 2 column 10"},
+    {"DuplicateKeyByAlias", "- &k a\n- {a: 1, *k : 2}",
+     "duplicate mapping key 'a' (first at line 2) at line 2 column 10"},
     {"NulByte", std::string("a: b\0c", 6), "control characters are not allowed at line 1 column 5"},
     {"InvalidUtf8", "a: \xff", "invalid leading UTF-8 octet at line 1 column 4"},
     {"InvalidUtf8SecondLine", "a: 1\nb: \xc3\x28", "invalid trailing UTF-8 octet at line 2 column 5"},
@@ -177,8 +230,9 @@ INSTANTIATE_TEST_SUITE_P(Table, Errors, ::testing::ValuesIn(kErrorCases),
 
 TEST(Yaml, MappingsKeepWrittenOrderAndKeysOfAnyKind) {
     const Value v = parse_ok("z: 1\na: 2\n? [1, 2]\n: seq\n? {k: v}\n: map\n3: int\n~: null\n");
-    EXPECT_EQ(show(v), "{s:\"z\": u:1, s:\"a\": u:2, [u:1, u:2]: s:\"seq\", {s:\"k\": s:\"v\"}: s:\"map\", "
-                       "u:3: s:\"int\", ~: ~}");
+    EXPECT_EQ(show(v),
+              "{s:\"z\": u:1, s:\"a\": u:2, [u:1, u:2]: s:\"seq\", {s:\"k\": s:\"v\"}: s:\"map\", "
+              "u:3: s:\"int\", ~: ~}");
 }
 
 TEST(Yaml, EmptyAndCommentOnlyTextsAreNull) {
@@ -199,8 +253,9 @@ TEST(Yaml, PositionsAreOneBased) {
 
 TEST(Yaml, AliasesAreDeepCopies) {
     Value v = parse_ok("a: &x {k: [1, 2]}\nb: *x\nc: &s scalar\nd: *s\n");
-    EXPECT_EQ(show(v), "{s:\"a\": {s:\"k\": [u:1, u:2]}, s:\"b\": {s:\"k\": [u:1, u:2]}, s:\"c\": s:\"scalar\", "
-                       "s:\"d\": s:\"scalar\"}");
+    EXPECT_EQ(show(v),
+              "{s:\"a\": {s:\"k\": [u:1, u:2]}, s:\"b\": {s:\"k\": [u:1, u:2]}, s:\"c\": s:\"scalar\", "
+              "s:\"d\": s:\"scalar\"}");
     // Changing the copy leaves the original alone.
     v.as_mapping()[1].value.as_mapping()[0].value.as_sequence().clear();
     EXPECT_EQ(v.as_mapping()[0].value.as_mapping()[0].value.as_sequence().size(), 2u);
@@ -215,7 +270,7 @@ TEST(Yaml, NestingDepthLimit) {
     EXPECT_EQ(parse_error(deep), "nesting depth exceeds the limit of 128 at line 1 column 129");
     // Very deep input stops at the limit instead of exhausting the stack.
     EXPECT_EQ(parse_error(std::string(1'000'000, '[')), "nesting depth exceeds the limit of 128 at line 1 column 129");
-    EXPECT_EQ(parse_error(std::string(200'000, '{') ), "nesting depth exceeds the limit of 128 at line 1 column 129");
+    EXPECT_EQ(parse_error(std::string(200'000, '{')), "nesting depth exceeds the limit of 128 at line 1 column 129");
     // A copy that would nest too deeply counts too.
     const std::string anchored = "- &a " + std::string(100, '[') + std::string(100, ']') + "\n- " +
                                  std::string(40, '[') + "*a" + std::string(40, ']');
@@ -245,7 +300,8 @@ TEST(Yaml, LargeInputs) {
     std::string many;
     for (int i = 0; i < 5000; ++i) many += "k" + std::to_string(i) + ": " + std::to_string(i) + "\n";
     EXPECT_EQ(parse_ok(many).as_mapping().size(), 5000u);
-    EXPECT_EQ(parse_error(many + "k17: again\n"), "duplicate mapping key 'k17' (first at line 18) at line 5001 column 1");
+    EXPECT_EQ(parse_error(many + "k17: again\n"),
+              "duplicate mapping key 'k17' (first at line 18) at line 5001 column 1");
     std::string numbered;
     for (int i = 0; i < 5000; ++i) numbered += std::to_string(i) + ": x\n";
     EXPECT_EQ(parse_error(numbered + "'4321': y\n"),
@@ -255,7 +311,9 @@ TEST(Yaml, LargeInputs) {
 TEST(Yaml, LineBreakKinds) {
     EXPECT_EQ(show(parse_ok("a: 1\r\nb: 2\r\n")), "{s:\"a\": u:1, s:\"b\": u:2}");
     EXPECT_EQ(show(parse_ok("a: 1\rb: 2")), "{s:\"a\": u:1, s:\"b\": u:2}");
-    EXPECT_EQ(show(parse_ok("\xEF\xBB\xBF" "a: 1")), "{s:\"a\": u:1}");
+    EXPECT_EQ(show(parse_ok("\xEF\xBB\xBF"
+                            "a: 1")),
+              "{s:\"a\": u:1}");
 }
 
 TEST(Yaml, MemberName) {
