@@ -2,26 +2,14 @@
 
 #include <string_view>
 
+#include "model/model_json_detail.hpp"
+
 namespace vf::model {
 
+using detail::write_list;
+using detail::write_list_if_any;
+
 namespace {
-
-// A list under `key`, left out when empty.
-template <class T>
-void write_list_if_any(JsonWriter& w, std::string_view key, const std::vector<T>& list) {
-    if (list.empty()) return;
-    w.key(key).begin_array();
-    for (const auto& item : list) write_json(w, item);
-    w.end_array();
-}
-
-// A list under `key`, written even when empty.
-template <class T>
-void write_list(JsonWriter& w, std::string_view key, const std::vector<T>& list) {
-    w.key(key).begin_array();
-    for (const auto& item : list) write_json(w, item);
-    w.end_array();
-}
 
 void write_optional_string(JsonWriter& w, std::string_view key, const std::optional<std::string>& value) {
     w.key(key);

@@ -2,12 +2,13 @@
 // these records writes null: an absent value leaves its member out.
 
 #include "model/model_json.hpp"
-#include "model/model_json_lists.hpp"
+#include "model/model_json_detail.hpp"
 
 namespace vf::model {
 
 using detail::write_list;
 using detail::write_list_if_any;
+using detail::write_type_reference;
 
 void write_json(JsonWriter& w, InvocationMode mode) { w.string(mode.as_str()); }
 void write_json(JsonWriter& w, ReceiverMode mode) { w.string(mode.as_str()); }
@@ -32,7 +33,7 @@ void write_json(JsonWriter& w, const CanonicalFunctionContract& contract) {
         write_json(w, *contract.owner_interface);
     }
     write_list(w, "parameters", contract.parameters);
-    if (contract.return_type) w.key("return_type").unsigned_integer(*contract.return_type);
+    if (contract.return_type) write_type_reference(w, "return_type", *contract.return_type);
     write_list_if_any(w, "errors", contract.errors);
     w.key("invocation");
     write_json(w, contract.invocation);
@@ -55,7 +56,7 @@ void write_json(JsonWriter& w, const CanonicalInterface& interface) {
 void write_json(JsonWriter& w, const CanonicalConfigurationProperty& property) {
     w.begin_object();
     w.member("name", property.name);
-    w.key("type_reference").unsigned_integer(property.type_reference);
+    write_type_reference(w, "type_reference", property.type_reference);
     if (property.default_) {
         w.key("default");
         write_json(w, *property.default_);

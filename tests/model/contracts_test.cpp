@@ -15,6 +15,7 @@ namespace {
 using testing::Decl;
 using testing::describe_all;
 using testing::Expected;
+using testing::one_line;
 
 // The model steps up to the interfaces, run directly: the records of a build
 // that later steps would fail (no root, elements outside the containment
@@ -63,35 +64,6 @@ Decl decl(const char* kind, std::uint64_t line, std::string body) { return {kind
 Decl rel(std::uint64_t line, const char* predicate, const char* subject, const char* object) {
     const Json body = {{"predicate", predicate}, {"subject", subject}, {"object", object}};
     return {"relationship", line, line, body.dump()};
-}
-
-template <class T>
-void write_record(JsonWriter& w, const T& record) {
-    write_json(w, record);
-}
-
-template <class T>
-void write_record(JsonWriter& w, const std::vector<T>& records) {
-    w.begin_array();
-    for (const auto& record : records) write_json(w, record);
-    w.end_array();
-}
-
-// Pretty JSON on one line: line breaks and the indentation after them removed.
-template <class T>
-std::string one_line(const T& record) {
-    std::string pretty;
-    JsonWriter w(pretty);
-    write_record(w, record);
-    std::string out;
-    for (std::size_t i = 0; i < pretty.size(); ++i) {
-        if (pretty[i] != '\n') {
-            out += pretty[i];
-            continue;
-        }
-        while (i + 1 < pretty.size() && pretty[i + 1] == ' ') ++i;
-    }
-    return out;
 }
 
 // ---------------------------------------------------------------------------

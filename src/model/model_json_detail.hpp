@@ -5,6 +5,7 @@
 
 #include "model/model_json.hpp"
 
+// Helpers shared by the model JSON writers.
 namespace vf::model::detail {
 
 // A list under `key`, written even when empty.
@@ -19,6 +20,11 @@ void write_list(JsonWriter& w, std::string_view key, const std::vector<T>& list)
 template <class T>
 void write_list_if_any(JsonWriter& w, std::string_view key, const std::vector<T>& list) {
     if (!list.empty()) write_list(w, key, list);
+}
+
+// A type-reference index under `key`.
+inline void write_type_reference(JsonWriter& w, std::string_view key, TypeReferenceIndex index) {
+    w.key(key).unsigned_integer(index);
 }
 
 }  // namespace vf::model::detail
