@@ -53,11 +53,18 @@ struct ResolvedTypeReference {
     ResolvedTypeTarget target;
 };
 
-// A function's contract (made by the function-contract step).
-struct CanonicalFunctionContract {};
-
-// An interface with its providers, exposed functions and implementations.
-struct CanonicalInterface {};
+// An interface with its providers, exposed functions and implementations,
+// each list in relationship order and holding each element once.
+struct CanonicalInterface {
+    ElementRef element;
+    std::string interface_id;
+    // Subjects of the provides relationships whose object is the interface.
+    std::vector<ElementRef> providers;
+    // Objects of the exposes relationships whose subject is the interface.
+    std::vector<ElementRef> exposed_functions;
+    // Subjects of the realizes relationships whose object is the interface.
+    std::vector<ElementRef> implementations;
+};
 
 // A package with its version and the elements it includes.
 struct CanonicalPackage {
@@ -86,6 +93,31 @@ struct CanonicalRecordField {
     bool optional = false;
     // The declared default as written (null included); never checked against the type.
     std::optional<Json> default_;
+};
+
+// One parameter of a function: the same fields, and the same JSON form, as a
+// record field.
+using CanonicalParameter = CanonicalRecordField;
+
+// One declared error of a function: the reference as written and the type element it names.
+struct FunctionErrorReference {
+    std::string textual;
+    ElementRef element;
+};
+
+// A function's callable contract (made by the function-contract step).
+struct CanonicalFunctionContract {
+    ElementRef function;
+    std::string function_id;
+    // The system, module or interface that contains the function.
+    ElementRef owner;
+    // The owner, when it is an interface.
+    std::optional<ElementRef> owner_interface;
+    std::vector<CanonicalParameter> parameters;
+    std::optional<TypeReferenceIndex> return_type;
+    std::vector<FunctionErrorReference> errors;
+    InvocationMode invocation = InvocationMode::Synchronous;
+    ReceiverMode receiver = ReceiverMode::None;
 };
 
 // One variant of an enum type.
@@ -197,8 +229,27 @@ struct CanonicalConstant {
     CanonicalValue value;
 };
 
+// One typed property of a configuration.
+struct CanonicalConfigurationProperty {
+    // The property name as written.
+    std::string name;
+    TypeReferenceIndex type_reference = 0;
+    // The default, checked against the property's type.
+    std::optional<CanonicalValue> default_;
+};
+
 // A configuration with its own and effective properties.
-struct CanonicalConfiguration {};
+struct CanonicalConfiguration {
+    ElementRef element;
+    std::string configuration_id;
+    // The configuration named by its first extends relationship.
+    std::optional<ElementRef> base;
+    // Its own properties in declaration order.
+    std::vector<CanonicalConfigurationProperty> properties;
+    // The inherited properties in the base's effective order (overridden ones
+    // in place), then the own properties that the base does not have.
+    std::vector<CanonicalConfigurationProperty> effective_properties;
+};
 
 // A requirement with its texts, verification and relationships.
 struct CanonicalRequirement {

@@ -3,27 +3,14 @@
 #include <string_view>
 
 #include "support/json_array.hpp"
+#include "model/model_json_detail.hpp"
 
 namespace vf::model {
 
+using detail::write_list;
+using detail::write_list_if_any;
+
 namespace {
-
-// A list under `key`, left out when empty.
-template <class T>
-void write_list_if_any(JsonWriter& w, std::string_view key, const std::vector<T>& list) {
-    if (list.empty()) return;
-    w.key(key).begin_array();
-    for (const auto& item : list) write_json(w, item);
-    w.end_array();
-}
-
-// A list under `key`, written even when empty.
-template <class T>
-void write_list(JsonWriter& w, std::string_view key, const std::vector<T>& list) {
-    w.key(key).begin_array();
-    for (const auto& item : list) write_json(w, item);
-    w.end_array();
-}
 
 void write_optional_string(JsonWriter& w, std::string_view key, const std::optional<std::string>& value) {
     w.key(key);
@@ -115,9 +102,6 @@ void write_json(JsonWriter& w, const CanonicalElementVersion& version) {
 
 // Records whose builder step is not part of the builder yet have no fields;
 // their collections are always empty and so never written.
-void write_json(JsonWriter& w, const CanonicalFunctionContract&) { w.begin_object().end_object(); }
-void write_json(JsonWriter& w, const CanonicalInterface&) { w.begin_object().end_object(); }
-void write_json(JsonWriter& w, const CanonicalConfiguration&) { w.begin_object().end_object(); }
 
 void write_json(JsonWriter& w, ConstraintSeverity severity) { w.string(severity.as_str()); }
 void write_json(JsonWriter& w, TestLevel level) { w.string(level.as_str()); }

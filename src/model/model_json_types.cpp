@@ -6,21 +6,14 @@
 #include <vector>
 
 #include "model/model_json.hpp"
+#include "model/model_json_detail.hpp"
 
 namespace vf::model {
 
+using detail::write_list;
+using detail::write_type_reference;
+
 namespace {
-
-template <class T>
-void write_list(JsonWriter& w, std::string_view key, const std::vector<T>& list) {
-    w.key(key).begin_array();
-    for (const auto& item : list) write_json(w, item);
-    w.end_array();
-}
-
-void write_type_reference(JsonWriter& w, std::string_view key, TypeReferenceIndex index) {
-    w.key(key).unsigned_integer(index);
-}
 
 // The "kind" spellings of the definition body, in the order of its alternatives.
 constexpr std::array<std::string_view, 8> kBodyKinds = {

@@ -143,4 +143,38 @@ std::span<const PrimitiveType> PrimitiveType::all() {
     return values;
 }
 
+namespace {
+
+constexpr std::array<std::string_view, InvocationMode::kCount> kInvocationSpellings = {
+    "synchronous",
+    "asynchronous",
+    "oneway",
+};
+
+constexpr std::array<std::string_view, ReceiverMode::kCount> kReceiverSpellings = {
+    "none",
+    "immutable",
+    "mutable",
+};
+
+}  // namespace
+
+std::optional<InvocationMode> InvocationMode::parse(std::string_view text) {
+    return parse_spelling<InvocationMode>(kInvocationSpellings, text);
+}
+std::string_view InvocationMode::as_str() const { return kInvocationSpellings[value_]; }
+std::span<const InvocationMode> InvocationMode::all() {
+    static constexpr auto values = all_values<InvocationMode, kCount>();
+    return values;
+}
+
+std::optional<ReceiverMode> ReceiverMode::parse(std::string_view text) {
+    return parse_spelling<ReceiverMode>(kReceiverSpellings, text);
+}
+std::string_view ReceiverMode::as_str() const { return kReceiverSpellings[value_]; }
+std::span<const ReceiverMode> ReceiverMode::all() {
+    static constexpr auto values = all_values<ReceiverMode, kCount>();
+    return values;
+}
+
 }  // namespace vf::model

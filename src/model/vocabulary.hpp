@@ -159,4 +159,46 @@ private:
     Value value_;
 };
 
+// How a function is called. 3 values, in this order.
+class InvocationMode {
+public:
+    enum Value : std::uint8_t {
+        Synchronous,
+        Asynchronous,
+        Oneway,
+    };
+    static constexpr std::size_t kCount = 3;
+
+    constexpr InvocationMode(Value value) : value_(value) {}
+    constexpr operator Value() const { return value_; }
+
+    static std::optional<InvocationMode> parse(std::string_view text);
+    std::string_view as_str() const;
+    static std::span<const InvocationMode> all();
+
+private:
+    Value value_;
+};
+
+// What a function receives as its receiver. 3 values, in this order.
+class ReceiverMode {
+public:
+    enum Value : std::uint8_t {
+        None,
+        Immutable,
+        Mutable,
+    };
+    static constexpr std::size_t kCount = 3;
+
+    constexpr ReceiverMode(Value value) : value_(value) {}
+    constexpr operator Value() const { return value_; }
+
+    static std::optional<ReceiverMode> parse(std::string_view text);
+    std::string_view as_str() const;
+    static std::span<const ReceiverMode> all();
+
+private:
+    Value value_;
+};
+
 }  // namespace vf::model
