@@ -53,17 +53,38 @@ struct ResolvedTypeReference {
     ResolvedTypeTarget target;
 };
 
-// A function's contract (made by the function-contract step).
-struct CanonicalFunctionContract {};
+// An interface with its providers, exposed functions and implementations,
+// each list in relationship order and holding each element once.
+struct CanonicalInterface {
+    ElementRef element;
+    std::string interface_id;
+    // Subjects of the provides relationships whose object is the interface.
+    std::vector<ElementRef> providers;
+    // Objects of the exposes relationships whose subject is the interface.
+    std::vector<ElementRef> exposed_functions;
+    // Subjects of the realizes relationships whose object is the interface.
+    std::vector<ElementRef> implementations;
+};
 
-// An interface with its providers, exposed functions and implementations.
-struct CanonicalInterface {};
+// A package with its version and the elements it includes.
+struct CanonicalPackage {
+    ElementRef element;
+    std::string package_id;
+    std::optional<CanonicalVersion> version;
+    // Objects of the package's includes relationships, in relationship order, each once.
+    std::vector<ElementRef> members;
+};
 
-// A package with its version and members.
-struct CanonicalPackage {};
-
-// A deployment with its environment, target and packages.
-struct CanonicalDeployment {};
+// A deployment with its environment, target and the packages it deploys.
+struct CanonicalDeployment {
+    ElementRef element;
+    std::string deployment_id;
+    // Both as written, surrounding white space kept.
+    std::optional<std::string> environment;
+    std::optional<std::string> target;
+    // Objects of the deployment's deploys relationships, in relationship order, each once.
+    std::vector<ElementRef> packages;
+};
 
 // One field of a record type.
 struct CanonicalRecordField {
@@ -72,6 +93,31 @@ struct CanonicalRecordField {
     bool optional = false;
     // The declared default as written (null included); never checked against the type.
     std::optional<Json> default_;
+};
+
+// One parameter of a function: the same fields, and the same JSON form, as a
+// record field.
+using CanonicalParameter = CanonicalRecordField;
+
+// One declared error of a function: the reference as written and the type element it names.
+struct FunctionErrorReference {
+    std::string textual;
+    ElementRef element;
+};
+
+// A function's callable contract (made by the function-contract step).
+struct CanonicalFunctionContract {
+    ElementRef function;
+    std::string function_id;
+    // The system, module or interface that contains the function.
+    ElementRef owner;
+    // The owner, when it is an interface.
+    std::optional<ElementRef> owner_interface;
+    std::vector<CanonicalParameter> parameters;
+    std::optional<TypeReferenceIndex> return_type;
+    std::vector<FunctionErrorReference> errors;
+    InvocationMode invocation = InvocationMode::Synchronous;
+    ReceiverMode receiver = ReceiverMode::None;
 };
 
 // One variant of an enum type.
@@ -183,17 +229,71 @@ struct CanonicalConstant {
     CanonicalValue value;
 };
 
+// One typed property of a configuration.
+struct CanonicalConfigurationProperty {
+    // The property name as written.
+    std::string name;
+    TypeReferenceIndex type_reference = 0;
+    // The default, checked against the property's type.
+    std::optional<CanonicalValue> default_;
+};
+
 // A configuration with its own and effective properties.
-struct CanonicalConfiguration {};
+struct CanonicalConfiguration {
+    ElementRef element;
+    std::string configuration_id;
+    // The configuration named by its first extends relationship.
+    std::optional<ElementRef> base;
+    // Its own properties in declaration order.
+    std::vector<CanonicalConfigurationProperty> properties;
+    // The inherited properties in the base's effective order (overridden ones
+    // in place), then the own properties that the base does not have.
+    std::vector<CanonicalConfigurationProperty> effective_properties;
+};
 
 // A requirement with its texts, verification and relationships.
-struct CanonicalRequirement {};
+struct CanonicalRequirement {
+    ElementRef element;
+    std::string requirement_id;
+    std::optional<std::string> statement;
+    std::optional<std::string> priority;
+    std::optional<std::string> category;
+    std::optional<std::string> rationale;
+    // The declared verification entries as written, without repeats; "test"
+    // asks for verification by test.
+    std::vector<std::string> verification;
+    // Subjects of the incoming satisfies and verifies relationships, in
+    // relationship order, repeats kept.
+    std::vector<ElementRef> satisfied_by;
+    std::vector<ElementRef> verified_by;
+
+    // Whether `verification` holds the entry "test" (exact text).
+    bool asks_for_test_verification() const {
+        for (const auto& entry : verification) {
+            if (entry == "test") return true;
+        }
+        return false;
+    }
+};
 
 // A constraint with its expression, severity and targets.
-struct CanonicalConstraint {};
+struct CanonicalConstraint {
+    ElementRef element;
+    std::string constraint_id;
+    std::optional<std::string> expression;
+    std::optional<ConstraintSeverity> severity;
+    std::vector<ElementRef> targets;
+};
 
 // A test with its level, targets and verified elements.
-struct CanonicalTest {};
+struct CanonicalTest {
+    ElementRef element;
+    std::string test_id;
+    std::optional<TestLevel> level;
+    std::vector<ElementRef> targets;
+    // Objects of the test's verifies relationships, in relationship order, repeats kept.
+    std::vector<ElementRef> verifies;
+};
 
 // The coverage of one requirement.
 struct CanonicalRequirementCoverage {

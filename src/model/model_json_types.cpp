@@ -6,25 +6,14 @@
 #include <vector>
 
 #include "model/model_json.hpp"
+#include "model/model_json_detail.hpp"
 #include "model/model_json_kinds.hpp"
 #include "support/overloaded.hpp"
 
 namespace vf::model {
 
-namespace {
-
-template <class T>
-void write_list(JsonWriter& w, std::string_view key, const std::vector<T>& list) {
-    w.key(key).begin_array();
-    for (const auto& item : list) write_json(w, item);
-    w.end_array();
-}
-
-void write_type_reference(JsonWriter& w, std::string_view key, TypeReferenceIndex index) {
-    w.key(key).unsigned_integer(index);
-}
-
-}  // namespace
+using detail::write_list;
+using detail::write_type_reference;
 
 void write_json(JsonWriter& w, const ResolvedTypeTarget& target) {
     w.begin_object();

@@ -43,6 +43,12 @@ std::optional<std::int64_t> integer_in_range(const Json& value,
                                              std::int64_t min = std::numeric_limits<std::int64_t>::min(),
                                              std::int64_t max = std::numeric_limits<std::int64_t>::max());
 
+// The diagnostics of function contracts, each naming the function element.
+inline void push_function_diagnostic(BuildState& state, const CanonicalElement& element, ModelMessage message,
+                                     std::initializer_list<std::string_view> values) {
+    push_element_diagnostic(state, element, message, values);
+}
+
 // The resolved type references of a model found by owner and exact path text.
 // A path registered twice for one owner keeps its first reference.
 class TypeReferenceLookup {

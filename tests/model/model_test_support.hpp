@@ -85,7 +85,8 @@ inline ModelBuildResult build(const std::vector<Decl>& decls) {
     return CanonicalModelBuilder{}.build(make_document(decls));
 }
 
-// One table row: the declarations of a build and every diagnostic expected, in order.
+// A named build with the diagnostics it shall report, all of them in order; a
+// case without diagnostics shall build.
 struct DiagnosticCase {
     const char* name;
     std::vector<Decl> declarations;
@@ -100,6 +101,36 @@ inline void expect_diagnostics(const std::vector<DiagnosticCase>& cases) {
         EXPECT_EQ(describe_all(diagnostics_of(result)), describe_all(c.expected)) << "case: " << c.name;
         EXPECT_EQ(std::holds_alternative<CanonicalBuild>(result), c.expected.empty()) << "case: " << c.name;
     }
+}
+
+template <class T>
+void write_record(JsonWriter& w, const T& record) {
+    write_json(w, record);
+}
+
+template <class T>
+void write_record(JsonWriter& w, const std::vector<T>& records) {
+    w.begin_array();
+    for (const auto& record : records) write_json(w, record);
+    w.end_array();
+}
+
+// A record (or a list of records) as pretty JSON on one line: line breaks and
+// the indentation after them removed.
+template <class T>
+std::string one_line(const T& record) {
+    std::string pretty;
+    JsonWriter w(pretty);
+    write_record(w, record);
+    std::string out;
+    for (std::size_t i = 0; i < pretty.size(); ++i) {
+        if (pretty[i] != '\n') {
+            out += pretty[i];
+            continue;
+        }
+        while (i + 1 < pretty.size() && pretty[i + 1] == ' ') ++i;
+    }
+    return out;
 }
 
 }  // namespace vf::model::testing

@@ -16,6 +16,7 @@ namespace {
 using testing::Decl;
 using testing::expect_diagnostics;
 using testing::Expected;
+using testing::one_line;
 
 // `decls` under a root system "sys" that contains every declared element, so
 // that only the diagnostics of the declarations themselves remain.
@@ -42,21 +43,6 @@ CanonicalBuild build_ok(const std::vector<Decl>& decls) {
     if (auto* build = std::get_if<CanonicalBuild>(&result)) return std::move(*build);
     ADD_FAILURE() << diagnostics_to_json(std::get<ModelBuildFailure>(result).diagnostics);
     return {};
-}
-
-// Pretty JSON on one line: line breaks and the indentation after them removed.
-template <class T>
-std::string one_line(const T& record) {
-    const std::string pretty = testing::write(record);
-    std::string out;
-    for (std::size_t i = 0; i < pretty.size(); ++i) {
-        if (pretty[i] != '\n') {
-            out += pretty[i];
-            continue;
-        }
-        while (i + 1 < pretty.size() && pretty[i + 1] == ' ') ++i;
-    }
-    return out;
 }
 
 // "path=textual->target" for each reference of the model.
