@@ -22,8 +22,7 @@ template <class V>
 std::span<const std::string_view> spellings() {
     static const auto names = [] {
         std::array<std::string_view, V::kCount> out{};
-        const auto all = V::all();
-        for (std::size_t i = 0; i < out.size(); ++i) out[i] = all[i].as_str();
+        for (std::size_t i = 0; i < out.size(); ++i) out[i] = V(static_cast<typename V::Value>(i)).as_str();
         return out;
     }();
     return names;
@@ -33,7 +32,17 @@ template <class V>
 Status read_vocabulary(Reader& r, const Json& value, V& out, bool empty_object_is_unit) {
     std::size_t index = 0;
     if (Status s = jr::read_unit_variant(r, value, spellings<V>(), index, empty_object_is_unit); !s.ok()) return s;
-    out = V::all()[index];
+    out = V(static_cast<typename V::Value>(index));
+    return {};
+}
+
+// A present vocabulary value into an optional one (a vocabulary has no default
+// value to read into).
+template <class V, Status (*Read)(Reader&, const Json&, V&)>
+Status read_present(Reader& r, const Json& value, std::optional<V>& out) {
+    V read(static_cast<typename V::Value>(0));
+    if (Status s = Read(r, value, read); !s.ok()) return s;
+    out = read;
     return {};
 }
 
@@ -163,6 +172,7 @@ constexpr std::array kRecordFieldFields{
     jr::optional<&CanonicalRecordField::default_, jr::read_json>("default"),
 };
 constexpr jr::RecordSpec<CanonicalRecordField> kRecordField{"struct CanonicalRecordField", kRecordFieldFields};
+constexpr jr::RecordSpec<CanonicalParameter> kParameter{"struct CanonicalParameter", kRecordFieldFields};
 
 constexpr std::array kEnumVariantFields{
     jr::required<&CanonicalEnumVariant::name, jr::read_string>("name"),
@@ -177,14 +187,6 @@ constexpr std::array kTypeAlternativeFields{
 constexpr jr::RecordSpec<CanonicalTypeAlternative> kTypeAlternative{"struct CanonicalTypeAlternative",
                                                                     kTypeAlternativeFields};
 
-// A present primitive type into an optional one (the vocabulary has no default value).
-Status read_present_primitive_type(Reader& r, const Json& value, std::optional<PrimitiveType>& out) {
-    PrimitiveType primitive = PrimitiveType::Bool;
-    if (Status s = read_primitive_type(r, value, primitive); !s.ok()) return s;
-    out = primitive;
-    return {};
-}
-
 using Body = CanonicalTypeDefinitionBody;
 constexpr jr::InternallyTaggedSpec kBody{"internally tagged enum CanonicalTypeDefinitionBody",
                                          kTypeDefinitionBodyKinds};
@@ -196,7 +198,7 @@ constexpr jr::RecordSpec<Body::Record> kRecordBody{"struct variant CanonicalType
                                                    kRecordBodyFields};
 constexpr std::array kEnumBodyFields{
     jr::required<&Body::Enum::variants, jr::read_list<read_enum_variant>>("variants"),
-    jr::optional<&Body::Enum::underlying, read_present_primitive_type>("underlying"),
+    jr::optional<&Body::Enum::underlying, read_present<PrimitiveType, read_primitive_type>>("underlying"),
 };
 constexpr jr::RecordSpec<Body::Enum> kEnumBody{"struct variant CanonicalTypeDefinitionBody::Enum", kEnumBodyFields};
 constexpr std::array kSequenceBodyFields{
@@ -333,13 +335,107 @@ constexpr std::array kConstantFields{
 };
 constexpr jr::RecordSpec<CanonicalConstant> kConstant{"struct CanonicalConstant", kConstantFields};
 
-// --- Records whose fields the builder does not make yet ------------------------
+// --- Contracts, interfaces and configurations ------------------------------------
 
-// A record of a collection that this build cannot read yet: any entry fails,
-// so that nothing of a document that holds one is silently dropped.
-Status not_readable(Reader& r, const Json& value, std::string_view record) {
-    return r.fail(value, "reading " + std::string(record) + " is not supported yet");
-}
+constexpr std::array kFunctionErrorFields{
+    jr::required<&FunctionErrorReference::textual, jr::read_string>("textual"),
+    jr::required<&FunctionErrorReference::element, read_element_ref>("element"),
+};
+constexpr jr::RecordSpec<FunctionErrorReference> kFunctionError{"struct FunctionErrorReference", kFunctionErrorFields};
+
+using Contract = CanonicalFunctionContract;
+constexpr std::array kContractFields{
+    jr::required<&Contract::function, read_element_ref>("function"),
+    jr::required<&Contract::function_id, jr::read_string>("function_id"),
+    jr::required<&Contract::owner, read_element_ref>("owner"),
+    jr::optional<&Contract::owner_interface, read_element_ref>("owner_interface"),
+    jr::required<&Contract::parameters, jr::read_list<read_parameter>>("parameters"),
+    jr::optional<&Contract::return_type, read_type_reference_index>("return_type"),
+    jr::defaults_empty<&Contract::errors, jr::read_list<read_function_error>>("errors"),
+    jr::required<&Contract::invocation, read_invocation_mode>("invocation"),
+    jr::required<&Contract::receiver, read_receiver_mode>("receiver"),
+};
+constexpr jr::RecordSpec<Contract> kContract{"struct CanonicalFunctionContract", kContractFields};
+
+constexpr std::array kInterfaceFields{
+    jr::required<&CanonicalInterface::element, read_element_ref>("element"),
+    jr::required<&CanonicalInterface::interface_id, jr::read_string>("interface_id"),
+    jr::defaults_empty<&CanonicalInterface::providers, jr::read_list<read_element_ref>>("providers"),
+    jr::defaults_empty<&CanonicalInterface::exposed_functions, jr::read_list<read_element_ref>>("exposed_functions"),
+    jr::defaults_empty<&CanonicalInterface::implementations, jr::read_list<read_element_ref>>("implementations"),
+};
+constexpr jr::RecordSpec<CanonicalInterface> kInterface{"struct CanonicalInterface", kInterfaceFields};
+
+constexpr std::array kConfigurationPropertyFields{
+    jr::required<&CanonicalConfigurationProperty::name, jr::read_string>("name"),
+    jr::required<&CanonicalConfigurationProperty::type_reference, read_type_reference_index>("type_reference"),
+    jr::optional<&CanonicalConfigurationProperty::default_, read_typed_value>("default"),
+};
+constexpr jr::RecordSpec<CanonicalConfigurationProperty> kConfigurationProperty{"struct CanonicalConfigurationProperty",
+                                                                                kConfigurationPropertyFields};
+
+using Configuration = CanonicalConfiguration;
+constexpr std::array kConfigurationFields{
+    jr::required<&Configuration::element, read_element_ref>("element"),
+    jr::required<&Configuration::configuration_id, jr::read_string>("configuration_id"),
+    jr::optional<&Configuration::base, read_element_ref>("base"),
+    jr::required<&Configuration::properties, jr::read_list<read_configuration_property>>("properties"),
+    jr::required<&Configuration::effective_properties, jr::read_list<read_configuration_property>>(
+        "effective_properties"),
+};
+constexpr jr::RecordSpec<Configuration> kConfiguration{"struct CanonicalConfiguration", kConfigurationFields};
+
+// --- Packages, deployments, requirements, constraints and tests --------------------
+
+constexpr std::array kPackageFields{
+    jr::required<&CanonicalPackage::element, read_element_ref>("element"),
+    jr::required<&CanonicalPackage::package_id, jr::read_string>("package_id"),
+    jr::optional<&CanonicalPackage::version, read_version>("version"),
+    jr::defaults_empty<&CanonicalPackage::members, jr::read_list<read_element_ref>>("members"),
+};
+constexpr jr::RecordSpec<CanonicalPackage> kPackage{"struct CanonicalPackage", kPackageFields};
+
+constexpr std::array kDeploymentFields{
+    jr::required<&CanonicalDeployment::element, read_element_ref>("element"),
+    jr::required<&CanonicalDeployment::deployment_id, jr::read_string>("deployment_id"),
+    jr::optional<&CanonicalDeployment::environment, jr::read_string>("environment"),
+    jr::optional<&CanonicalDeployment::target, jr::read_string>("target"),
+    jr::required<&CanonicalDeployment::packages, jr::read_list<read_element_ref>>("packages"),
+};
+constexpr jr::RecordSpec<CanonicalDeployment> kDeployment{"struct CanonicalDeployment", kDeploymentFields};
+
+using Requirement = CanonicalRequirement;
+constexpr std::array kRequirementFields{
+    jr::required<&Requirement::element, read_element_ref>("element"),
+    jr::required<&Requirement::requirement_id, jr::read_string>("requirement_id"),
+    jr::optional<&Requirement::statement, jr::read_string>("statement"),
+    jr::optional<&Requirement::priority, jr::read_string>("priority"),
+    jr::optional<&Requirement::category, jr::read_string>("category"),
+    jr::optional<&Requirement::rationale, jr::read_string>("rationale"),
+    jr::defaults_empty<&Requirement::verification, jr::read_list<jr::read_string>>("verification"),
+    jr::defaults_empty<&Requirement::satisfied_by, jr::read_list<read_element_ref>>("satisfied_by"),
+    jr::defaults_empty<&Requirement::verified_by, jr::read_list<read_element_ref>>("verified_by"),
+};
+constexpr jr::RecordSpec<Requirement> kRequirement{"struct CanonicalRequirement", kRequirementFields};
+
+constexpr std::array kConstraintFields{
+    jr::required<&CanonicalConstraint::element, read_element_ref>("element"),
+    jr::required<&CanonicalConstraint::constraint_id, jr::read_string>("constraint_id"),
+    jr::optional<&CanonicalConstraint::expression, jr::read_string>("expression"),
+    jr::optional<&CanonicalConstraint::severity, read_present<ConstraintSeverity, read_constraint_severity>>(
+        "severity"),
+    jr::defaults_empty<&CanonicalConstraint::targets, jr::read_list<read_element_ref>>("targets"),
+};
+constexpr jr::RecordSpec<CanonicalConstraint> kConstraint{"struct CanonicalConstraint", kConstraintFields};
+
+constexpr std::array kTestFields{
+    jr::required<&CanonicalTest::element, read_element_ref>("element"),
+    jr::required<&CanonicalTest::test_id, jr::read_string>("test_id"),
+    jr::optional<&CanonicalTest::level, read_present<TestLevel, read_test_level>>("level"),
+    jr::defaults_empty<&CanonicalTest::targets, jr::read_list<read_element_ref>>("targets"),
+    jr::defaults_empty<&CanonicalTest::verifies, jr::read_list<read_element_ref>>("verifies"),
+};
+constexpr jr::RecordSpec<CanonicalTest> kTest{"struct CanonicalTest", kTestFields};
 
 // --- The documents ----------------------------------------------------------------
 
@@ -395,6 +491,20 @@ Status read_relationship_predicate(Reader& r, const Json& value, RelationshipPre
 Status read_primitive_type(Reader& r, const Json& value, PrimitiveType& out) {
     return read_vocabulary(r, value, out, true);
 }
+
+Status read_invocation_mode(Reader& r, const Json& value, InvocationMode& out) {
+    return read_vocabulary(r, value, out, false);
+}
+
+Status read_receiver_mode(Reader& r, const Json& value, ReceiverMode& out) {
+    return read_vocabulary(r, value, out, false);
+}
+
+Status read_constraint_severity(Reader& r, const Json& value, ConstraintSeverity& out) {
+    return read_vocabulary(r, value, out, false);
+}
+
+Status read_test_level(Reader& r, const Json& value, TestLevel& out) { return read_vocabulary(r, value, out, false); }
 
 Status read_element_ref(Reader& r, const Json& value, ElementRef& out) {
     std::uint64_t index = 0;
@@ -507,37 +617,47 @@ Status read_constant(Reader& r, const Json& value, CanonicalConstant& out) {
     return jr::read_record(r, value, kConstant, out);
 }
 
-Status read_function_contract(Reader& r, const Json& value, CanonicalFunctionContract&) {
-    return not_readable(r, value, "struct CanonicalFunctionContract");
+Status read_parameter(Reader& r, const Json& value, CanonicalParameter& out) {
+    return jr::read_record(r, value, kParameter, out);
 }
 
-Status read_interface(Reader& r, const Json& value, CanonicalInterface&) {
-    return not_readable(r, value, "struct CanonicalInterface");
+Status read_function_error(Reader& r, const Json& value, FunctionErrorReference& out) {
+    return jr::read_record(r, value, kFunctionError, out);
 }
 
-Status read_package(Reader& r, const Json& value, CanonicalPackage&) {
-    return not_readable(r, value, "struct CanonicalPackage");
+Status read_configuration_property(Reader& r, const Json& value, CanonicalConfigurationProperty& out) {
+    return jr::read_record(r, value, kConfigurationProperty, out);
 }
 
-Status read_deployment(Reader& r, const Json& value, CanonicalDeployment&) {
-    return not_readable(r, value, "struct CanonicalDeployment");
+Status read_function_contract(Reader& r, const Json& value, CanonicalFunctionContract& out) {
+    return jr::read_record(r, value, kContract, out);
 }
 
-Status read_configuration(Reader& r, const Json& value, CanonicalConfiguration&) {
-    return not_readable(r, value, "struct CanonicalConfiguration");
+Status read_interface(Reader& r, const Json& value, CanonicalInterface& out) {
+    return jr::read_record(r, value, kInterface, out);
 }
 
-Status read_requirement(Reader& r, const Json& value, CanonicalRequirement&) {
-    return not_readable(r, value, "struct CanonicalRequirement");
+Status read_package(Reader& r, const Json& value, CanonicalPackage& out) {
+    return jr::read_record(r, value, kPackage, out);
 }
 
-Status read_constraint(Reader& r, const Json& value, CanonicalConstraint&) {
-    return not_readable(r, value, "struct CanonicalConstraint");
+Status read_deployment(Reader& r, const Json& value, CanonicalDeployment& out) {
+    return jr::read_record(r, value, kDeployment, out);
 }
 
-Status read_test(Reader& r, const Json& value, CanonicalTest&) {
-    return not_readable(r, value, "struct CanonicalTest");
+Status read_configuration(Reader& r, const Json& value, CanonicalConfiguration& out) {
+    return jr::read_record(r, value, kConfiguration, out);
 }
+
+Status read_requirement(Reader& r, const Json& value, CanonicalRequirement& out) {
+    return jr::read_record(r, value, kRequirement, out);
+}
+
+Status read_constraint(Reader& r, const Json& value, CanonicalConstraint& out) {
+    return jr::read_record(r, value, kConstraint, out);
+}
+
+Status read_test(Reader& r, const Json& value, CanonicalTest& out) { return jr::read_record(r, value, kTest, out); }
 
 Status read_requirement_coverage(Reader& r, const Json& value, CanonicalRequirementCoverage& out) {
     return jr::read_record(r, value, kCoverage, out);

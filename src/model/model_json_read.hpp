@@ -23,6 +23,10 @@ Status read_element_kind(Reader& r, const Json& value, ElementKind& out);
 Status read_relationship_predicate(Reader& r, const Json& value, RelationshipPredicate& out);
 // Also accepts {"spelling": {}}.
 Status read_primitive_type(Reader& r, const Json& value, PrimitiveType& out);
+Status read_invocation_mode(Reader& r, const Json& value, InvocationMode& out);
+Status read_receiver_mode(Reader& r, const Json& value, ReceiverMode& out);
+Status read_constraint_severity(Reader& r, const Json& value, ConstraintSeverity& out);
+Status read_test_level(Reader& r, const Json& value, TestLevel& out);
 
 // A machine-word unsigned integer ("usize" in errors).
 Status read_element_ref(Reader& r, const Json& value, ElementRef& out);
@@ -52,6 +56,12 @@ Status read_type_definition_body(Reader& r, const Json& value, CanonicalTypeDefi
 // the values nested in that content by wider rules (a kind may be its number
 // in the array form, and {"k": {}} a kind in the object form).
 Status read_typed_value(Reader& r, const Json& value, CanonicalValue& out);
+
+// Contracts, interfaces and configurations. A parameter reads like a record
+// field, its errors naming "struct CanonicalParameter".
+Status read_parameter(Reader& r, const Json& value, CanonicalParameter& out);
+Status read_function_error(Reader& r, const Json& value, FunctionErrorReference& out);
+Status read_configuration_property(Reader& r, const Json& value, CanonicalConfigurationProperty& out);
 
 // One reader per entry of the derived collections.
 Status read_type_reference(Reader& r, const Json& value, ResolvedTypeReference& out);

@@ -121,6 +121,15 @@ Status check_relationships(const Checker& c, const std::vector<CanonicalRelation
     return {};
 }
 
+// The type references of the entries of `list` (parameters, record fields, properties).
+template <class T>
+Status check_type_reference_members(const Checker& c, const std::vector<T>& list, const Place& place) {
+    for (std::size_t j = 0; j < list.size(); ++j) {
+        if (Status s = c.type_reference(list[j].type_reference, place.at(j, "type_reference")); !s.ok()) return s;
+    }
+    return {};
+}
+
 Status check_type_references(const Checker& c, const std::vector<ResolvedTypeReference>& references) {
     for (std::size_t i = 0; i < references.size(); ++i) {
         if (Status s = c.element(references[i].owner, {"type_references", i, "owner"}); !s.ok()) return s;
@@ -138,12 +147,8 @@ Status check_type_definitions(const Checker& c, const std::vector<CanonicalTypeD
         const auto type_reference = [&](TypeReferenceIndex index, std::string_view field) {
             return c.type_reference(index, {"type_definitions", i, field});
         };
-        const auto members = [&](const auto& list, std::string_view field) -> Status {
-            for (std::size_t j = 0; j < list.size(); ++j) {
-                const Place place = Place("type_definitions", i, field).at(j, "type_reference");
-                if (Status s = c.type_reference(list[j].type_reference, place); !s.ok()) return s;
-            }
-            return {};
+        const auto members = [&](const auto& list, std::string_view field) {
+            return check_type_reference_members(c, list, {"type_definitions", i, field});
         };
         Status s =
             std::visit(Overloaded{
@@ -168,6 +173,104 @@ Status check_constants(const Checker& c, const std::vector<CanonicalConstant>& c
         if (Status s = c.type_reference(constants[i].type_reference, {"constants", i, "type_reference"}); !s.ok()) {
             return s;
         }
+    }
+    return {};
+}
+
+Status check_function_contracts(const Checker& c, const std::vector<CanonicalFunctionContract>& contracts) {
+    constexpr std::string_view kList = "function_contracts";
+    for (std::size_t i = 0; i < contracts.size(); ++i) {
+        const auto& contract = contracts[i];
+        if (Status s = c.element(contract.function, {kList, i, "function"}); !s.ok()) return s;
+        if (Status s = c.element(contract.owner, {kList, i, "owner"}); !s.ok()) return s;
+        if (contract.owner_interface) {
+            if (Status s = c.element(*contract.owner_interface, {kList, i, "owner_interface"}); !s.ok()) return s;
+        }
+        if (Status s = check_type_reference_members(c, contract.parameters, {kList, i, "parameters"}); !s.ok()) {
+            return s;
+        }
+        if (contract.return_type) {
+            if (Status s = c.type_reference(*contract.return_type, {kList, i, "return_type"}); !s.ok()) return s;
+        }
+        for (std::size_t j = 0; j < contract.errors.size(); ++j) {
+            const Place place = Place(kList, i, "errors").at(j, "element");
+            if (Status s = c.element(contract.errors[j].element, place); !s.ok()) return s;
+        }
+    }
+    return {};
+}
+
+Status check_interfaces(const Checker& c, const std::vector<CanonicalInterface>& interfaces) {
+    constexpr std::string_view kList = "interfaces";
+    for (std::size_t i = 0; i < interfaces.size(); ++i) {
+        const auto& interface = interfaces[i];
+        if (Status s = c.element(interface.element, {kList, i, "element"}); !s.ok()) return s;
+        if (Status s = c.elements(interface.providers, {kList, i, "providers"}); !s.ok()) return s;
+        if (Status s = c.elements(interface.exposed_functions, {kList, i, "exposed_functions"}); !s.ok()) return s;
+        if (Status s = c.elements(interface.implementations, {kList, i, "implementations"}); !s.ok()) return s;
+    }
+    return {};
+}
+
+Status check_configurations(const Checker& c, const std::vector<CanonicalConfiguration>& configurations) {
+    constexpr std::string_view kList = "configurations";
+    for (std::size_t i = 0; i < configurations.size(); ++i) {
+        const auto& configuration = configurations[i];
+        if (Status s = c.element(configuration.element, {kList, i, "element"}); !s.ok()) return s;
+        if (configuration.base) {
+            if (Status s = c.element(*configuration.base, {kList, i, "base"}); !s.ok()) return s;
+        }
+        if (Status s = check_type_reference_members(c, configuration.properties, {kList, i, "properties"}); !s.ok()) {
+            return s;
+        }
+        if (Status s =
+                check_type_reference_members(c, configuration.effective_properties, {kList, i, "effective_properties"});
+            !s.ok()) {
+            return s;
+        }
+    }
+    return {};
+}
+
+Status check_packages(const Checker& c, const std::vector<CanonicalPackage>& packages) {
+    for (std::size_t i = 0; i < packages.size(); ++i) {
+        if (Status s = c.element(packages[i].element, {"packages", i, "element"}); !s.ok()) return s;
+        if (Status s = c.elements(packages[i].members, {"packages", i, "members"}); !s.ok()) return s;
+    }
+    return {};
+}
+
+Status check_deployments(const Checker& c, const std::vector<CanonicalDeployment>& deployments) {
+    for (std::size_t i = 0; i < deployments.size(); ++i) {
+        if (Status s = c.element(deployments[i].element, {"deployments", i, "element"}); !s.ok()) return s;
+        if (Status s = c.elements(deployments[i].packages, {"deployments", i, "packages"}); !s.ok()) return s;
+    }
+    return {};
+}
+
+Status check_requirements(const Checker& c, const std::vector<CanonicalRequirement>& requirements) {
+    for (std::size_t i = 0; i < requirements.size(); ++i) {
+        const auto& requirement = requirements[i];
+        if (Status s = c.element(requirement.element, {"requirements", i, "element"}); !s.ok()) return s;
+        if (Status s = c.elements(requirement.satisfied_by, {"requirements", i, "satisfied_by"}); !s.ok()) return s;
+        if (Status s = c.elements(requirement.verified_by, {"requirements", i, "verified_by"}); !s.ok()) return s;
+    }
+    return {};
+}
+
+Status check_constraints(const Checker& c, const std::vector<CanonicalConstraint>& constraints) {
+    for (std::size_t i = 0; i < constraints.size(); ++i) {
+        if (Status s = c.element(constraints[i].element, {"constraints", i, "element"}); !s.ok()) return s;
+        if (Status s = c.elements(constraints[i].targets, {"constraints", i, "targets"}); !s.ok()) return s;
+    }
+    return {};
+}
+
+Status check_tests(const Checker& c, const std::vector<CanonicalTest>& tests) {
+    for (std::size_t i = 0; i < tests.size(); ++i) {
+        if (Status s = c.element(tests[i].element, {"tests", i, "element"}); !s.ok()) return s;
+        if (Status s = c.elements(tests[i].targets, {"tests", i, "targets"}); !s.ok()) return s;
+        if (Status s = c.elements(tests[i].verifies, {"tests", i, "verifies"}); !s.ok()) return s;
     }
     return {};
 }
@@ -216,10 +319,18 @@ Status check_references(const CanonicalSystemModel& model) {
     if (Status s = check_versions(c, model.versions); !s.ok()) return s;
     if (Status s = check_relationships(c, model.relationships); !s.ok()) return s;
     if (Status s = check_type_references(c, model.type_references); !s.ok()) return s;
+    if (Status s = check_function_contracts(c, model.function_contracts); !s.ok()) return s;
+    if (Status s = check_interfaces(c, model.interfaces); !s.ok()) return s;
+    if (Status s = check_packages(c, model.packages); !s.ok()) return s;
+    if (Status s = check_deployments(c, model.deployments); !s.ok()) return s;
     if (Status s = check_type_definitions(c, model.type_definitions); !s.ok()) return s;
     if (Status s = check_constants(c, model.constants); !s.ok()) return s;
+    if (Status s = check_configurations(c, model.configurations); !s.ok()) return s;
+    if (Status s = check_requirements(c, model.requirements); !s.ok()) return s;
     if (Status s = check_requirement_coverage(c, model.requirement_coverage); !s.ok()) return s;
     if (Status s = check_dependency_graph(c, model.dependency_graph); !s.ok()) return s;
+    if (Status s = check_constraints(c, model.constraints); !s.ok()) return s;
+    if (Status s = check_tests(c, model.tests); !s.ok()) return s;
     return {};
 }
 

@@ -2,20 +2,17 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "model/model_json.hpp"
 #include "model/reference_check.hpp"
+#include "model_goldens.hpp"
 #include "support/json_parse.hpp"
 
 namespace vf::model {
 namespace {
 
-namespace fs = std::filesystem;
 namespace jr = json_read;
 
 Json json(std::string_view text) {
@@ -51,23 +48,6 @@ std::string read_error(std::string_view text) {
 std::string pretty(std::string_view text) { return to_pretty_json(json(text)); }
 
 // --- Golden model documents read back and write again to the same bytes ---------
-
-std::string read_file(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-std::vector<fs::path> golden_models() {
-    std::vector<fs::path> out;
-    for (const auto& entry : fs::recursive_directory_iterator(VF_FIXTURES_DIR)) {
-        const std::string name = entry.path().filename().string();
-        if (entry.is_regular_file() && name.ends_with(".canonical_system_model.json")) out.push_back(entry.path());
-    }
-    std::sort(out.begin(), out.end());
-    return out;
-}
 
 // Drops a "default" member that is null from each object of the array `list`;
 // counts the members dropped.
@@ -107,17 +87,13 @@ std::string expected_rewrite(const std::string& text, Json tree, bool bare) {
 }
 
 TEST(ModelJsonRead, GoldenModelsReadBackToTheSameBytes) {
-    const auto paths = golden_models();
-    ASSERT_FALSE(paths.empty());
-    for (const auto& path : paths) {
-        SCOPED_TRACE(path.string());
-        const std::string text = read_file(path);
-        const Json tree = json(text);
-        // A bare model document names itself; anything else is read as a build envelope.
-        const auto type = tree.find("type");
-        const bool bare = type != tree.end() && *type == CanonicalSystemModel::kType;
+    const auto goldens = testing::golden_models();
+    ASSERT_GE(goldens.size(), 3u);
+    for (const auto& golden : goldens) {
+        SCOPED_TRACE(golden.path.string());
+        const Json tree = json(golden.text);
         std::string rewritten;
-        if (bare) {
+        if (golden.bare) {
             auto model = model_document_from_json(tree);
             ASSERT_TRUE(model.ok()) << model.error().message();
             EXPECT_TRUE(check_references(*model).ok());
@@ -128,7 +104,7 @@ TEST(ModelJsonRead, GoldenModelsReadBackToTheSameBytes) {
             EXPECT_TRUE(check_references(build->model).ok());
             rewritten = to_json_text(*build);
         }
-        EXPECT_EQ(rewritten, expected_rewrite(text, tree, bare));
+        EXPECT_EQ(rewritten, expected_rewrite(golden.text, tree, golden.bare));
     }
 }
 
@@ -568,6 +544,160 @@ TEST(ModelJsonRead, DeeplyNestedTypedValuesStopWithAnError) {
     EXPECT_EQ(read.error().message(), "recursion limit exceeded");
 }
 
+// --- Contracts, interfaces, configurations, packages, deployments, requirements,
+// --- constraints and tests -------------------------------------------------------------
+
+TEST(ModelJsonRead, ContractAndAnalysisRecordsReadBackAsWritten) {
+    struct Case {
+        std::string text;
+        std::string (*reread)(std::string_view);
+    };
+    const Case cases[] = {
+        {R"({"function": 3, "function_id": "f", "owner": 1, "owner_interface": 1,
+            "parameters": [{"name": "a", "type_reference": 0, "optional": true, "default": [1, {"b": null}]}],
+            "return_type": 2, "errors": [{"textual": "Err", "element": 4}], "invocation": "oneway",
+            "receiver": "mutable"})",
+         reread<read_function_contract>},
+        {R"({"function": 3, "function_id": "f", "owner": 1, "parameters": [], "invocation": "synchronous",
+            "receiver": "none"})",
+         reread<read_function_contract>},
+        {R"({"element": 1, "interface_id": "i", "providers": [2], "exposed_functions": [3, 4], "implementations": [5]})",
+         reread<read_interface>},
+        {R"({"element": 1, "interface_id": "i"})", reread<read_interface>},
+        {R"({"element": 6, "configuration_id": "c", "base": 5, "properties": [{"name": "p", "type_reference": 1,
+            "default": {"kind": "unsigned", "value": 3}}], "effective_properties": [{"name": "q", "type_reference": 0},
+            {"name": "p", "type_reference": 1, "default": {"kind": "unsigned", "value": 3}}]})",
+         reread<read_configuration>},
+        {R"({"element": 6, "configuration_id": "c", "properties": [], "effective_properties": []})",
+         reread<read_configuration>},
+        {R"({"element": 0, "package_id": "p", "version": {"major": 1, "minor": 2, "patch": 3, "original": "1.2.3"},
+            "members": [1, 2]})",
+         reread<read_package>},
+        {R"({"element": 0, "package_id": "p"})", reread<read_package>},
+        {R"({"element": 0, "deployment_id": "d", "environment": " prod ", "target": "eu", "packages": [1]})",
+         reread<read_deployment>},
+        {R"({"element": 0, "deployment_id": "d", "packages": []})", reread<read_deployment>},
+        {R"({"element": 0, "requirement_id": "r", "statement": "s", "priority": "high", "category": "c",
+            "rationale": "why", "verification": ["test", "review"], "satisfied_by": [1, 1], "verified_by": [2]})",
+         reread<read_requirement>},
+        {R"({"element": 0, "requirement_id": "r"})", reread<read_requirement>},
+        {R"({"element": 0, "constraint_id": "c", "expression": "x < 3", "severity": "error", "targets": [1]})",
+         reread<read_constraint>},
+        {R"({"element": 0, "constraint_id": "c"})", reread<read_constraint>},
+        {R"({"element": 0, "test_id": "t", "level": "system", "targets": [1], "verifies": [2, 2]})", reread<read_test>},
+        {R"({"element": 0, "test_id": "t"})", reread<read_test>},
+    };
+    for (const auto& c : cases) EXPECT_EQ(c.reread(c.text), pretty(c.text)) << c.text;
+}
+
+TEST(ModelJsonRead, ContractAndAnalysisRecordsEquivalentForms) {
+    struct Case {
+        std::string text;
+        std::string written;
+        std::string (*reread)(std::string_view);
+    };
+    const Case cases[] = {
+        // A "returns" member is not a field; a missing error list is empty; a unit name may be an object.
+        {R"({"function": 3, "function_id": "f", "owner": 1, "parameters": [], "returns": 2,
+            "invocation": {"oneway": null}, "receiver": "immutable"})",
+         R"({"function": 3, "function_id": "f", "owner": 1, "parameters": [], "invocation": "oneway",
+            "receiver": "immutable"})",
+         reread<read_function_contract>},
+        {R"([3, "f", 1, null, [["a", 0, false, null]], null, [], "asynchronous", "none"])",
+         R"({"function": 3, "function_id": "f", "owner": 1, "parameters": [{"name": "a", "type_reference": 0,
+            "optional": false}], "invocation": "asynchronous", "receiver": "none"})",
+         reread<read_function_contract>},
+        {R"({"element": 6, "configuration_id": "c", "base": null, "properties": [["p", 1, null]],
+            "effective_properties": []})",
+         R"({"element": 6, "configuration_id": "c", "properties": [{"name": "p", "type_reference": 1}],
+            "effective_properties": []})",
+         reread<read_configuration>},
+        {R"({"name": "p", "type_reference": 1, "default": {"kind": "null"}})",
+         R"({"name": "p", "type_reference": 1, "default": {"kind": "null"}})", reread<read_configuration_property>},
+        {R"([1, "i"])", R"({"element": 1, "interface_id": "i"})", reread<read_interface>},
+        {R"([0, "p", null])", R"({"element": 0, "package_id": "p"})", reread<read_package>},
+        {R"({"element": 0, "package_id": "p", "version": null, "members": []})", R"({"element": 0, "package_id": "p"})",
+         reread<read_package>},
+        {R"([0, "d", null, null, []])", R"({"element": 0, "deployment_id": "d", "packages": []})",
+         reread<read_deployment>},
+        {R"([0, "r", null, null, null, null])", R"({"element": 0, "requirement_id": "r"})", reread<read_requirement>},
+        {R"({"element": 0, "requirement_id": "r", "verification": []})", R"({"element": 0, "requirement_id": "r"})",
+         reread<read_requirement>},
+        {R"([0, "c", null, {"warning": null}])", R"({"element": 0, "constraint_id": "c", "severity": "warning"})",
+         reread<read_constraint>},
+        {R"({"element": 0, "test_id": "t", "level": {"acceptance": null}})",
+         R"({"element": 0, "test_id": "t", "level": "acceptance"})", reread<read_test>},
+        {R"([0, "t", null])", R"({"element": 0, "test_id": "t"})", reread<read_test>},
+    };
+    for (const auto& c : cases) EXPECT_EQ(c.reread(c.text), pretty(c.written)) << c.text;
+}
+
+TEST(ModelJsonRead, ContractAndAnalysisRecordErrors) {
+    struct Case {
+        std::string text;
+        std::string error;
+        std::string (*read_error)(std::string_view);
+    };
+    const Case cases[] = {
+        {R"({"function": 3, "function_id": "f", "owner": 1, "invocation": "oneway", "receiver": "none"})",
+         "missing field `parameters`", read_error<read_function_contract>},
+        {R"({"function": 3, "function_id": "f", "owner": 1, "parameters": [], "invocation": "sync", "receiver": "none"})",
+         "unknown variant `sync`, expected one of `synchronous`, `asynchronous`, `oneway`",
+         read_error<read_function_contract>},
+        {R"({"function": 3, "function_id": "f", "owner": 1, "parameters": [], "invocation": "oneway",
+            "receiver": "Mutable"})",
+         "unknown variant `Mutable`, expected one of `none`, `immutable`, `mutable`",
+         read_error<read_function_contract>},
+        {R"([3, "f", 1, null, [], null, [], "oneway"])",
+         "invalid length 8, expected struct CanonicalFunctionContract with 9 elements",
+         read_error<read_function_contract>},
+        {R"({"function": 3, "function_id": "f", "owner": 1, "parameters": [["a", 0, false]], "invocation": "oneway",
+            "receiver": "none"})",
+         "invalid length 3, expected struct CanonicalParameter with 4 elements", read_error<read_function_contract>},
+        {R"({"function": 3, "function_id": "f", "owner": 1, "parameters": [], "errors": [{"textual": "E"}],
+            "invocation": "oneway", "receiver": "none"})",
+         "missing field `element`", read_error<read_function_contract>},
+        {R"({"function": 3, "function_id": "f", "owner": 1, "parameters": [], "return_type": 1.0,
+            "invocation": "oneway", "receiver": "none"})",
+         "invalid type: floating point `1.0`, expected usize", read_error<read_function_contract>},
+        {R"(["E"])", "invalid length 1, expected struct FunctionErrorReference with 2 elements",
+         read_error<read_function_error>},
+        {R"([1])", "invalid length 1, expected struct CanonicalInterface with 5 elements", read_error<read_interface>},
+        {R"([0, "c", null, []])", "invalid length 4, expected struct CanonicalConfiguration with 5 elements",
+         read_error<read_configuration>},
+        {R"({"element": 0, "configuration_id": "c", "properties": []})", "missing field `effective_properties`",
+         read_error<read_configuration>},
+        {R"(["p", 0])", "invalid length 2, expected struct CanonicalConfigurationProperty with 3 elements",
+         read_error<read_configuration_property>},
+        {R"({"name": "p", "type_reference": 0, "default": 5})",
+         "invalid type: integer `5`, expected adjacently tagged enum CanonicalValue",
+         read_error<read_configuration_property>},
+        {R"([0, "p"])", "invalid length 2, expected struct CanonicalPackage with 4 elements", read_error<read_package>},
+        {R"({"element": 0, "package_id": "p", "version": "1.0"})",
+         "invalid type: string \"1.0\", expected struct CanonicalVersion", read_error<read_package>},
+        {R"({"element": 0, "deployment_id": "d"})", "missing field `packages`", read_error<read_deployment>},
+        {R"([0, "d", null, null])", "invalid length 4, expected struct CanonicalDeployment with 5 elements",
+         read_error<read_deployment>},
+        {R"([0, "r", null])", "invalid length 3, expected struct CanonicalRequirement with 9 elements",
+         read_error<read_requirement>},
+        {R"({"element": 0, "requirement_id": "r", "verification": [1]})",
+         "invalid type: integer `1`, expected a string", read_error<read_requirement>},
+        {R"({"element": 0, "constraint_id": "c", "severity": "warn"})",
+         "unknown variant `warn`, expected one of `info`, `warning`, `error`", read_error<read_constraint>},
+        {R"({"element": 0, "constraint_id": "c", "severity": "Error"})",
+         "unknown variant `Error`, expected one of `info`, `warning`, `error`", read_error<read_constraint>},
+        {R"([0, "c", null])", "invalid length 3, expected struct CanonicalConstraint with 5 elements",
+         read_error<read_constraint>},
+        {R"({"element": 0, "test_id": "t", "level": "System"})",
+         "unknown variant `System`, expected one of `unit`, `integration`, `system`, `acceptance`",
+         read_error<read_test>},
+        {R"({"element": 0, "test_id": "t", "level": {"system": {}}})", "invalid type: map, expected unit",
+         read_error<read_test>},
+        {R"([0, "t"])", "invalid length 2, expected struct CanonicalTest with 5 elements", read_error<read_test>},
+    };
+    for (const auto& c : cases) EXPECT_EQ(c.read_error(c.text), c.error) << c.text;
+}
+
 // --- The two documents ------------------------------------------------------------------
 
 constexpr std::string_view kOneElementModel =
@@ -659,12 +789,12 @@ TEST(ModelJsonRead, DocumentErrors) {
         {R"([{"type": "t", "elements": [], "elements_by_id": {}, "dependency_graph": {}}, "r"])",
          "invalid length 2, expected struct CanonicalBuild with 3 elements", read_error<read_build>},
         {R"(7)", "invalid type: integer `7`, expected struct CanonicalBuild", read_error<read_build>},
-        // Collections whose records this build does not read yet: empty reads, an entry fails.
+        // A failing entry of a derived collection fails the document.
         {R"({"type": "t", "elements": [], "elements_by_id": {}, "type_references": [], "constants": [], "tests": [],
             "dependency_graph": {}})",
          "", read_error<read_model_document>},
         {R"({"type": "t", "elements": [], "elements_by_id": {}, "tests": [{}], "dependency_graph": {}})",
-         "reading struct CanonicalTest is not supported yet", read_error<read_model_document>},
+         "missing field `element`", read_error<read_model_document>},
     };
     for (const auto& c : cases) EXPECT_EQ(c.read_error(c.text), c.error) << c.text;
 }
@@ -720,6 +850,36 @@ TEST(ModelJsonRead, ReferencesOutsideTheirListsAreInputErrors) {
          "type reference 2 in constants[0].type_reference lies outside the model's 2 type references"},
         {R"("elements_by_id": {}, "type_references": [[0, "a", "t", "u8", ["primitive", "u8"]], [1, "b", "t", "T", ["named", 1]]], "constants": [[4, "c", 0, ["null", null]]], "dependency_graph": {})",
          "element reference 4 in constants[0].element lies outside the model's 2 elements"},
+        {R"("elements_by_id": {}, "type_references": [[0, "a", "t", "u8", ["primitive", "u8"]], [1, "b", "t", "T", ["named", 1]]], "function_contracts": [[1, "b", 0, 0, [["x", 0, false, null], ["y", 2, false, null]], null, [], "oneway", "none"]],
+            "dependency_graph": {})",
+         "type reference 2 in function_contracts[0].parameters[1].type_reference lies outside the model's 2 type "
+         "references"},
+        {R"("elements_by_id": {}, "type_references": [[0, "a", "t", "u8", ["primitive", "u8"]], [1, "b", "t", "T", ["named", 1]]], "function_contracts": [[1, "b", 0, 3, [], null, [], "oneway", "none"]],
+            "dependency_graph": {})",
+         "element reference 3 in function_contracts[0].owner_interface lies outside the model's 2 elements"},
+        {R"("elements_by_id": {}, "type_references": [[0, "a", "t", "u8", ["primitive", "u8"]], [1, "b", "t", "T", ["named", 1]]], "function_contracts": [[1, "b", 0, null, [], 2, [], "oneway", "none"]],
+            "dependency_graph": {})",
+         "type reference 2 in function_contracts[0].return_type lies outside the model's 2 type references"},
+        {R"("elements_by_id": {}, "function_contracts": [[1, "b", 0, null, [], null, [["E", 1], ["F", 7]], "oneway", "none"]],
+            "dependency_graph": {})",
+         "element reference 7 in function_contracts[0].errors[1].element lies outside the model's 2 elements"},
+        {R"("elements_by_id": {}, "interfaces": [[0, "a", [1], [], [2]]], "dependency_graph": {})",
+         "element reference 2 in interfaces[0].implementations[0] lies outside the model's 2 elements"},
+        {R"("elements_by_id": {}, "packages": [[0, "a", null, [1, 2]]], "dependency_graph": {})",
+         "element reference 2 in packages[0].members[1] lies outside the model's 2 elements"},
+        {R"("elements_by_id": {}, "deployments": [[0, "a", null, null, [9]]], "dependency_graph": {})",
+         "element reference 9 in deployments[0].packages[0] lies outside the model's 2 elements"},
+        {R"("elements_by_id": {}, "configurations": [[0, "a", 2, [], []]], "dependency_graph": {})",
+         "element reference 2 in configurations[0].base lies outside the model's 2 elements"},
+        {R"("elements_by_id": {}, "configurations": [[0, "a", null, [], [["p", 0, null]]]], "dependency_graph": {})",
+         "type reference 0 in configurations[0].effective_properties[0].type_reference lies outside the model's 0 type "
+         "references"},
+        {R"("elements_by_id": {}, "requirements": [[0, "a", null, null, null, null, [], [], [1, 5]]], "dependency_graph": {})",
+         "element reference 5 in requirements[0].verified_by[1] lies outside the model's 2 elements"},
+        {R"("elements_by_id": {}, "constraints": [[0, "a", null, null, [3]]], "dependency_graph": {})",
+         "element reference 3 in constraints[0].targets[0] lies outside the model's 2 elements"},
+        {R"("elements_by_id": {}, "tests": [[4, "a", null]], "dependency_graph": {})",
+         "element reference 4 in tests[0].element lies outside the model's 2 elements"},
     };
     for (const auto& c : cases) {
         auto model = model_document_from_json(json("{" + head + c.members + "}"));

@@ -2,37 +2,16 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "model/model_json.hpp"
 #include "model/model_json_read.hpp"
+#include "model_goldens.hpp"
 #include "support/json_parse.hpp"
 
 namespace vf::model {
 namespace {
-
-namespace fs = std::filesystem;
-
-std::string read_file(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-std::vector<std::string> golden_envelopes() {
-    std::vector<std::string> out;
-    for (const auto& entry : fs::recursive_directory_iterator(VF_FIXTURES_DIR)) {
-        if (entry.path().filename().string().ends_with(".canonical_system_model.json")) {
-            out.push_back(read_file(entry.path()));
-        }
-    }
-    return out;
-}
 
 std::string outcome(const ModelJsonText& read) {
     switch (read.form) {
@@ -75,12 +54,19 @@ std::string tree_outcome(std::string_view text) {
 }
 
 TEST(ModelJsonText, WrittenDocumentsAreReadRecordByRecord) {
-    const auto envelopes = golden_envelopes();
-    ASSERT_FALSE(envelopes.empty());
-    for (const std::string& envelope : envelopes) {
-        const auto build = build_from_json(*parse_json(envelope));
-        ASSERT_TRUE(build.ok());
-        for (const std::string& text : {envelope, to_json_text(build->model)}) {
+    const auto goldens = testing::golden_models();
+    ASSERT_FALSE(goldens.empty());
+    for (const auto& golden : goldens) {
+        SCOPED_TRACE(golden.path.string());
+        const auto tree = parse_json(golden.text);
+        ASSERT_TRUE(tree.ok());
+        auto model = golden.bare ? model_document_from_json(*tree) : [&]() -> Result<CanonicalSystemModel> {
+            auto build = build_from_json(*tree);
+            if (!build) return std::move(build).error();
+            return std::move(build->model);
+        }();
+        ASSERT_TRUE(model.ok());
+        for (const std::string& text : {golden.text, to_json_text(*model)}) {
             const auto walked = detail::read_model_json_by_walking(text);
             ASSERT_TRUE(walked.has_value()) << text.substr(0, 200);
             EXPECT_EQ(outcome(*walked), tree_outcome(text));
