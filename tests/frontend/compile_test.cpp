@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "../model/model_goldens.hpp"
 #include "model/model_json.hpp"
 #include "model/model_json_read.hpp"
 #include "model/reference_check.hpp"
@@ -227,32 +229,34 @@ TEST(Compile, WarningsKeepACompilationValid) {
 // --- Built models read back ----------------------------------------------------------------
 
 TEST(Compile, BuiltModelsReadBackToTheSameJson) {
-    struct Case {
-        std::string example;
-        bool standalone;
-    };
-    for (const auto& [name, standalone] : {Case{"flight_control.vfg", false}, Case{"order-service.vfg", false},
-                                           Case{"order-service.standalone.vfg", true}}) {
+    std::size_t built = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(VF_EXAMPLES_DIR)) {
+        const std::string name = entry.path().filename().string();
+        if (entry.path().extension() != ".vfg") continue;
         SCOPED_TRACE(name);
-        auto build = compile(example(name), standalone).into_canonical();
+        auto build =
+            compile(read_file(entry.path().string()), name.find(".standalone.") != std::string::npos).into_canonical();
         ASSERT_TRUE(build.has_value());
+        ++built;
         for (const std::string& text : {model::to_json_text(*build), model::to_json_text(build->model)}) {
             auto tree = parse_json(text);
             ASSERT_TRUE(tree.ok()) << tree.error().message();
-            const bool envelope = tree->contains("model");
-            if (envelope) {
+            const bool bare = !tree->contains("model");
+            const std::string expected = model::testing::expected_rewrite(text, *tree, bare);
+            if (!bare) {
                 auto read = model::build_from_json(*tree);
                 ASSERT_TRUE(read.ok()) << read.error().message();
                 EXPECT_TRUE(model::check_references(read->model).ok());
-                EXPECT_EQ(model::to_json_text(*read), text);
+                EXPECT_EQ(model::to_json_text(*read), expected);
             } else {
                 auto read = model::model_document_from_json(*tree);
                 ASSERT_TRUE(read.ok()) << read.error().message();
                 EXPECT_TRUE(model::check_references(*read).ok());
-                EXPECT_EQ(model::to_json_text(*read), text);
+                EXPECT_EQ(model::to_json_text(*read), expected);
             }
         }
     }
+    EXPECT_GE(built, 5u);
 }
 
 }  // namespace

@@ -49,43 +49,6 @@ std::string pretty(std::string_view text) { return to_pretty_json(json(text)); }
 
 // --- Golden model documents read back and write again to the same bytes ---------
 
-// Drops a "default" member that is null from each object of the array `list`;
-// counts the members dropped.
-void drop_null_defaults(Json* list, std::size_t& dropped) {
-    if (list == nullptr || !list->is_array()) return;
-    for (Json& entry : *list) {
-        if (entry.is_object() && entry.contains("default") && entry["default"].is_null()) {
-            entry.erase("default");
-            ++dropped;
-        }
-    }
-}
-
-Json* member(Json& object, const char* key) {
-    if (!object.is_object()) return nullptr;
-    const auto it = object.find(key);
-    return it == object.end() ? nullptr : &*it;
-}
-
-// What a document writes again after reading: the same bytes, except that a
-// parameter or record field whose default is null reads as having no default.
-// Property values keep their nulls.
-std::string expected_rewrite(const std::string& text, Json tree, bool bare) {
-    std::size_t dropped = 0;
-    Json* model = bare ? &tree : member(tree, "model");
-    if (model != nullptr) {
-        if (Json* contracts = member(*model, "function_contracts"); contracts && contracts->is_array()) {
-            for (Json& contract : *contracts) drop_null_defaults(member(contract, "parameters"), dropped);
-        }
-        if (Json* definitions = member(*model, "type_definitions"); definitions && definitions->is_array()) {
-            for (Json& definition : *definitions) {
-                if (Json* body = member(definition, "body")) drop_null_defaults(member(*body, "fields"), dropped);
-            }
-        }
-    }
-    return dropped == 0 ? text : to_pretty_json(tree);
-}
-
 TEST(ModelJsonRead, GoldenModelsReadBackToTheSameBytes) {
     const auto goldens = testing::golden_models();
     ASSERT_GE(goldens.size(), 3u);
@@ -104,7 +67,7 @@ TEST(ModelJsonRead, GoldenModelsReadBackToTheSameBytes) {
             EXPECT_TRUE(check_references(build->model).ok());
             rewritten = to_json_text(*build);
         }
-        EXPECT_EQ(rewritten, expected_rewrite(golden.text, tree, golden.bare));
+        EXPECT_EQ(rewritten, testing::expected_rewrite(golden.text, tree, golden.bare));
     }
 }
 
