@@ -49,4 +49,7 @@ inline std::string duplicate_id(std::string_view id, std::string_view first_kind
                                         std::to_string(start), std::to_string(end)});
 }
 
+// Context over a narrative parse error in the whole-source parse.
+inline constexpr std::string_view kNarrativeParseFailed = "failed to parse PWZ narrative regions";
+
 }  // namespace vf::builder::messages

@@ -1,10 +1,12 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 
 #include "cli/commands.hpp"
 #include "support/error.hpp"
+#include "support/json_pieces.hpp"
 
 namespace vf::cli {
 
@@ -30,6 +32,10 @@ Result<std::string> read_input_file(const std::string& input);
 
 // Writes a command's output file, failing with "failed to write output file: {}".
 Status write_output_file(const std::string& path, const std::string& content);
+
+// The same for a text made in pieces: `write` hands each piece to the sink it
+// is given. The file appears only when complete.
+Status write_output_file_in_pieces(const std::string& path, const std::function<Status(const TextSink&)>& write);
 
 // The error of a command whose work is not part of this build yet.
 Error not_available(const std::string& command);

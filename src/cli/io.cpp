@@ -17,6 +17,17 @@ Status write_output_file(const std::string& path, const std::string& content) {
     return {};
 }
 
+Status write_output_file_in_pieces(const std::string& path, const std::function<Status(const TextSink&)>& write) {
+    auto fail = [&path](Error error) { return std::move(error).context("failed to write output file: " + path); };
+    auto file = AtomicFileWriter::open(path);
+    if (!file) return fail(std::move(file).error());
+    if (auto written = write([&file](std::string_view piece) { return file->append(piece); }); !written) {
+        return fail(std::move(written).error());
+    }
+    if (auto committed = file->commit(); !committed) return fail(std::move(committed).error());
+    return {};
+}
+
 Status write_output(const std::optional<std::string>& output, const std::string& content) {
     if (output) return write_output_file(*output, content);
     std::cout << content << '\n';

@@ -1,8 +1,44 @@
+#include "builder/scan.hpp"
+#include "builder/vfg_document.hpp"
 #include "cli/handlers.hpp"
+#include "cli/output_names.hpp"
+#include "narrative_ast/document.hpp"
+#include "parser/parser.hpp"
 
 namespace vf::cli {
 
-Status run_parse(const ParseArgs&) { return not_available("parse"); }
-Status run_parse_narrative(const ParseArgs&) { return not_available("parse-narrative"); }
+namespace {
+
+// Derives the default name (even when -o is given: an input without a usable
+// name fails either way), then writes the JSON to -o or that default, piece by
+// piece so that the text of a large document is never held whole.
+template <class Document>
+Status write_json_output(const ParseArgs& args, const std::string& kind, const Document& document) {
+    auto default_output = default_json_output(args.input, kind);
+    if (!default_output) return std::move(default_output).error();
+    return write_output_file_in_pieces(args.o ? *args.o : *default_output,
+                                       [&document](const TextSink& sink) { return write_json_pieces(document, sink); });
+}
+
+}  // namespace
+
+Status run_parse(const ParseArgs& args) {
+    auto text = read_input_file(args.input);
+    if (!text) return std::move(text).error();
+    auto document = builder::parse_vfg(*text);
+    if (!document) return std::move(document).error();
+    return write_json_output(args, "source_ast", *document);
+}
+
+Status run_parse_narrative(const ParseArgs& args) {
+    auto text = read_input_file(args.input);
+    if (!text) return std::move(text).error();
+    std::string narrative = builder::scan_mixed_source(*text).narrative;
+    text->clear();
+    text->shrink_to_fit();
+    auto document = parser::parse_text(narrative);
+    if (!document) return std::move(document).error();
+    return write_json_output(args, "narrative_ast", *document);
+}
 
 }  // namespace vf::cli

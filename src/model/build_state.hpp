@@ -82,4 +82,8 @@ void analyze_dependency_graph(BuildState& state);
 void resolve_root(BuildState& state);
 void validate_containment_graph(BuildState& state);
 
+// Every step in order; containment is validated only when a root was found.
+// The state keeps whatever the steps made, also when they found problems.
+void run_build_steps(BuildState& state);
+
 }  // namespace vf::model::detail

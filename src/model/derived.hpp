@@ -59,11 +59,25 @@ struct CanonicalFunctionContract {};
 // An interface with its providers, exposed functions and implementations.
 struct CanonicalInterface {};
 
-// A package with its version and members.
-struct CanonicalPackage {};
+// A package with its version and the elements it includes.
+struct CanonicalPackage {
+    ElementRef element;
+    std::string package_id;
+    std::optional<CanonicalVersion> version;
+    // Objects of the package's includes relationships, in relationship order, each once.
+    std::vector<ElementRef> members;
+};
 
-// A deployment with its environment, target and packages.
-struct CanonicalDeployment {};
+// A deployment with its environment, target and the packages it deploys.
+struct CanonicalDeployment {
+    ElementRef element;
+    std::string deployment_id;
+    // Both as written, surrounding white space kept.
+    std::optional<std::string> environment;
+    std::optional<std::string> target;
+    // Objects of the deployment's deploys relationships, in relationship order, each once.
+    std::vector<ElementRef> packages;
+};
 
 // One field of a record type.
 struct CanonicalRecordField {
@@ -187,13 +201,48 @@ struct CanonicalConstant {
 struct CanonicalConfiguration {};
 
 // A requirement with its texts, verification and relationships.
-struct CanonicalRequirement {};
+struct CanonicalRequirement {
+    ElementRef element;
+    std::string requirement_id;
+    std::optional<std::string> statement;
+    std::optional<std::string> priority;
+    std::optional<std::string> category;
+    std::optional<std::string> rationale;
+    // The declared verification entries as written, without repeats; "test"
+    // asks for verification by test.
+    std::vector<std::string> verification;
+    // Subjects of the incoming satisfies and verifies relationships, in
+    // relationship order, repeats kept.
+    std::vector<ElementRef> satisfied_by;
+    std::vector<ElementRef> verified_by;
+
+    // Whether `verification` holds the entry "test" (exact text).
+    bool asks_for_test_verification() const {
+        for (const auto& entry : verification) {
+            if (entry == "test") return true;
+        }
+        return false;
+    }
+};
 
 // A constraint with its expression, severity and targets.
-struct CanonicalConstraint {};
+struct CanonicalConstraint {
+    ElementRef element;
+    std::string constraint_id;
+    std::optional<std::string> expression;
+    std::optional<ConstraintSeverity> severity;
+    std::vector<ElementRef> targets;
+};
 
 // A test with its level, targets and verified elements.
-struct CanonicalTest {};
+struct CanonicalTest {
+    ElementRef element;
+    std::string test_id;
+    std::optional<TestLevel> level;
+    std::vector<ElementRef> targets;
+    // Objects of the test's verifies relationships, in relationship order, repeats kept.
+    std::vector<ElementRef> verifies;
+};
 
 // The coverage of one requirement.
 struct CanonicalRequirementCoverage {

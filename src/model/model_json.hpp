@@ -16,6 +16,8 @@ namespace vf::model {
 void write_json(JsonWriter& w, ElementKind kind);
 void write_json(JsonWriter& w, RelationshipPredicate predicate);
 void write_json(JsonWriter& w, PrimitiveType primitive);
+void write_json(JsonWriter& w, ConstraintSeverity severity);
+void write_json(JsonWriter& w, TestLevel level);
 void write_json(JsonWriter& w, ElementRef ref);
 void write_json(JsonWriter& w, const ModelProperty& property);
 void write_json(JsonWriter& w, const Traceability& traceability);

@@ -19,6 +19,11 @@ constexpr std::array<std::string_view, RelationshipPredicate::kCount> kPredicate
     "exposes",  "binds",   "extends",  "specializes", "references", "configures",
 };
 
+constexpr std::array<std::string_view, ConstraintSeverity::kCount> kSeveritySpellings = {"info", "warning", "error"};
+
+constexpr std::array<std::string_view, TestLevel::kCount> kTestLevelSpellings = {"unit", "integration", "system",
+                                                                                 "acceptance"};
+
 constexpr std::array<std::string_view, PrimitiveType::kCount> kPrimitiveSpellings = {
     "bool", "i8", "i16", "i32", "i64", "u8", "u16", "u32", "u64", "f32", "f64", "string", "bytes",
 };
@@ -118,6 +123,16 @@ bool RelationshipPredicate::is_legal(ElementKind subject, ElementKind object) co
             return true;
     }
 }
+
+std::optional<ConstraintSeverity> ConstraintSeverity::parse(std::string_view text) {
+    return parse_spelling<ConstraintSeverity>(kSeveritySpellings, text);
+}
+std::string_view ConstraintSeverity::as_str() const { return kSeveritySpellings[value_]; }
+
+std::optional<TestLevel> TestLevel::parse(std::string_view text) {
+    return parse_spelling<TestLevel>(kTestLevelSpellings, text);
+}
+std::string_view TestLevel::as_str() const { return kTestLevelSpellings[value_]; }
 
 std::optional<PrimitiveType> PrimitiveType::parse(std::string_view text) {
     return parse_spelling<PrimitiveType>(kPrimitiveSpellings, text);

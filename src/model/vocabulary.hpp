@@ -87,6 +87,47 @@ private:
     Value value_;
 };
 
+// How serious a constraint is. 3 values, in this order.
+class ConstraintSeverity {
+public:
+    enum Value : std::uint8_t {
+        Info,
+        Warning,
+        Error,
+    };
+    static constexpr std::size_t kCount = 3;
+
+    constexpr ConstraintSeverity(Value value) : value_(value) {}
+    constexpr operator Value() const { return value_; }
+
+    static std::optional<ConstraintSeverity> parse(std::string_view text);
+    std::string_view as_str() const;
+
+private:
+    Value value_;
+};
+
+// The level at which a test runs. 4 values, in this order.
+class TestLevel {
+public:
+    enum Value : std::uint8_t {
+        Unit,
+        Integration,
+        System,
+        Acceptance,
+    };
+    static constexpr std::size_t kCount = 4;
+
+    constexpr TestLevel(Value value) : value_(value) {}
+    constexpr operator Value() const { return value_; }
+
+    static std::optional<TestLevel> parse(std::string_view text);
+    std::string_view as_str() const;
+
+private:
+    Value value_;
+};
+
 // The built-in scalar types of type references. 13 values, in this order.
 class PrimitiveType {
 public:

@@ -4,18 +4,20 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "golden.hpp"
 #include "run_binary.hpp"
 
 namespace vf::cli {
 namespace {
 
 namespace fs = std::filesystem;
+using vf::testing::files_in;
+using vf::testing::expect_golden;
 using vf::testing::read_file;
 using vf::testing::run_vellumforge;
 using vf::testing::TempDir;
@@ -23,21 +25,6 @@ using vf::testing::write_file;
 
 const fs::path kExamples = VF_EXAMPLES_DIR;
 const fs::path kGolden = fs::path(VF_FIXTURES_DIR) / "builder";
-
-void expect_golden(const fs::path& golden, const std::string& actual) {
-    if (std::getenv("VF_UPDATE_GOLDEN") != nullptr) {
-        write_file(golden, actual);
-        return;
-    }
-    EXPECT_EQ(actual, read_file(golden)) << "golden file " << golden;
-}
-
-std::vector<std::string> files_in(const fs::path& dir) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(dir)) names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 TEST(BuildSemanticCommand, MixedExampleWritesTheDefaultFile) {
     TempDir dir;

@@ -24,10 +24,10 @@ const char* const kFlightControlSummary =
     "Interfaces: 0\n"
     "Functions: 0\n"
     "Types: 1\n"
-    "Requirements: 0\n"
+    "Requirements: 1\n"
     "Packages: 0\n"
     "Deployments: 0\n"
-    "Dependency edges: 0";
+    "Dependency edges: 2";
 
 const char* const kModelFailureDiagnostics = R"([
   {

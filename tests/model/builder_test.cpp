@@ -376,14 +376,14 @@ TEST(ModelBuilder, RepeatedAnonymousRelationshipsShareTheirDerivedId) {
         {"system", 2, 2, R"({"id": "s"})"},
         {"module", 3, 3, R"({"id": "m"})"},
         {"relationship", 4, 4, R"({"predicate": "contains", "subject": "s", "object": "m"})"},
-        {"relationship", 5, 5, R"({"predicate": "depends-on", "subject": "s", "object": "m"})"},
-        {"relationship", 6, 6, R"({"predicate": "depends-on", "subject": "s", "object": "m"})"},
+        {"relationship", 5, 5, R"({"predicate": "uses", "subject": "s", "object": "m"})"},
+        {"relationship", 6, 6, R"({"predicate": "uses", "subject": "s", "object": "m"})"},
     });
     const auto* build = std::get_if<CanonicalBuild>(&result);
     ASSERT_TRUE(build);
     ASSERT_EQ(build->model.relationships.size(), 3u);
-    EXPECT_EQ(build->model.relationships[1].id, "s-depends-on-m");
-    EXPECT_EQ(build->model.relationships[2].id, "s-depends-on-m");
+    EXPECT_EQ(build->model.relationships[1].id, "s-uses-m");
+    EXPECT_EQ(build->model.relationships[2].id, "s-uses-m");
 }
 
 TEST(VersionText, NumbersAsTheWriterPrintsThemAndTrimmedStrings) {

@@ -85,7 +85,8 @@ inline ModelBuildResult build(const std::vector<Decl>& decls) {
     return CanonicalModelBuilder{}.build(make_document(decls));
 }
 
-// One table row: the declarations of a build and every diagnostic expected, in order.
+// A named build with the diagnostics it shall report, all of them in order; a
+// case without diagnostics shall build.
 struct DiagnosticCase {
     const char* name;
     std::vector<Decl> declarations;

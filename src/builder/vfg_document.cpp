@@ -1,0 +1,62 @@
+#include "builder/vfg_document.hpp"
+
+#include "builder/extract.hpp"
+#include "builder/messages.hpp"
+#include "builder/scan.hpp"
+#include "parser/parser.hpp"
+
+namespace vf::builder {
+
+Result<VfgDocument> parse_vfg(std::string_view source) {
+    MixedSourceScan scan = scan_mixed_source(source);
+    auto narrative = parser::parse_text(scan.narrative);
+    if (!narrative) return std::move(narrative).error().context(std::string(messages::kNarrativeParseFailed));
+    SemanticDocument semantic;
+    for (const SemanticRegion& region : scan.regions) {
+        auto read = append_region_declarations(region.text, region.start_line, region.end_line, semantic.declarations);
+        if (!read) return std::move(read).error();
+    }
+    if (auto unique = validate_unique_ids(semantic); !unique) return std::move(unique).error();
+    return VfgDocument{std::move(narrative).value(), std::move(semantic)};
+}
+
+namespace {
+
+// Writes the document; `between` runs between elements and may stop the writing.
+void write_document(JsonWriter& w, const VfgDocument& document, const narrative::Between& between) {
+    w.begin_object();
+    w.member("type", VfgDocument::kType);
+    w.key("narrative_ast");
+    narrative::write_json(w, document.narrative_ast, between);
+    w.key("semantic_ast").begin_object();
+    w.member("type", SemanticDocument::kType);
+    w.key("declarations").begin_array();
+    for (const auto& declaration : document.semantic_ast.declarations) {
+        if (!between()) return;
+        write_json(w, declaration);
+    }
+    w.end_array();
+    w.end_object();
+    w.end_object();
+}
+
+}  // namespace
+
+void write_json(JsonWriter& w, const VfgDocument& document) {
+    write_document(w, document, [] { return true; });
+}
+
+Status write_json_pieces(const VfgDocument& document, const TextSink& sink, std::size_t piece_size) {
+    JsonPieces pieces(sink, piece_size);
+    write_document(pieces.writer(), document, [&pieces] { return pieces.flush_if_full(); });
+    return pieces.finish();
+}
+
+std::string to_json_text(const VfgDocument& document) {
+    std::string out;
+    JsonWriter w(out);
+    write_json(w, document);
+    return out;
+}
+
+}  // namespace vf::builder

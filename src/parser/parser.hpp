@@ -1,0 +1,15 @@
+#pragma once
+
+#include <string_view>
+
+#include "narrative_ast/document.hpp"
+#include "support/error.hpp"
+
+namespace vf::parser {
+
+// Parses a narrative text (title block, cover and numbered sections) into its
+// document tree. Applies the line rules to every line first; stops at the
+// first problem with one message and no cause.
+Result<narrative::Document> parse_text(std::string_view text);
+
+}  // namespace vf::parser

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "support/error.hpp"
+#include "support/json.hpp"
+
+namespace vf {
+
+// Receives the pieces of a text in order; a failure stops the writing.
+using TextSink = std::function<Status(std::string_view)>;
+
+// A JsonWriter whose text goes to a sink in pieces of about `piece_size`
+// bytes, so a large document never needs its whole text in memory. The writer
+// keeps its nesting state apart from the text, so the buffer can be handed out
+// and emptied between any two values.
+class JsonPieces {
+public:
+    explicit JsonPieces(TextSink sink, std::size_t piece_size = std::size_t{1} << 20);
+    JsonPieces(const JsonPieces&) = delete;
+    JsonPieces& operator=(const JsonPieces&) = delete;
+
+    JsonWriter& writer() { return writer_; }
+
+    // Hands the text written so far to the sink once it has reached the piece
+    // size. False once the sink has failed: the writing should stop.
+    bool flush_if_full();
+
+    // Hands out the rest; returns the sink's first failure, if any.
+    Status finish();
+
+private:
+    TextSink sink_;
+    std::size_t piece_size_;
+    std::string buffer_;
+    JsonWriter writer_;
+    Status status_;
+};
+
+}  // namespace vf
