@@ -2,6 +2,7 @@
 
 #include "builder/extract.hpp"
 #include "cli/handlers.hpp"
+#include "frontend/compile.hpp"
 #include "model/builder.hpp"
 #include "model/model_json.hpp"
 #include "support/json.hpp"
@@ -20,6 +21,16 @@ Status ensure_source_valid(const builder::SemanticDocument& document) {
     const auto result = validator::Validator::validate(document);
     if (result.is_valid()) return {};
     return Error(validator::to_json_text(result.diagnostics));
+}
+
+Result<model::CanonicalBuild> build_validated_model(const std::string& input, bool standalone) {
+    auto text = read_input_file(input);
+    if (!text) return std::move(text).error();
+    auto compilation = frontend::compile(*text, standalone);
+    if (!compilation.is_valid()) return Error(frontend::to_json_text(compilation.diagnostics));
+    auto build = std::move(compilation).into_canonical();
+    if (!build) return Error("validated frontend did not produce a Canonical System Model");
+    return std::move(*build);
 }
 
 ValidationOutcome validate_document(const builder::SemanticDocument& document) {

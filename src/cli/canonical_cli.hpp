@@ -5,6 +5,7 @@
 
 #include "builder/semantic_document.hpp"
 #include "model/diagnostics.hpp"
+#include "model/model.hpp"
 #include "support/error.hpp"
 #include "validator/validator.hpp"
 
@@ -18,6 +19,13 @@ Result<builder::SemanticDocument> load_semantic(const std::string& input, bool s
 // with the whole list of validator diagnostics (errors and warnings) as a
 // pretty JSON array.
 Status ensure_source_valid(const builder::SemanticDocument& document);
+
+// Reads a source file and compiles it (extraction, validation, model build).
+// Fails with "failed to read input file: {}", with the whole list of frontend
+// diagnostics (warnings included) as a pretty JSON array when the compilation
+// is not valid, or with "validated frontend did not produce a Canonical System
+// Model". Warnings of a valid compilation are not reported.
+Result<model::CanonicalBuild> build_validated_model(const std::string& input, bool standalone);
 
 // The model half of a validation. The model is built only for a source without
 // validator errors; a built model contributes no diagnostics, a failed build its

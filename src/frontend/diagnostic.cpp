@@ -1,0 +1,40 @@
+#include "frontend/diagnostic.hpp"
+
+namespace vf::frontend {
+
+std::string_view stage_text(FrontendStage stage) {
+    switch (stage) {
+        case FrontendStage::Parse: return "parse";
+        case FrontendStage::SourceValidation: return "source_validation";
+        case FrontendStage::CanonicalModel: return "canonical_model";
+    }
+    return "parse";
+}
+
+std::string_view severity_text(FrontendSeverity severity) {
+    return severity == FrontendSeverity::Error ? "error" : "warning";
+}
+
+void write_json(JsonWriter& w, const FrontendDiagnostic& diagnostic) {
+    w.begin_object();
+    w.member("code", diagnostic.code);
+    w.member("severity", severity_text(diagnostic.severity));
+    w.member("stage", stage_text(diagnostic.stage));
+    w.member("message", diagnostic.message);
+    if (diagnostic.source) {
+        w.key("source");
+        builder::write_json(w, *diagnostic.source);
+    }
+    w.end_object();
+}
+
+std::string to_json_text(const std::vector<FrontendDiagnostic>& diagnostics) {
+    std::string out;
+    JsonWriter w(out);
+    w.begin_array();
+    for (const auto& diagnostic : diagnostics) write_json(w, diagnostic);
+    w.end_array();
+    return out;
+}
+
+}  // namespace vf::frontend

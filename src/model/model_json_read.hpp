@@ -1,0 +1,69 @@
+#pragma once
+
+#include "model/model.hpp"
+#include "model/version.hpp"
+#include "model/vocabulary.hpp"
+#include "support/error.hpp"
+#include "support/json.hpp"
+#include "support/json_read.hpp"
+
+namespace vf::model {
+
+// JSON readers of the model records: the reverse of the writers in
+// model_json.hpp. Each record reader is a field table read by json_read in the
+// object form (members by key, unknown keys skipped) or the array form (values
+// in field order). Readers take numbers as they stand: an element reference or
+// a type-reference index is not checked against its list here (see
+// check_references in reference_check.hpp).
+
+using json_read::Reader;
+
+// Unit enumerations: the exact spelling, or {"spelling": null}.
+Status read_element_kind(Reader& r, const Json& value, ElementKind& out);
+Status read_relationship_predicate(Reader& r, const Json& value, RelationshipPredicate& out);
+// Also accepts {"spelling": {}}.
+Status read_primitive_type(Reader& r, const Json& value, PrimitiveType& out);
+
+// A machine-word unsigned integer ("usize" in errors).
+Status read_element_ref(Reader& r, const Json& value, ElementRef& out);
+
+Status read_model_property(Reader& r, const Json& value, ModelProperty& out);
+Status read_traceability(Reader& r, const Json& value, Traceability& out);
+Status read_element(Reader& r, const Json& value, CanonicalElement& out);
+Status read_relationship(Reader& r, const Json& value, CanonicalRelationship& out);
+Status read_version(Reader& r, const Json& value, CanonicalVersion& out);
+Status read_element_version(Reader& r, const Json& value, CanonicalElementVersion& out);
+
+// The id index: an object from element id to element reference ("a map").
+Status read_element_id_index(Reader& r, const Json& value, ElementIdIndex& out);
+
+// One reader per entry of the derived collections.
+Status read_type_reference(Reader& r, const Json& value, ResolvedTypeReference& out);
+Status read_function_contract(Reader& r, const Json& value, CanonicalFunctionContract& out);
+Status read_interface(Reader& r, const Json& value, CanonicalInterface& out);
+Status read_package(Reader& r, const Json& value, CanonicalPackage& out);
+Status read_deployment(Reader& r, const Json& value, CanonicalDeployment& out);
+Status read_type_definition(Reader& r, const Json& value, CanonicalTypeDefinition& out);
+Status read_constant(Reader& r, const Json& value, CanonicalConstant& out);
+Status read_configuration(Reader& r, const Json& value, CanonicalConfiguration& out);
+Status read_requirement(Reader& r, const Json& value, CanonicalRequirement& out);
+Status read_requirement_coverage(Reader& r, const Json& value, CanonicalRequirementCoverage& out);
+Status read_dependency(Reader& r, const Json& value, CanonicalDependency& out);
+Status read_dependency_node(Reader& r, const Json& value, CanonicalDependencyNode& out);
+Status read_dependency_graph(Reader& r, const Json& value, CanonicalDependencyGraph& out);
+Status read_constraint(Reader& r, const Json& value, CanonicalConstraint& out);
+Status read_test(Reader& r, const Json& value, CanonicalTest& out);
+
+Status read_compilation_metadata(Reader& r, const Json& value, CompilationMetadata& out);
+
+// The model document. Its "type" is read as any string; telling a model
+// document from a build envelope is the caller's business.
+Status read_model_document(Reader& r, const Json& value, CanonicalSystemModel& out);
+// The build envelope: "model", "root_id", "compilation".
+Status read_build(Reader& r, const Json& value, CanonicalBuild& out);
+
+// Whole documents from a parsed tree; errors carry no text position.
+Result<CanonicalSystemModel> model_document_from_json(const Json& value);
+Result<CanonicalBuild> build_from_json(const Json& value);
+
+}  // namespace vf::model

@@ -1,0 +1,462 @@
+#include "model/model_json_read.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "model/model_json.hpp"
+#include "model/reference_check.hpp"
+#include "support/json_parse.hpp"
+
+namespace vf::model {
+namespace {
+
+namespace fs = std::filesystem;
+namespace jr = json_read;
+
+Json json(std::string_view text) {
+    auto parsed = parse_json(text);
+    EXPECT_TRUE(parsed.ok()) << text;
+    return parsed.ok() ? std::move(parsed).value() : Json();
+}
+
+template <class T>
+std::string write(const T& record) {
+    std::string out;
+    JsonWriter w(out);
+    write_json(w, record);
+    return out;
+}
+
+// Reads `text` with Read and writes the record again ("error: <message>" when reading fails).
+template <auto Read>
+std::string reread(std::string_view text) {
+    auto record = jr::read_value<Read>(json(text));
+    if (!record.ok()) return "error: " + record.error().message();
+    return write(*record);
+}
+
+// Reads `text` with Read and returns the error message ("" on success).
+template <auto Read>
+std::string read_error(std::string_view text) {
+    auto record = jr::read_value<Read>(json(text));
+    return record.ok() ? std::string() : record.error().message();
+}
+
+// The text with its JSON layout normalised, for comparing records written compactly in a test.
+std::string pretty(std::string_view text) { return to_pretty_json(json(text)); }
+
+// --- Golden model documents read back and write again to the same bytes ---------
+
+std::string read_file(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::vector<fs::path> golden_models() {
+    std::vector<fs::path> out;
+    for (const auto& entry : fs::recursive_directory_iterator(VF_FIXTURES_DIR)) {
+        const std::string name = entry.path().filename().string();
+        if (entry.is_regular_file() && name.ends_with(".canonical_system_model.json")) out.push_back(entry.path());
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+// What a document writes again after reading: the same text, except that a
+// parameter or record field default written as null reads as no default.
+std::string expected_rewrite(const std::string& text) {
+    static const std::regex null_default(",\n *\"default\": null");
+    return std::regex_replace(text, null_default, "");
+}
+
+TEST(ModelJsonRead, GoldenModelsReadBackToTheSameBytes) {
+    const auto paths = golden_models();
+    ASSERT_FALSE(paths.empty());
+    for (const auto& path : paths) {
+        SCOPED_TRACE(path.string());
+        const std::string text = read_file(path);
+        const Json tree = json(text);
+        // A bare model document names itself; anything else is read as a build envelope.
+        const auto type = tree.find("type");
+        const bool bare = type != tree.end() && *type == CanonicalSystemModel::kType;
+        std::string rewritten;
+        if (bare) {
+            auto model = model_document_from_json(tree);
+            ASSERT_TRUE(model.ok()) << model.error().message();
+            EXPECT_TRUE(check_references(*model).ok());
+            rewritten = to_json_text(*model);
+        } else {
+            auto build = build_from_json(tree);
+            ASSERT_TRUE(build.ok()) << build.error().message();
+            EXPECT_TRUE(check_references(build->model).ok());
+            rewritten = to_json_text(*build);
+        }
+        EXPECT_EQ(rewritten, expected_rewrite(text));
+    }
+}
+
+// --- Records read back as written --------------------------------------------------
+
+TEST(ModelJsonRead, RecordsReadBackAsWritten) {
+    struct Case {
+        std::string text;
+        std::string (*reread)(std::string_view);
+    };
+    const Case cases[] = {
+        {R"({"kind": "system", "id": "sys"})", reread<read_element>},
+        {R"({"kind": "relationship", "id": "r\t\"1\"", "name": "", "properties": [{"name": "note", "value": null},
+            {"name": "extra", "value": {"b": [1, 2.5], "a": "é/\u0001"}}],
+            "traceability": {"source": {"start_line": 3, "end_line": 9}}})",
+         reread<read_element>},
+        {R"({"id": "x", "predicate": "depends-on", "subject_id": "a", "object_id": "b", "subject": 0, "object": 3})",
+         reread<read_relationship>},
+        {R"({"id": "x", "predicate": "communicates-with", "subject_id": "a", "object_id": "b", "subject": 0,
+            "object": 3, "traceability": {"source": {"start_line": 1, "end_line": 2}}})",
+         reread<read_relationship>},
+        {R"({"major": 1, "minor": 2, "patch": 18446744073709551615, "original": "v1.2"})", reread<read_version>},
+        {R"({"major": 1, "minor": 0, "patch": 0, "prerelease": "rc.1", "build": "b7", "original": "1.0.0-rc.1+b7"})",
+         reread<read_version>},
+        {R"({"element": 4, "element_id": "m", "version": {"major": 0, "minor": 1, "patch": 0, "original": "0.1"}})",
+         reread<read_element_version>},
+        {R"({"requirement": 1, "requirement_id": "r", "satisfied": true, "verified": false, "covered": false,
+            "satisfiers": [2, 3], "relevant_verifying_tests": [4]})",
+         reread<read_requirement_coverage>},
+        {R"({"relationship_id": "d", "subject": 1, "subject_id": "a", "object": 2, "object_id": "b"})",
+         reread<read_dependency>},
+        {R"({"edges": [{"relationship_id": "d", "subject": 1, "subject_id": "a", "object": 2, "object_id": "b"}],
+            "nodes": [{"element": 1, "element_id": "a", "outgoing": [2]},
+                      {"element": 2, "element_id": "b", "incoming": [1]}],
+            "unused_modules": [0]})",
+         reread<read_dependency_graph>},
+        {R"({})", reread<read_dependency_graph>},
+        {R"({"language": "vfg", "version": "1", "namespace": null, "declared_root": "root"})",
+         reread<read_compilation_metadata>},
+    };
+    for (const auto& c : cases) EXPECT_EQ(c.reread(c.text), pretty(c.text)) << c.text;
+}
+
+// Other forms that read to the same record.
+TEST(ModelJsonRead, EquivalentForms) {
+    struct Case {
+        std::string text;
+        std::string written;
+        std::string (*reread)(std::string_view);
+    };
+    const Case cases[] = {
+        // Member order is free; unknown members are skipped whatever their value.
+        {R"({"id": "a", "extra": {"x": [1, null]}, "kind": "module"})", R"({"kind": "module", "id": "a"})",
+         reread<read_element>},
+        // Optional members may be null; an element kind may be a single-member object.
+        {R"({"kind": {"system": null}, "id": "a", "name": null, "traceability": null})",
+         R"({"kind": "system", "id": "a"})", reread<read_element>},
+        // The array form, null standing for an absent optional value.
+        {R"(["type", "t", "T", [["a", 1]], null])",
+         R"({"kind": "type", "id": "t", "name": "T", "properties": [{"name": "a", "value": 1}]})",
+         reread<read_element>},
+        {R"(["r", "uses", "a", "b", 0, 1, null])",
+         R"({"id": "r", "predicate": "uses", "subject_id": "a", "object_id": "b", "subject": 0, "object": 1})",
+         reread<read_relationship>},
+        {R"({"kind": "system", "id": "a", "traceability": [[4, 5]]})",
+         R"({"kind": "system", "id": "a", "traceability": {"source": {"start_line": 4, "end_line": 5}}})",
+         reread<read_element>},
+        // A property whose value is null keeps it.
+        {R"(["p", null])", R"({"name": "p", "value": null})", reread<read_model_property>},
+        {R"([1, 2, 3, null, null, "1.2.3"])", R"({"major": 1, "minor": 2, "patch": 3, "original": "1.2.3"})",
+         reread<read_version>},
+        {R"([null, null, null, null])",
+         R"({"language": null, "version": null, "namespace": null, "declared_root": null})",
+         reread<read_compilation_metadata>},
+        {R"({})", R"({"language": null, "version": null, "namespace": null, "declared_root": null})",
+         reread<read_compilation_metadata>},
+        {R"([0, "r", false, true, false])",
+         R"({"requirement": 0, "requirement_id": "r", "satisfied": false, "verified": true, "covered": false})",
+         reread<read_requirement_coverage>},
+        {R"([1, "n"])", R"({"element": 1, "element_id": "n"})", reread<read_dependency_node>},
+        {R"([])", R"({})", reread<read_dependency_graph>},
+        {R"([[], [], [3]])", R"({"unused_modules": [3]})", reread<read_dependency_graph>},
+    };
+    for (const auto& c : cases) EXPECT_EQ(c.reread(c.text), pretty(c.written)) << c.text;
+}
+
+// --- Reading errors ------------------------------------------------------------------
+
+TEST(ModelJsonRead, RecordErrors) {
+    struct Case {
+        std::string text;
+        std::string error;
+        std::string (*read_error)(std::string_view);
+    };
+    const Case cases[] = {
+        // Array one element too long.
+        {R"([[1, 2], 3])", "invalid length 2, expected fewer elements in array", read_error<read_traceability>},
+        {R"(["r", "uses", "a", "b", 0, 1, null, 7])", "invalid length 8, expected fewer elements in array",
+         read_error<read_relationship>},
+        {R"([1, 2, 3, null, null, "1.2.3", "x"])", "invalid length 7, expected fewer elements in array",
+         read_error<read_version>},
+        // Array stopping before an optional field.
+        {R"(["system", "a"])", "invalid length 2, expected struct CanonicalElement with 5 elements",
+         read_error<read_element>},
+        {R"(["r", "uses", "a", "b", 0, 1])", "invalid length 6, expected struct CanonicalRelationship with 7 elements",
+         read_error<read_relationship>},
+        {R"([1, 2, 3, null])", "invalid length 4, expected struct CanonicalVersion with 6 elements",
+         read_error<read_version>},
+        {R"([null, null, null])", "invalid length 3, expected struct CompilationMetadata with 4 elements",
+         read_error<read_compilation_metadata>},
+        {R"([])", "invalid length 0, expected struct Traceability with 1 element", read_error<read_traceability>},
+        {R"(["p"])", "invalid length 1, expected struct ModelProperty with 2 elements", read_error<read_model_property>},
+        {R"([0, "r", false, true])", "invalid length 4, expected struct CanonicalRequirementCoverage with 8 elements",
+         read_error<read_requirement_coverage>},
+        {R"(["d", 1, "a", 2])", "invalid length 4, expected struct CanonicalDependency with 5 elements",
+         read_error<read_dependency>},
+        {R"([1])", "invalid length 1, expected struct CanonicalDependencyNode with 4 elements",
+         read_error<read_dependency_node>},
+        {R"([0, "m"])", "invalid length 2, expected struct CanonicalElementVersion with 3 elements",
+         read_error<read_element_version>},
+        // Element references: 3 reads, 3.0 and -3 do not.
+        {R"(["r", "uses", "a", "b", 3.0, 1, null])", "invalid type: floating point `3.0`, expected usize",
+         read_error<read_relationship>},
+        {R"(["r", "uses", "a", "b", -3, 1, null])", "invalid value: integer `-3`, expected usize",
+         read_error<read_relationship>},
+        {R"({"element": "4", "element_id": "m", "version": [0, 1, 0, null, null, "0.1"]})",
+         "invalid type: string \"4\", expected usize", read_error<read_element_version>},
+        {R"({"edges": [], "nodes": [], "unused_modules": [0, 2.5]})",
+         "invalid type: floating point `2.5`, expected usize", read_error<read_dependency_graph>},
+        // Version numbers are u64.
+        {R"([-1, 0, 0, null, null, "x"])", "invalid value: integer `-1`, expected u64", read_error<read_version>},
+        {R"([1.5, 0, 0, null, null, "x"])", "invalid type: floating point `1.5`, expected u64",
+         read_error<read_version>},
+        // Missing members: the first required one in field order.
+        {R"({})", "missing field `kind`", read_error<read_element>},
+        {R"({"kind": "system"})", "missing field `id`", read_error<read_element>},
+        {R"({"name": "p"})", "missing field `value`", read_error<read_model_property>},
+        {R"({"id": "r", "predicate": "uses", "subject_id": "a", "object_id": "b", "object": 1})",
+         "missing field `subject`", read_error<read_relationship>},
+        {R"({"major": 1, "minor": 2, "patch": 3})", "missing field `original`", read_error<read_version>},
+        {R"({"requirement": 0, "requirement_id": "r", "satisfied": false, "verified": true})",
+         "missing field `covered`", read_error<read_requirement_coverage>},
+        {R"({"traceability": {}})", "missing field `source`", read_error<read_traceability>},
+        // Wrong JSON types.
+        {R"("system")", "invalid type: string \"system\", expected struct CanonicalElement", read_error<read_element>},
+        {R"(null)", "invalid type: null, expected struct CanonicalDependencyGraph", read_error<read_dependency_graph>},
+        {R"({"kind": "system", "id": 7})", "invalid type: integer `7`, expected a string", read_error<read_element>},
+        {R"({"kind": "system", "id": "a", "properties": {}})", "invalid type: map, expected a sequence",
+         read_error<read_element>},
+        {R"({"kind": "system", "id": "a", "properties": null})", "invalid type: null, expected a sequence",
+         read_error<read_element>},
+        {R"({"kind": "system", "id": "a", "traceability": {"source": "1-2"}})",
+         "invalid type: string \"1-2\", expected struct SourceSpan", read_error<read_element>},
+        {R"([0, "r", 1, true, false])", "invalid type: integer `1`, expected a boolean",
+         read_error<read_requirement_coverage>},
+        {R"([0, "r", "true", true, false])", "invalid type: string \"true\", expected a boolean",
+         read_error<read_requirement_coverage>},
+        {R"({"language": 1})", "invalid type: integer `1`, expected a string", read_error<read_compilation_metadata>},
+        // Vocabularies.
+        {R"({"kind": "System", "id": "a"})",
+         "unknown variant `System`, expected one of `system`, `module`, `interface`, `function`, `type`, `constant`, "
+         "`configuration`, `requirement`, `constraint`, `implementation`, `test`, `package`, `deployment`, "
+         "`relationship`",
+         read_error<read_element>},
+        {R"({"kind": {"system": {}}, "id": "a"})", "invalid type: map, expected unit", read_error<read_element>},
+        {R"({"kind": {}, "id": "a"})", "invalid value: map, expected map with a single key",
+         read_error<read_element>},
+        {R"({"kind": 3, "id": "a"})", "invalid type: integer `3`, expected string or map", read_error<read_element>},
+        {R"(["r", "depends_on", "a", "b", 0, 1, null])",
+         "unknown variant `depends_on`, expected one of `contains`, `uses`, `provides`, `hosts`, `implements`, "
+         "`realizes`, `includes`, `deploys`, `verifies`, `satisfies`, `depends-on`, `communicates-with`, `exposes`, "
+         "`binds`, `extends`, `specializes`, `references`, `configures`",
+         read_error<read_relationship>},
+    };
+    for (const auto& c : cases) EXPECT_EQ(c.read_error(c.text), c.error) << c.text;
+}
+
+// A primitive type read as its spelling (the vocabulary has no default value to read into).
+Status read_primitive_spelling(jr::Reader& r, const Json& value, std::string& out) {
+    PrimitiveType primitive = PrimitiveType::Bool;
+    if (Status s = read_primitive_type(r, value, primitive); !s.ok()) return s;
+    out = primitive.as_str();
+    return {};
+}
+
+TEST(ModelJsonRead, PrimitiveTypes) {
+    for (const char* text : {R"("u8")", R"({"u8": null})", R"({"u8": {}})"}) {
+        auto spelling = jr::read_value<read_primitive_spelling>(json(text));
+        ASSERT_TRUE(spelling.ok()) << text;
+        EXPECT_EQ(*spelling, "u8");
+    }
+    const std::string all = "expected one of `bool`, `i8`, `i16`, `i32`, `i64`, `u8`, `u16`, `u32`, `u64`, `f32`, "
+                            "`f64`, `string`, `bytes`";
+    EXPECT_EQ(read_error<read_primitive_spelling>(R"("U8")"), "unknown variant `U8`, " + all);
+    EXPECT_EQ(read_error<read_primitive_spelling>(R"("u8 ")"), "unknown variant `u8 `, " + all);
+    EXPECT_EQ(read_error<read_primitive_spelling>(R"({"bool": 1})"), "invalid type: integer `1`, expected unit");
+    EXPECT_EQ(read_error<read_primitive_spelling>(R"({"bool": null, "u8": null})"),
+              "invalid value: map, expected map with a single key");
+    EXPECT_EQ(read_error<read_primitive_spelling>(R"(["bool"])"), "invalid type: sequence, expected string or map");
+}
+
+// --- The two documents ------------------------------------------------------------------
+
+constexpr std::string_view kOneElementModel =
+    R"({"type": "vfg_canonical_system_model", "elements": [{"kind": "module", "id": "m"}],
+        "elements_by_id": {"m": 0}, "dependency_graph": {}})";
+
+TEST(ModelJsonRead, ModelDocumentWithoutDerivedCollectionsReadsThemEmpty) {
+    auto model = model_document_from_json(json(kOneElementModel));
+    ASSERT_TRUE(model.ok()) << model.error().message();
+    EXPECT_EQ(model->elements.size(), 1u);
+    EXPECT_EQ(model->elements_by_id.find("m"), ElementRef{0});
+    EXPECT_TRUE(model->versions.empty());
+    EXPECT_TRUE(model->relationships.empty());
+    EXPECT_TRUE(model->requirement_coverage.empty());
+    EXPECT_TRUE(model->dependency_graph.edges.empty());
+    EXPECT_EQ(to_json_text(*model), pretty(kOneElementModel));
+}
+
+TEST(ModelJsonRead, ModelDocumentTypeIsAnyString) {
+    auto model = model_document_from_json(json(R"({"type": "something else", "elements": [], "elements_by_id": {},
+        "dependency_graph": {}})"));
+    ASSERT_TRUE(model.ok()) << model.error().message();
+    EXPECT_EQ(model->type, "something else");
+}
+
+TEST(ModelJsonRead, EnvelopeInArrayFormReadsLikeTheObjectForm) {
+    const std::string object = R"({"model": )" + std::string(kOneElementModel) +
+                               R"(, "root_id": "m", "compilation": {"language": "vfg", "version": null,
+        "namespace": "ns", "declared_root": null}})";
+    const std::string array = "[" + std::string(kOneElementModel) + R"(, "m", ["vfg", null, "ns", null]])";
+    auto from_object = build_from_json(json(object));
+    auto from_array = build_from_json(json(array));
+    ASSERT_TRUE(from_object.ok()) << from_object.error().message();
+    ASSERT_TRUE(from_array.ok()) << from_array.error().message();
+    EXPECT_EQ(to_json_text(*from_array), to_json_text(*from_object));
+    EXPECT_EQ(to_json_text(*from_object), pretty(object));
+}
+
+TEST(ModelJsonRead, ModelArrayFormEndsEarlyOnlyWhereTheRestDefaults) {
+    // Positions 3 to 14 default to empty; dependency_graph at 15 is required.
+    const std::string head = R"("vfg_canonical_system_model", [{"kind": "module", "id": "m"}], {"m": 0})";
+    std::string derived;
+    for (int i = 3; i < 15; ++i) derived += ", []";
+    EXPECT_EQ(read_error<read_model_document>("[" + head + "]"),
+              "invalid length 15, expected struct CanonicalSystemModel with 18 elements");
+    EXPECT_EQ(read_error<read_model_document>("[" + head + derived + "]"),
+              "invalid length 15, expected struct CanonicalSystemModel with 18 elements");
+    auto model = jr::read_value<read_model_document>(json("[" + head + derived + ", {}]"));
+    ASSERT_TRUE(model.ok()) << model.error().message();
+    EXPECT_EQ(to_json_text(*model), pretty(kOneElementModel));
+    EXPECT_EQ(read_error<read_model_document>("[" + head + derived + ", {}, [], [], 1]"),
+              "invalid length 19, expected fewer elements in array");
+}
+
+TEST(ModelJsonRead, DocumentErrors) {
+    struct Case {
+        std::string text;
+        std::string error;
+        std::string (*read_error)(std::string_view);
+    };
+    const Case cases[] = {
+        {R"({"type": "vfg_canonical_system_model", "elements": [], "elements_by_id": {}})",
+         "missing field `dependency_graph`", read_error<read_model_document>},
+        {R"({"type": "vfg_canonical_system_model", "elements_by_id": {}, "dependency_graph": {}})",
+         "missing field `elements`", read_error<read_model_document>},
+        {R"({"elements": [], "elements_by_id": {}, "dependency_graph": {}})", "missing field `type`",
+         read_error<read_model_document>},
+        {R"({"type": 1, "elements": [], "elements_by_id": {}, "dependency_graph": {}})",
+         "invalid type: integer `1`, expected a string", read_error<read_model_document>},
+        {R"({"type": "t", "elements": [], "elements_by_id": [], "dependency_graph": {}})",
+         "invalid type: sequence, expected a map", read_error<read_model_document>},
+        {R"({"type": "t", "elements": [], "elements_by_id": {"a": -1}, "dependency_graph": {}})",
+         "invalid value: integer `-1`, expected usize", read_error<read_model_document>},
+        {R"({"type": "t", "elements": [], "elements_by_id": {}, "versions": null, "dependency_graph": {}})",
+         "invalid type: null, expected a sequence", read_error<read_model_document>},
+        {R"({"type": "t", "elements": [], "elements_by_id": {}, "dependency_graph": []} )", "",
+         read_error<read_model_document>},
+        {R"(["t", [], {}, [], [], [], [], [], [], [], [], [], [], [], []])",
+         "invalid length 15, expected struct CanonicalSystemModel with 18 elements", read_error<read_model_document>},
+        {R"(["t", [], {}])", "invalid length 15, expected struct CanonicalSystemModel with 18 elements",
+         read_error<read_model_document>},
+        {R"(["t", []])", "invalid length 2, expected struct CanonicalSystemModel with 18 elements",
+         read_error<read_model_document>},
+        {R"({"model": "x", "root_id": "r", "compilation": {}})",
+         "invalid type: string \"x\", expected struct CanonicalSystemModel", read_error<read_build>},
+        {R"({"model": {"type": "t", "elements": [], "elements_by_id": {}, "dependency_graph": {}}, "root_id": "r"})",
+         "missing field `compilation`", read_error<read_build>},
+        {R"({"root_id": "r", "compilation": {}})", "missing field `model`", read_error<read_build>},
+        {R"([{"type": "t", "elements": [], "elements_by_id": {}, "dependency_graph": {}}, "r"])",
+         "invalid length 2, expected struct CanonicalBuild with 3 elements", read_error<read_build>},
+        {R"(7)", "invalid type: integer `7`, expected struct CanonicalBuild", read_error<read_build>},
+        // Collections whose records this build does not read yet: empty reads, an entry fails.
+        {R"({"type": "t", "elements": [], "elements_by_id": {}, "type_references": [], "constants": [], "tests": [],
+            "dependency_graph": {}})",
+         "", read_error<read_model_document>},
+        {R"({"type": "t", "elements": [], "elements_by_id": {}, "tests": [{}], "dependency_graph": {}})",
+         "reading struct CanonicalTest is not supported yet", read_error<read_model_document>},
+    };
+    for (const auto& c : cases) EXPECT_EQ(c.read_error(c.text), c.error) << c.text;
+}
+
+// --- Reference checks -----------------------------------------------------------------------
+
+TEST(ModelJsonRead, ReferencesOutsideTheirListsAreInputErrors) {
+    const std::string head = R"("type": "t", "elements": [{"kind": "module", "id": "a"}, {"kind": "module", "id": "b"}],)";
+    struct Case {
+        std::string members;
+        std::string error;
+    };
+    const Case cases[] = {
+        {R"("elements_by_id": {"a": 0, "b": 1}, "dependency_graph": {})", ""},
+        {R"("elements_by_id": {"a": 0, "b": 2}, "dependency_graph": {})",
+         "element reference 2 in elements_by_id member 'b' lies outside the model's 2 elements"},
+        {R"("elements_by_id": {}, "versions": [{"element": 5, "element_id": "a", "version": [1, 0, 0, null, null, "1"]}],
+            "dependency_graph": {})",
+         "element reference 5 in versions[0].element lies outside the model's 2 elements"},
+        {R"("elements_by_id": {}, "relationships": [["r", "uses", "a", "b", 0, 1, null], ["s", "uses", "a", "b", 1, 2, null]],
+            "dependency_graph": {})",
+         "element reference 2 in relationships[1].object lies outside the model's 2 elements"},
+        {R"("elements_by_id": {}, "requirement_coverage": [[0, "a", true, false, false, [1, 9]]], "dependency_graph": {})",
+         "element reference 9 in requirement_coverage[0].satisfiers[1] lies outside the model's 2 elements"},
+        {R"("elements_by_id": {}, "dependency_graph": {"edges": [["d", 0, "a", 3, "b"]]})",
+         "element reference 3 in dependency_graph.edges[0].object lies outside the model's 2 elements"},
+        {R"("elements_by_id": {}, "dependency_graph": {"nodes": [[0, "a", [], [1, 4]]]})",
+         "element reference 4 in dependency_graph.nodes[0].incoming[1] lies outside the model's 2 elements"},
+        {R"("elements_by_id": {}, "dependency_graph": {"unused_modules": [1, 2]})",
+         "element reference 2 in dependency_graph.unused_modules[1] lies outside the model's 2 elements"},
+    };
+    for (const auto& c : cases) {
+        auto model = model_document_from_json(json("{" + head + c.members + "}"));
+        ASSERT_TRUE(model.ok()) << model.error().message();
+        const auto checked = check_references(*model);
+        EXPECT_EQ(checked.ok() ? std::string() : checked.error().message(), c.error) << c.members;
+    }
+    auto empty = model_document_from_json(json(R"({"type": "t", "elements": [], "elements_by_id": {"x": 0},
+        "dependency_graph": {}})"));
+    ASSERT_TRUE(empty.ok());
+    EXPECT_EQ(check_references(*empty).error().message(),
+              "element reference 0 in elements_by_id member 'x' lies outside the model's 0 elements");
+}
+
+// --- A large id index reads in linear time ------------------------------------------------
+
+TEST(ModelJsonRead, LargeIdIndexReads) {
+    std::string text = R"({"type": "t", "elements": [], "dependency_graph": {}, "elements_by_id": {)";
+    constexpr std::size_t kCount = 100000;
+    for (std::size_t i = 0; i < kCount; ++i) {
+        if (i > 0) text += ',';
+        text += "\"e" + std::to_string(i) + "\":" + std::to_string(i);
+    }
+    text += "}}";
+    auto model = model_document_from_json(json(text));
+    ASSERT_TRUE(model.ok()) << model.error().message();
+    EXPECT_EQ(model->elements_by_id.size(), kCount);
+    EXPECT_EQ(model->elements_by_id.find("e99999"), ElementRef{99999});
+}
+
+}  // namespace
+}  // namespace vf::model
