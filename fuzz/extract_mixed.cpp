@@ -7,7 +7,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view text = vf::fuzz::as_text(data, size);
     auto document = vf::builder::extract_semantics(text);
     if (!document) {
-        vf::fuzz::require_one_line_error(document.error(), "mixed extraction error");
+        vf::fuzz::require_clear_error(document.error(), text, "mixed extraction error");
         return 0;
     }
     if (!vf::fuzz::is_source_text(text)) return 0;

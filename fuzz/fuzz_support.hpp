@@ -47,13 +47,15 @@ inline void require_json_round_trip(const std::string& text, const char* what) {
     require(to_pretty_json(*parsed) == text, what, "written text and re-printed text differ");
 }
 
-// A failure is reported as one clear line: a non-empty message without line
-// feeds (the causes of a context chain follow the same rule).
-inline void require_one_line_error(const Error& error, const char* what) {
+// A failure carries a message, and the texts of an error about valid UTF-8
+// input are valid UTF-8 (values quoted from the input are kept as written, so
+// a message may hold the input's own line feeds).
+inline void require_clear_error(const Error& error, std::string_view input, const char* what) {
     require(!error.message().empty(), what, "empty error message");
-    require(error.message().find('\n') == std::string::npos, what, error.message());
+    if (!utf8::is_valid(input)) return;
+    require(utf8::is_valid(error.message()), what, "error message is not valid UTF-8");
     for (const std::string& cause : error.causes()) {
-        require(!cause.empty() && cause.find('\n') == std::string::npos, what, cause);
+        require(!cause.empty() && utf8::is_valid(cause), what, "empty or invalid cause");
     }
 }
 

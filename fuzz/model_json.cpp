@@ -22,26 +22,26 @@ const vf::model::CanonicalSystemModel& model_of(const vf::model::CanonicalSystem
 const vf::model::CanonicalSystemModel& model_of(const vf::model::CanonicalBuild& build) { return build.model; }
 
 template <auto Read>
-void read_and_write_back(const vf::Json& tree, const vf::JsonPositions& positions) {
+void read_and_write_back(std::string_view text, const vf::Json& tree, const vf::JsonPositions& positions) {
     jr::Reader reader(&positions);
     auto read = jr::read_value<Read>(reader, tree);
     if (!read) {
-        vf::fuzz::require_one_line_error(read.error(), "model JSON reading error");
+        vf::fuzz::require_clear_error(read.error(), text, "model JSON reading error");
         return;
     }
     auto references = vf::model::check_references(model_of(*read));
     if (!references) {
-        vf::fuzz::require_one_line_error(references.error(), "model reference error");
+        vf::fuzz::require_clear_error(references.error(), text, "model reference error");
         return;
     }
-    const std::string text = vf::model::to_json_text(*read);
+    const std::string written = vf::model::to_json_text(*read);
     vf::JsonParseOptions options;
     options.max_depth = static_cast<std::size_t>(-1);
-    auto again = vf::parse_json(text, options);
+    auto again = vf::parse_json(written, options);
     vf::fuzz::require(again.ok(), "written model parses", vf::fuzz::message_of(again));
     auto reread = jr::read_value<Read>(*again);
     vf::fuzz::require(reread.ok(), "written model reads back", vf::fuzz::message_of(reread));
-    vf::fuzz::require(vf::model::to_json_text(*reread) == text, "model read back writes the same text");
+    vf::fuzz::require(vf::model::to_json_text(*reread) == written, "model read back writes the same text");
 }
 
 }  // namespace
@@ -51,13 +51,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     vf::Json tree;
     vf::JsonPositions positions;
     if (auto parsed = vf::parse_json(text, tree, &positions); !parsed) {
-        vf::fuzz::require_one_line_error(parsed.error(), "JSON parse error");
+        vf::fuzz::require_clear_error(parsed.error(), text, "JSON parse error");
         return 0;
     }
     if (is_model_document(tree)) {
-        read_and_write_back<vf::model::read_model_document>(tree, positions);
+        read_and_write_back<vf::model::read_model_document>(text, tree, positions);
     } else {
-        read_and_write_back<vf::model::read_build>(tree, positions);
+        read_and_write_back<vf::model::read_build>(text, tree, positions);
     }
     return 0;
 }
