@@ -1,6 +1,7 @@
 // Measures the `model` road (extraction, validation, model build, envelope JSON) against
-// the `build-semantic` road (extraction, semantic AST JSON) on one generated
-// source of about 20 MB.
+// the `build-semantic` road (extraction, semantic AST JSON) on generated sources
+// of about 20 MB: one where each module depends on the one before it, and a
+// layered one where each module depends on 3 others across 10 layers.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -14,11 +15,20 @@
 
 namespace {
 
-const std::string& source() {
+const std::string& chain_source() {
     static const std::string text = vf::bench::generate_model_source(20u << 20);
     return text;
 }
 
+const std::string& layered_source() {
+    static const std::string text =
+        vf::bench::generate_model_source(20u << 20, {.dependencies_per_module = 3, .layers = 10});
+    return text;
+}
+
+using Source = const std::string& (*)();
+
+template <Source source>
 void BM_BuildSemantic(benchmark::State& state) {
     for (auto _ : state) {
         auto document = vf::builder::extract_semantics(source());
@@ -32,6 +42,7 @@ void BM_BuildSemantic(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * source().size()));
 }
 
+template <Source source>
 void BM_Model(benchmark::State& state) {
     for (auto _ : state) {
         auto document = vf::builder::extract_semantics(source());
@@ -56,6 +67,7 @@ void BM_Model(benchmark::State& state) {
 }
 
 // The model build alone, on an extracted document.
+template <Source source>
 void BM_ModelBuildOnly(benchmark::State& state) {
     const auto document = vf::builder::extract_semantics(source());
     if (!document) {
@@ -70,8 +82,11 @@ void BM_ModelBuildOnly(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_BuildSemantic)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_Model)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_ModelBuildOnly)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK_TEMPLATE(BM_BuildSemantic, chain_source)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK_TEMPLATE(BM_Model, chain_source)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK_TEMPLATE(BM_ModelBuildOnly, chain_source)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK_TEMPLATE(BM_BuildSemantic, layered_source)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK_TEMPLATE(BM_Model, layered_source)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK_TEMPLATE(BM_ModelBuildOnly, layered_source)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 BENCHMARK_MAIN();

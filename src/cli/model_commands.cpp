@@ -3,6 +3,7 @@
 #include "cli/canonical_cli.hpp"
 #include "cli/handlers.hpp"
 #include "model/model_json.hpp"
+#include "support/json.hpp"
 
 namespace vf::cli {
 
@@ -35,14 +36,116 @@ std::string model_report(const model::CanonicalBuild& build, bool json) {
     return json ? model::to_json_text(build) : model_summary_text(build);
 }
 
-Status run_analyze(const std::string&, bool, const std::optional<std::string>&, bool) {
-    return not_available("analyze");
+AnalysisSummary analysis_summary(const model::CanonicalBuild& build) {
+    const auto& m = build.model;
+    AnalysisSummary summary;
+    summary.root_id = build.root_id;
+    summary.elements = m.elements.size();
+    summary.relationships = m.relationships.size();
+    summary.interfaces = m.interfaces.size();
+    summary.functions = m.function_contracts.size();
+    summary.type_definitions = m.type_definitions.size();
+    summary.constants = m.constants.size();
+    summary.configurations = m.configurations.size();
+    summary.requirements = m.requirements.size();
+    summary.constraints = m.constraints.size();
+    summary.tests = m.tests.size();
+    summary.packages = m.packages.size();
+    summary.deployments = m.deployments.size();
+
+    auto& coverage = summary.requirement_coverage;
+    coverage.total = m.requirement_coverage.size();
+    for (const auto& entry : m.requirement_coverage) {
+        coverage.satisfied += entry.satisfied ? 1 : 0;
+        coverage.verified += entry.verified ? 1 : 0;
+        coverage.covered += entry.covered ? 1 : 0;
+    }
+
+    auto& dependencies = summary.dependency_graph;
+    dependencies.edges = m.dependency_graph.edges.size();
+    dependencies.nodes = m.dependency_graph.nodes.size();
+    for (const auto ref : m.dependency_graph.unused_modules) {
+        if (const auto* element = m.element(ref)) dependencies.unused_modules.push_back(element->id);
+    }
+    return summary;
 }
-Status run_model(const std::string& input, bool json, const std::optional<std::string>& output, bool standalone) {
+
+std::string analysis_summary_text(const AnalysisSummary& summary) {
+    const auto& coverage = summary.requirement_coverage;
+    const std::string total = std::to_string(coverage.total);
+    const auto ratio = [&total](std::size_t count) { return std::to_string(count) + "/" + total; };
+    std::string unused;
+    for (const auto& id : summary.dependency_graph.unused_modules) {
+        if (!unused.empty()) unused += ", ";
+        unused += id;
+    }
+    return "Analysis for root: " + summary.root_id + "\n" +                                         //
+           "Elements: " + std::to_string(summary.elements) + "\n" +                                 //
+           "Relationships: " + std::to_string(summary.relationships) + "\n" +                       //
+           "Requirement coverage: " + ratio(coverage.covered) + " covered, " +                      //
+           ratio(coverage.satisfied) + " satisfied, " + ratio(coverage.verified) + " verified\n" +  //
+           "Dependency edges: " + std::to_string(summary.dependency_graph.edges) + "\n" +           //
+           "Unused modules: " + (unused.empty() ? std::string("none") : unused);
+}
+
+std::string analysis_summary_json(const AnalysisSummary& summary) {
+    std::string out;
+    JsonWriter w(out);
+    w.begin_object();
+    w.member("root_id", summary.root_id);
+    w.member("elements", summary.elements);
+    w.member("relationships", summary.relationships);
+    w.member("interfaces", summary.interfaces);
+    w.member("functions", summary.functions);
+    w.member("type_definitions", summary.type_definitions);
+    w.member("constants", summary.constants);
+    w.member("configurations", summary.configurations);
+    w.member("requirements", summary.requirements);
+    w.member("constraints", summary.constraints);
+    w.member("tests", summary.tests);
+    w.member("packages", summary.packages);
+    w.member("deployments", summary.deployments);
+    const auto& coverage = summary.requirement_coverage;
+    w.key("requirement_coverage").begin_object();
+    w.member("total", coverage.total);
+    w.member("satisfied", coverage.satisfied);
+    w.member("verified", coverage.verified);
+    w.member("covered", coverage.covered);
+    w.end_object();
+    const auto& dependencies = summary.dependency_graph;
+    w.key("dependency_graph").begin_object();
+    w.member("edges", dependencies.edges);
+    w.member("nodes", dependencies.nodes);
+    w.key("unused_modules").begin_array();
+    for (const auto& id : dependencies.unused_modules) w.string(id);
+    w.end_array();
+    w.end_object();
+    w.end_object();
+    return out;
+}
+
+namespace {
+
+// The road shared by analyze and model: read and extract the source, require a
+// valid source and build the model; the first failure ends the command.
+Result<model::CanonicalBuild> load_and_build(const std::string& input, bool standalone) {
     auto document = load_semantic(input, standalone);
     if (!document) return std::move(document).error();
-    if (auto valid = ensure_source_valid(*document); !valid) return valid;
-    auto build = build_model(*document);
+    if (auto valid = ensure_source_valid(*document); !valid) return std::move(valid).error();
+    return build_model(*document);
+}
+
+}  // namespace
+
+Status run_analyze(const std::string& input, bool json, const std::optional<std::string>& output, bool standalone) {
+    auto build = load_and_build(input, standalone);
+    if (!build) return std::move(build).error();
+    const auto summary = analysis_summary(*build);
+    return write_output(output, json ? analysis_summary_json(summary) : analysis_summary_text(summary));
+}
+
+Status run_model(const std::string& input, bool json, const std::optional<std::string>& output, bool standalone) {
+    auto build = load_and_build(input, standalone);
     if (!build) return std::move(build).error();
     return write_output(output, model_report(*build, json));
 }

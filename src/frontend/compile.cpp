@@ -23,9 +23,8 @@ FrontendSeverity severity_of(validator::Severity severity) {
 }  // namespace
 
 std::size_t Compilation::error_count() const {
-    return static_cast<std::size_t>(std::count_if(diagnostics.begin(), diagnostics.end(), [](const auto& d) {
-        return d.severity == FrontendSeverity::Error;
-    }));
+    return static_cast<std::size_t>(std::count_if(diagnostics.begin(), diagnostics.end(),
+                                                  [](const auto& d) { return d.severity == FrontendSeverity::Error; }));
 }
 
 std::size_t Compilation::warning_count() const { return diagnostics.size() - error_count(); }
@@ -74,8 +73,7 @@ Compilation compile(std::string_view text, bool standalone) {
     out.diagnostics.reserve(validation.diagnostics.size());
     for (auto& d : validation.diagnostics) {
         out.diagnostics.push_back(FrontendDiagnostic{std::string(validator::code_text(d.code)), severity_of(d.severity),
-                                                     FrontendStage::SourceValidation, std::move(d.message),
-                                                     d.source});
+                                                     FrontendStage::SourceValidation, std::move(d.message), d.source});
     }
     if (!validation.is_valid()) return out;
 

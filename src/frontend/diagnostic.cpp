@@ -1,12 +1,17 @@
 #include "frontend/diagnostic.hpp"
 
+#include "support/json_array.hpp"
+
 namespace vf::frontend {
 
 std::string_view stage_text(FrontendStage stage) {
     switch (stage) {
-        case FrontendStage::Parse: return "parse";
-        case FrontendStage::SourceValidation: return "source_validation";
-        case FrontendStage::CanonicalModel: return "canonical_model";
+        case FrontendStage::Parse:
+            return "parse";
+        case FrontendStage::SourceValidation:
+            return "source_validation";
+        case FrontendStage::CanonicalModel:
+            return "canonical_model";
     }
     return "parse";
 }
@@ -29,12 +34,7 @@ void write_json(JsonWriter& w, const FrontendDiagnostic& diagnostic) {
 }
 
 std::string to_json_text(const std::vector<FrontendDiagnostic>& diagnostics) {
-    std::string out;
-    JsonWriter w(out);
-    w.begin_array();
-    for (const auto& diagnostic : diagnostics) write_json(w, diagnostic);
-    w.end_array();
-    return out;
+    return to_pretty_json_array(diagnostics);
 }
 
 }  // namespace vf::frontend

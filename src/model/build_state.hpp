@@ -9,6 +9,7 @@
 #include "builder/semantic_document.hpp"
 #include "model/diagnostics.hpp"
 #include "model/model.hpp"
+#include "support/utf8.hpp"
 
 namespace vf::model::detail {
 
@@ -44,6 +45,11 @@ inline const Json* find_member(const Json& object, std::string_view key) {
     return nullptr;
 }
 
+// True for a present JSON string that is not empty after trimming white space.
+inline bool is_non_blank_string(const Json* value) {
+    return value && value->is_string() && !utf8::is_blank(value->get_ref<const std::string&>());
+}
+
 // The steps of a build, in the order the driver runs them.
 
 // 1. Element intake and compilation metadata: one pass over the declarations.
@@ -75,5 +81,9 @@ void analyze_dependency_graph(BuildState& state);
 // 13. Root resolution and containment.
 void resolve_root(BuildState& state);
 void validate_containment_graph(BuildState& state);
+
+// Every step in order; containment is validated only when a root was found.
+// The state keeps whatever the steps made, also when they found problems.
+void run_build_steps(BuildState& state);
 
 }  // namespace vf::model::detail

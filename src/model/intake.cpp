@@ -28,10 +28,6 @@ namespace detail {
 
 namespace {
 
-bool is_non_blank_string(const Json& value) {
-    return value.is_string() && !utf8::is_blank(value.get_ref<const std::string&>());
-}
-
 std::optional<std::string> optional_string(const Json* value) {
     if (!value) return std::nullopt;
     return value->get<std::string>();
@@ -95,7 +91,7 @@ void intake_element(BuildState& state, const builder::SemanticDeclaration& decla
         }
         return;
     }
-    if (!is_non_blank_string(*id)) {
+    if (!is_non_blank_string(id)) {
         if (is_relationship) {
             state.report(ModelMessage::M001_RelationshipId, {}, std::nullopt, span);
         } else {

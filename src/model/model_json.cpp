@@ -2,26 +2,15 @@
 
 #include <string_view>
 
+#include "support/json_array.hpp"
+#include "model/model_json_detail.hpp"
+
 namespace vf::model {
 
+using detail::write_list;
+using detail::write_list_if_any;
+
 namespace {
-
-// A list under `key`, left out when empty.
-template <class T>
-void write_list_if_any(JsonWriter& w, std::string_view key, const std::vector<T>& list) {
-    if (list.empty()) return;
-    w.key(key).begin_array();
-    for (const auto& item : list) write_json(w, item);
-    w.end_array();
-}
-
-// A list under `key`, written even when empty.
-template <class T>
-void write_list(JsonWriter& w, std::string_view key, const std::vector<T>& list) {
-    w.key(key).begin_array();
-    for (const auto& item : list) write_json(w, item);
-    w.end_array();
-}
 
 void write_optional_string(JsonWriter& w, std::string_view key, const std::optional<std::string>& value) {
     w.key(key);
@@ -30,6 +19,11 @@ void write_optional_string(JsonWriter& w, std::string_view key, const std::optio
     } else {
         w.null();
     }
+}
+
+// A string under `key`, left out when absent.
+void write_string_if_any(JsonWriter& w, std::string_view key, const std::optional<std::string>& value) {
+    if (value) w.member(key, *value);
 }
 
 }  // namespace
@@ -108,17 +102,80 @@ void write_json(JsonWriter& w, const CanonicalElementVersion& version) {
 
 // Records whose builder step is not part of the builder yet have no fields;
 // their collections are always empty and so never written.
-void write_json(JsonWriter& w, const ResolvedTypeReference&) { w.begin_object().end_object(); }
-void write_json(JsonWriter& w, const CanonicalFunctionContract&) { w.begin_object().end_object(); }
-void write_json(JsonWriter& w, const CanonicalInterface&) { w.begin_object().end_object(); }
-void write_json(JsonWriter& w, const CanonicalPackage&) { w.begin_object().end_object(); }
-void write_json(JsonWriter& w, const CanonicalDeployment&) { w.begin_object().end_object(); }
-void write_json(JsonWriter& w, const CanonicalTypeDefinition&) { w.begin_object().end_object(); }
-void write_json(JsonWriter& w, const CanonicalConstant&) { w.begin_object().end_object(); }
-void write_json(JsonWriter& w, const CanonicalConfiguration&) { w.begin_object().end_object(); }
-void write_json(JsonWriter& w, const CanonicalRequirement&) { w.begin_object().end_object(); }
-void write_json(JsonWriter& w, const CanonicalConstraint&) { w.begin_object().end_object(); }
-void write_json(JsonWriter& w, const CanonicalTest&) { w.begin_object().end_object(); }
+
+void write_json(JsonWriter& w, ConstraintSeverity severity) { w.string(severity.as_str()); }
+void write_json(JsonWriter& w, TestLevel level) { w.string(level.as_str()); }
+
+void write_json(JsonWriter& w, const CanonicalPackage& package) {
+    w.begin_object();
+    w.key("element");
+    write_json(w, package.element);
+    w.member("package_id", package.package_id);
+    if (package.version) {
+        w.key("version");
+        write_json(w, *package.version);
+    }
+    write_list_if_any(w, "members", package.members);
+    w.end_object();
+}
+
+void write_json(JsonWriter& w, const CanonicalDeployment& deployment) {
+    w.begin_object();
+    w.key("element");
+    write_json(w, deployment.element);
+    w.member("deployment_id", deployment.deployment_id);
+    write_string_if_any(w, "environment", deployment.environment);
+    write_string_if_any(w, "target", deployment.target);
+    write_list(w, "packages", deployment.packages);
+    w.end_object();
+}
+
+void write_json(JsonWriter& w, const CanonicalRequirement& requirement) {
+    w.begin_object();
+    w.key("element");
+    write_json(w, requirement.element);
+    w.member("requirement_id", requirement.requirement_id);
+    write_string_if_any(w, "statement", requirement.statement);
+    write_string_if_any(w, "priority", requirement.priority);
+    write_string_if_any(w, "category", requirement.category);
+    write_string_if_any(w, "rationale", requirement.rationale);
+    if (!requirement.verification.empty()) {
+        w.key("verification").begin_array();
+        for (const auto& entry : requirement.verification) w.string(entry);
+        w.end_array();
+    }
+    write_list_if_any(w, "satisfied_by", requirement.satisfied_by);
+    write_list_if_any(w, "verified_by", requirement.verified_by);
+    w.end_object();
+}
+
+void write_json(JsonWriter& w, const CanonicalConstraint& constraint) {
+    w.begin_object();
+    w.key("element");
+    write_json(w, constraint.element);
+    w.member("constraint_id", constraint.constraint_id);
+    write_string_if_any(w, "expression", constraint.expression);
+    if (constraint.severity) {
+        w.key("severity");
+        write_json(w, *constraint.severity);
+    }
+    write_list_if_any(w, "targets", constraint.targets);
+    w.end_object();
+}
+
+void write_json(JsonWriter& w, const CanonicalTest& test) {
+    w.begin_object();
+    w.key("element");
+    write_json(w, test.element);
+    w.member("test_id", test.test_id);
+    if (test.level) {
+        w.key("level");
+        write_json(w, *test.level);
+    }
+    write_list_if_any(w, "targets", test.targets);
+    write_list_if_any(w, "verifies", test.verifies);
+    w.end_object();
+}
 
 void write_json(JsonWriter& w, const CanonicalRequirementCoverage& coverage) {
     w.begin_object();
@@ -242,12 +299,7 @@ std::string to_json_text(const CanonicalSystemModel& model) {
 }
 
 std::string diagnostics_to_json(const std::vector<ModelDiagnostic>& diagnostics) {
-    std::string out;
-    JsonWriter w(out);
-    w.begin_array();
-    for (const auto& diagnostic : diagnostics) write_json(w, diagnostic);
-    w.end_array();
-    return out;
+    return to_pretty_json_array(diagnostics);
 }
 
 std::string diagnostic_code_json(ModelDiagnosticCode code) {

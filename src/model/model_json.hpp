@@ -16,6 +16,8 @@ namespace vf::model {
 void write_json(JsonWriter& w, ElementKind kind);
 void write_json(JsonWriter& w, RelationshipPredicate predicate);
 void write_json(JsonWriter& w, PrimitiveType primitive);
+void write_json(JsonWriter& w, ConstraintSeverity severity);
+void write_json(JsonWriter& w, TestLevel level);
 void write_json(JsonWriter& w, ElementRef ref);
 void write_json(JsonWriter& w, const ModelProperty& property);
 void write_json(JsonWriter& w, const Traceability& traceability);
@@ -23,13 +25,25 @@ void write_json(JsonWriter& w, const CanonicalElement& element);
 void write_json(JsonWriter& w, const CanonicalRelationship& relationship);
 void write_json(JsonWriter& w, const CanonicalVersion& version);
 void write_json(JsonWriter& w, const CanonicalElementVersion& version);
+void write_json(JsonWriter& w, const ResolvedTypeTarget& target);
 void write_json(JsonWriter& w, const ResolvedTypeReference& reference);
+void write_json(JsonWriter& w, InvocationMode mode);
+void write_json(JsonWriter& w, ReceiverMode mode);
+void write_json(JsonWriter& w, const FunctionErrorReference& error);
 void write_json(JsonWriter& w, const CanonicalFunctionContract& contract);
 void write_json(JsonWriter& w, const CanonicalInterface& interface);
 void write_json(JsonWriter& w, const CanonicalPackage& package);
 void write_json(JsonWriter& w, const CanonicalDeployment& deployment);
+// Also the writer of a function's `CanonicalParameter`.
+void write_json(JsonWriter& w, const CanonicalRecordField& field);
+void write_json(JsonWriter& w, const CanonicalEnumVariant& variant);
+void write_json(JsonWriter& w, const CanonicalTypeAlternative& alternative);
+void write_json(JsonWriter& w, const CanonicalTypeDefinitionBody& body);
 void write_json(JsonWriter& w, const CanonicalTypeDefinition& definition);
+// A typed value: "kind", then "value" for every kind but null; nesting costs no stack.
+void write_json(JsonWriter& w, const CanonicalValue& value);
 void write_json(JsonWriter& w, const CanonicalConstant& constant);
+void write_json(JsonWriter& w, const CanonicalConfigurationProperty& property);
 void write_json(JsonWriter& w, const CanonicalConfiguration& configuration);
 void write_json(JsonWriter& w, const CanonicalRequirement& requirement);
 void write_json(JsonWriter& w, const CanonicalRequirementCoverage& coverage);

@@ -272,7 +272,9 @@ Status read_constraint(Reader& r, const Json& value, CanonicalConstraint&) {
     return not_readable(r, value, "struct CanonicalConstraint");
 }
 
-Status read_test(Reader& r, const Json& value, CanonicalTest&) { return not_readable(r, value, "struct CanonicalTest"); }
+Status read_test(Reader& r, const Json& value, CanonicalTest&) {
+    return not_readable(r, value, "struct CanonicalTest");
+}
 
 Status read_requirement_coverage(Reader& r, const Json& value, CanonicalRequirementCoverage& out) {
     return jr::read_record(r, value, kCoverage, out);
@@ -298,9 +300,7 @@ Status read_model_document(Reader& r, const Json& value, CanonicalSystemModel& o
     return jr::read_record(r, value, kModel, out);
 }
 
-Status read_build(Reader& r, const Json& value, CanonicalBuild& out) {
-    return jr::read_record(r, value, kBuild, out);
-}
+Status read_build(Reader& r, const Json& value, CanonicalBuild& out) { return jr::read_record(r, value, kBuild, out); }
 
 Result<CanonicalSystemModel> model_document_from_json(const Json& value) {
     return jr::read_value<read_model_document>(value);

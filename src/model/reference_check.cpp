@@ -69,8 +69,8 @@ public:
     // A type-reference index (type_reference, element_type, target, return_type).
     Status type_reference(std::size_t index, const Place& place) const {
         if (index < type_references_) return {};
-        return Error("type reference " + std::to_string(index) + " in " + place.text() +
-                     " lies outside the model's " + count(type_references_, "type reference", "type references"));
+        return Error("type reference " + std::to_string(index) + " in " + place.text() + " lies outside the model's " +
+                     count(type_references_, "type reference", "type references"));
     }
 
 private:
@@ -114,7 +114,8 @@ Status check_requirement_coverage(const Checker& c, const std::vector<CanonicalR
         if (Status s = c.elements(entry.verifying_tests, {"requirement_coverage", i, "verifying_tests"}); !s.ok()) {
             return s;
         }
-        if (Status s = c.elements(entry.relevant_verifying_tests, {"requirement_coverage", i, "relevant_verifying_tests"});
+        if (Status s =
+                c.elements(entry.relevant_verifying_tests, {"requirement_coverage", i, "relevant_verifying_tests"});
             !s.ok()) {
             return s;
         }

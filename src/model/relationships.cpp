@@ -9,10 +9,6 @@ namespace {
 
 constexpr std::string_view kAnonymousLabel = "<anonymous-relationship>";
 
-bool is_non_blank_string(const Json* value) {
-    return value && value->is_string() && !utf8::is_blank(value->get_ref<const std::string&>());
-}
-
 // The text of one end of a relationship: the primary member, or the fallback
 // member when the primary one is absent. Reports VFG-M008 naming the primary
 // key when the value is not a non-blank string.

@@ -19,6 +19,11 @@ constexpr std::array<std::string_view, RelationshipPredicate::kCount> kPredicate
     "exposes",  "binds",   "extends",  "specializes", "references", "configures",
 };
 
+constexpr std::array<std::string_view, ConstraintSeverity::kCount> kSeveritySpellings = {"info", "warning", "error"};
+
+constexpr std::array<std::string_view, TestLevel::kCount> kTestLevelSpellings = {"unit", "integration", "system",
+                                                                                 "acceptance"};
+
 constexpr std::array<std::string_view, PrimitiveType::kCount> kPrimitiveSpellings = {
     "bool", "i8", "i16", "i32", "i64", "u8", "u16", "u32", "u64", "f32", "f64", "string", "bytes",
 };
@@ -119,12 +124,56 @@ bool RelationshipPredicate::is_legal(ElementKind subject, ElementKind object) co
     }
 }
 
+std::optional<ConstraintSeverity> ConstraintSeverity::parse(std::string_view text) {
+    return parse_spelling<ConstraintSeverity>(kSeveritySpellings, text);
+}
+std::string_view ConstraintSeverity::as_str() const { return kSeveritySpellings[value_]; }
+
+std::optional<TestLevel> TestLevel::parse(std::string_view text) {
+    return parse_spelling<TestLevel>(kTestLevelSpellings, text);
+}
+std::string_view TestLevel::as_str() const { return kTestLevelSpellings[value_]; }
+
 std::optional<PrimitiveType> PrimitiveType::parse(std::string_view text) {
     return parse_spelling<PrimitiveType>(kPrimitiveSpellings, text);
 }
 std::string_view PrimitiveType::as_str() const { return kPrimitiveSpellings[value_]; }
 std::span<const PrimitiveType> PrimitiveType::all() {
     static constexpr auto values = all_values<PrimitiveType, kCount>();
+    return values;
+}
+
+namespace {
+
+constexpr std::array<std::string_view, InvocationMode::kCount> kInvocationSpellings = {
+    "synchronous",
+    "asynchronous",
+    "oneway",
+};
+
+constexpr std::array<std::string_view, ReceiverMode::kCount> kReceiverSpellings = {
+    "none",
+    "immutable",
+    "mutable",
+};
+
+}  // namespace
+
+std::optional<InvocationMode> InvocationMode::parse(std::string_view text) {
+    return parse_spelling<InvocationMode>(kInvocationSpellings, text);
+}
+std::string_view InvocationMode::as_str() const { return kInvocationSpellings[value_]; }
+std::span<const InvocationMode> InvocationMode::all() {
+    static constexpr auto values = all_values<InvocationMode, kCount>();
+    return values;
+}
+
+std::optional<ReceiverMode> ReceiverMode::parse(std::string_view text) {
+    return parse_spelling<ReceiverMode>(kReceiverSpellings, text);
+}
+std::string_view ReceiverMode::as_str() const { return kReceiverSpellings[value_]; }
+std::span<const ReceiverMode> ReceiverMode::all() {
+    static constexpr auto values = all_values<ReceiverMode, kCount>();
     return values;
 }
 

@@ -87,6 +87,47 @@ private:
     Value value_;
 };
 
+// How serious a constraint is. 3 values, in this order.
+class ConstraintSeverity {
+public:
+    enum Value : std::uint8_t {
+        Info,
+        Warning,
+        Error,
+    };
+    static constexpr std::size_t kCount = 3;
+
+    constexpr ConstraintSeverity(Value value) : value_(value) {}
+    constexpr operator Value() const { return value_; }
+
+    static std::optional<ConstraintSeverity> parse(std::string_view text);
+    std::string_view as_str() const;
+
+private:
+    Value value_;
+};
+
+// The level at which a test runs. 4 values, in this order.
+class TestLevel {
+public:
+    enum Value : std::uint8_t {
+        Unit,
+        Integration,
+        System,
+        Acceptance,
+    };
+    static constexpr std::size_t kCount = 4;
+
+    constexpr TestLevel(Value value) : value_(value) {}
+    constexpr operator Value() const { return value_; }
+
+    static std::optional<TestLevel> parse(std::string_view text);
+    std::string_view as_str() const;
+
+private:
+    Value value_;
+};
+
 // The built-in scalar types of type references. 13 values, in this order.
 class PrimitiveType {
 public:
@@ -113,6 +154,48 @@ public:
     static std::optional<PrimitiveType> parse(std::string_view text);
     std::string_view as_str() const;
     static std::span<const PrimitiveType> all();
+
+private:
+    Value value_;
+};
+
+// How a function is called. 3 values, in this order.
+class InvocationMode {
+public:
+    enum Value : std::uint8_t {
+        Synchronous,
+        Asynchronous,
+        Oneway,
+    };
+    static constexpr std::size_t kCount = 3;
+
+    constexpr InvocationMode(Value value) : value_(value) {}
+    constexpr operator Value() const { return value_; }
+
+    static std::optional<InvocationMode> parse(std::string_view text);
+    std::string_view as_str() const;
+    static std::span<const InvocationMode> all();
+
+private:
+    Value value_;
+};
+
+// What a function receives as its receiver. 3 values, in this order.
+class ReceiverMode {
+public:
+    enum Value : std::uint8_t {
+        None,
+        Immutable,
+        Mutable,
+    };
+    static constexpr std::size_t kCount = 3;
+
+    constexpr ReceiverMode(Value value) : value_(value) {}
+    constexpr operator Value() const { return value_; }
+
+    static std::optional<ReceiverMode> parse(std::string_view text);
+    std::string_view as_str() const;
+    static std::span<const ReceiverMode> all();
 
 private:
     Value value_;

@@ -1,5 +1,7 @@
 #include "validator/diagnostic.hpp"
 
+#include "support/json_array.hpp"
+
 namespace vf::validator {
 
 std::string_view code_text(DiagnosticCode code) {
@@ -37,12 +39,7 @@ void write_json(JsonWriter& w, const Diagnostic& diagnostic) {
 }
 
 std::string to_json_text(const std::vector<Diagnostic>& diagnostics) {
-    std::string out;
-    JsonWriter w(out);
-    w.begin_array();
-    for (const auto& diagnostic : diagnostics) write_json(w, diagnostic);
-    w.end_array();
-    return out;
+    return to_pretty_json_array(diagnostics);
 }
 
 }  // namespace vf::validator

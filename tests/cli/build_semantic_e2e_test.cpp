@@ -4,12 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "golden.hpp"
 #include "run_binary.hpp"
 
 namespace vf::cli {
@@ -17,6 +17,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using vf::testing::files_in;
+using vf::testing::expect_golden;
 using vf::testing::read_file;
 using vf::testing::run_vellumforge;
 using vf::testing::TempDir;
@@ -24,10 +25,6 @@ using vf::testing::write_file;
 
 const fs::path kExamples = VF_EXAMPLES_DIR;
 const fs::path kGolden = fs::path(VF_FIXTURES_DIR) / "builder";
-
-void expect_golden(const fs::path& golden, const std::string& actual) {
-    EXPECT_EQ(actual, vf::testing::golden_text(golden, actual)) << "golden file " << golden;
-}
 
 TEST(BuildSemanticCommand, MixedExampleWritesTheDefaultFile) {
     TempDir dir;

@@ -21,13 +21,13 @@ const char* const kFlightControlSummary =
     "Canonical System Model: fcs\n"
     "Elements: 13\n"
     "Relationships: 17\n"
-    "Interfaces: 0\n"
-    "Functions: 0\n"
-    "Types: 0\n"
-    "Requirements: 0\n"
+    "Interfaces: 2\n"
+    "Functions: 3\n"
+    "Types: 1\n"
+    "Requirements: 1\n"
     "Packages: 0\n"
     "Deployments: 0\n"
-    "Dependency edges: 0";
+    "Dependency edges: 2";
 
 const char* const kModelFailureDiagnostics = R"([
   {
@@ -87,6 +87,22 @@ TEST(ModelCommand, WritesTheEnvelopeToTheOutputPath) {
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(read_file(out), read_file(fixture("flight_control.canonical_system_model.json")));
+}
+
+TEST(ModelCommand, WritesTypesAndConstants) {
+    TempDir dir;
+    fs::copy_file(example("types-showcase.vfg"), dir / "types-showcase.vfg");
+    const auto run = run_vellumforge({"model", "types-showcase.vfg"}, dir.path());
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(read_file(dir / "types-showcase.canonical_system_model.json"),
+              read_file(fixture("types-showcase.canonical_system_model.json")));
+
+    const auto text = run_vellumforge({"model", "types-showcase.vfg", "--format", "text"}, dir.path());
+    EXPECT_EQ(text.status, 0) << text.err;
+    EXPECT_EQ(text.out,
+              "Canonical System Model: telemetry_link\nElements: 38\nRelationships: 43\nInterfaces: 1\n"
+              "Functions: 4\nTypes: 11\nRequirements: 0\nPackages: 0\nDeployments: 0\nDependency edges: 0\n");
 }
 
 TEST(ModelCommand, DefaultOutputLiesBesideTheInput) {

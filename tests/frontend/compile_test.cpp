@@ -55,7 +55,7 @@ TEST(Compile, LineSpanFromTheFirstCapitalisedLine) {
         {"Line 0012", 12},
         {"Line 18446744073709551615", 18446744073709551615u},
         {"Line 18446744073709551616", std::nullopt},  // does not fit 64 bits
-        {"Line x: 3", std::nullopt},                   // the first "Line " has no digits; later ones do not count
+        {"Line x: 3", std::nullopt},                  // the first "Line " has no digits; later ones do not count
         {"Line  3", std::nullopt},
         {"Line ", std::nullopt},
         {"line 3", std::nullopt},

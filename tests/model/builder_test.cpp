@@ -9,22 +9,8 @@ namespace vf::model {
 namespace {
 
 using testing::Decl;
+using testing::expect_diagnostics;
 using testing::Expected;
-
-struct DiagnosticCase {
-    const char* name;
-    std::vector<Decl> declarations;
-    std::vector<Expected> expected;
-};
-
-void expect_diagnostics(const std::vector<DiagnosticCase>& cases) {
-    for (const auto& c : cases) {
-        const auto result = testing::build(c.declarations);
-        EXPECT_EQ(testing::describe_all(testing::diagnostics_of(result)), testing::describe_all(c.expected))
-            << "case: " << c.name;
-        EXPECT_EQ(std::holds_alternative<CanonicalBuild>(result), c.expected.empty()) << "case: " << c.name;
-    }
-}
 
 const Decl kRootSys = {"vfg", 1, 2, R"({"root": "sys"})"};
 const Decl kSys = {"system", 3, 4, R"({"id": "sys"})"};
@@ -390,14 +376,14 @@ TEST(ModelBuilder, RepeatedAnonymousRelationshipsShareTheirDerivedId) {
         {"system", 2, 2, R"({"id": "s"})"},
         {"module", 3, 3, R"({"id": "m"})"},
         {"relationship", 4, 4, R"({"predicate": "contains", "subject": "s", "object": "m"})"},
-        {"relationship", 5, 5, R"({"predicate": "depends-on", "subject": "s", "object": "m"})"},
-        {"relationship", 6, 6, R"({"predicate": "depends-on", "subject": "s", "object": "m"})"},
+        {"relationship", 5, 5, R"({"predicate": "uses", "subject": "s", "object": "m"})"},
+        {"relationship", 6, 6, R"({"predicate": "uses", "subject": "s", "object": "m"})"},
     });
     const auto* build = std::get_if<CanonicalBuild>(&result);
     ASSERT_TRUE(build);
     ASSERT_EQ(build->model.relationships.size(), 3u);
-    EXPECT_EQ(build->model.relationships[1].id, "s-depends-on-m");
-    EXPECT_EQ(build->model.relationships[2].id, "s-depends-on-m");
+    EXPECT_EQ(build->model.relationships[1].id, "s-uses-m");
+    EXPECT_EQ(build->model.relationships[2].id, "s-uses-m");
 }
 
 TEST(VersionText, NumbersAsTheWriterPrintsThemAndTrimmedStrings) {

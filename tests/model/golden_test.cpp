@@ -5,6 +5,8 @@
 #include <sstream>
 #include <string>
 
+#include "builder/extract.hpp"
+#include "model/build_state.hpp"
 #include "model/builder.hpp"
 #include "model/model_json.hpp"
 
@@ -53,6 +55,38 @@ TEST(ModelGolden, FlightControlEnvelope) {
     const auto* build = std::get_if<CanonicalBuild>(&result);
     ASSERT_TRUE(build) << diagnostics_to_json(std::get<ModelBuildFailure>(result).diagnostics);
     expect_golden("flight_control.canonical_system_model.json", to_json_text(*build));
+}
+
+// Records, enums, options, arrays, variants, aliases and constants of every
+// primitive kind, floats and integer limits included.
+TEST(ModelGolden, TypesShowcaseEnvelope) {
+    std::ifstream in(std::string(VF_EXAMPLES_DIR) + "/types-showcase.vfg", std::ios::binary);
+    ASSERT_TRUE(in);
+    std::ostringstream source;
+    source << in.rdbuf();
+    const auto document = builder::build_semantics(source.str());
+    ASSERT_TRUE(document) << document.error().message();
+    const auto result = CanonicalModelBuilder{}.build(*document);
+    const auto* build = std::get_if<CanonicalBuild>(&result);
+    ASSERT_TRUE(build) << diagnostics_to_json(std::get<ModelBuildFailure>(result).diagnostics);
+    expect_golden("types-showcase.canonical_system_model.json", to_json_text(*build));
+}
+
+// A model with packages, deployments, requirements, constraints, tests,
+// coverage and a layered dependency graph with a cycle. The cycle fails the
+// build, so the model is taken as the build steps leave it.
+TEST(ModelGolden, LayeredModelWithADependencyCycle) {
+    auto document = builder::extract_standalone(read_fixture("analysis.vfg"));
+    ASSERT_TRUE(document) << document.error().message();
+    detail::BuildState state(*document);
+    detail::run_build_steps(state);
+    expect_golden("analysis.model.json", to_json_text(state.model));
+    expect_golden("analysis.diagnostics.json", diagnostics_to_json(state.diagnostics));
+
+    const auto result = CanonicalModelBuilder{}.build(*document);
+    const auto* failure = std::get_if<ModelBuildFailure>(&result);
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(failure->diagnostics, state.diagnostics);
 }
 
 }  // namespace

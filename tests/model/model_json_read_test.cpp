@@ -4,7 +4,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -70,11 +69,41 @@ std::vector<fs::path> golden_models() {
     return out;
 }
 
-// What a document writes again after reading: the same text, except that a
-// parameter or record field default written as null reads as no default.
-std::string expected_rewrite(const std::string& text) {
-    static const std::regex null_default(",\n *\"default\": null");
-    return std::regex_replace(text, null_default, "");
+// Drops a "default" member that is null from each object of the array `list`;
+// counts the members dropped.
+void drop_null_defaults(Json* list, std::size_t& dropped) {
+    if (list == nullptr || !list->is_array()) return;
+    for (Json& entry : *list) {
+        if (entry.is_object() && entry.contains("default") && entry["default"].is_null()) {
+            entry.erase("default");
+            ++dropped;
+        }
+    }
+}
+
+Json* member(Json& object, const char* key) {
+    if (!object.is_object()) return nullptr;
+    const auto it = object.find(key);
+    return it == object.end() ? nullptr : &*it;
+}
+
+// What a document writes again after reading: the same bytes, except that a
+// parameter or record field whose default is null reads as having no default.
+// Property values keep their nulls.
+std::string expected_rewrite(const std::string& text, Json tree, bool bare) {
+    std::size_t dropped = 0;
+    Json* model = bare ? &tree : member(tree, "model");
+    if (model != nullptr) {
+        if (Json* contracts = member(*model, "function_contracts"); contracts && contracts->is_array()) {
+            for (Json& contract : *contracts) drop_null_defaults(member(contract, "parameters"), dropped);
+        }
+        if (Json* definitions = member(*model, "type_definitions"); definitions && definitions->is_array()) {
+            for (Json& definition : *definitions) {
+                if (Json* body = member(definition, "body")) drop_null_defaults(member(*body, "fields"), dropped);
+            }
+        }
+    }
+    return dropped == 0 ? text : to_pretty_json(tree);
 }
 
 TEST(ModelJsonRead, GoldenModelsReadBackToTheSameBytes) {
@@ -99,7 +128,7 @@ TEST(ModelJsonRead, GoldenModelsReadBackToTheSameBytes) {
             EXPECT_TRUE(check_references(build->model).ok());
             rewritten = to_json_text(*build);
         }
-        EXPECT_EQ(rewritten, expected_rewrite(text));
+        EXPECT_EQ(rewritten, expected_rewrite(text, tree, bare));
     }
 }
 
@@ -211,7 +240,8 @@ TEST(ModelJsonRead, RecordErrors) {
         {R"([null, null, null])", "invalid length 3, expected struct CompilationMetadata with 4 elements",
          read_error<read_compilation_metadata>},
         {R"([])", "invalid length 0, expected struct Traceability with 1 element", read_error<read_traceability>},
-        {R"(["p"])", "invalid length 1, expected struct ModelProperty with 2 elements", read_error<read_model_property>},
+        {R"(["p"])", "invalid length 1, expected struct ModelProperty with 2 elements",
+         read_error<read_model_property>},
         {R"([0, "r", false, true])", "invalid length 4, expected struct CanonicalRequirementCoverage with 8 elements",
          read_error<read_requirement_coverage>},
         {R"(["d", 1, "a", 2])", "invalid length 4, expected struct CanonicalDependency with 5 elements",
@@ -265,8 +295,7 @@ TEST(ModelJsonRead, RecordErrors) {
          "`relationship`",
          read_error<read_element>},
         {R"({"kind": {"system": {}}, "id": "a"})", "invalid type: map, expected unit", read_error<read_element>},
-        {R"({"kind": {}, "id": "a"})", "invalid value: map, expected map with a single key",
-         read_error<read_element>},
+        {R"({"kind": {}, "id": "a"})", "invalid value: map, expected map with a single key", read_error<read_element>},
         {R"({"kind": 3, "id": "a"})", "invalid type: integer `3`, expected string or map", read_error<read_element>},
         {R"(["r", "depends_on", "a", "b", 0, 1, null])",
          "unknown variant `depends_on`, expected one of `contains`, `uses`, `provides`, `hosts`, `implements`, "
@@ -291,8 +320,9 @@ TEST(ModelJsonRead, PrimitiveTypes) {
         ASSERT_TRUE(spelling.ok()) << text;
         EXPECT_EQ(*spelling, "u8");
     }
-    const std::string all = "expected one of `bool`, `i8`, `i16`, `i32`, `i64`, `u8`, `u16`, `u32`, `u64`, `f32`, "
-                            "`f64`, `string`, `bytes`";
+    const std::string all =
+        "expected one of `bool`, `i8`, `i16`, `i32`, `i64`, `u8`, `u16`, `u32`, `u64`, `f32`, "
+        "`f64`, `string`, `bytes`";
     EXPECT_EQ(read_error<read_primitive_spelling>(R"("U8")"), "unknown variant `U8`, " + all);
     EXPECT_EQ(read_error<read_primitive_spelling>(R"("u8 ")"), "unknown variant `u8 `, " + all);
     EXPECT_EQ(read_error<read_primitive_spelling>(R"({"bool": 1})"), "invalid type: integer `1`, expected unit");
@@ -405,7 +435,8 @@ TEST(ModelJsonRead, DocumentErrors) {
 // --- Reference checks -----------------------------------------------------------------------
 
 TEST(ModelJsonRead, ReferencesOutsideTheirListsAreInputErrors) {
-    const std::string head = R"("type": "t", "elements": [{"kind": "module", "id": "a"}, {"kind": "module", "id": "b"}],)";
+    const std::string head =
+        R"("type": "t", "elements": [{"kind": "module", "id": "a"}, {"kind": "module", "id": "b"}],)";
     struct Case {
         std::string members;
         std::string error;

@@ -4,16 +4,12 @@
 
 #include <string>
 
+#include "model_test_support.hpp"
+
 namespace vf::model {
 namespace {
 
-template <class T>
-std::string write(const T& record) {
-    std::string out;
-    JsonWriter w(out);
-    write_json(w, record);
-    return out;
-}
+using testing::write;
 
 CanonicalElement element(ElementKind kind, std::string id) {
     CanonicalElement e;

@@ -22,6 +22,15 @@ struct Decl {
     std::string body;
 };
 
+// A record's pretty JSON text.
+template <class T>
+std::string write(const T& record) {
+    std::string out;
+    JsonWriter w(out);
+    write_json(w, record);
+    return out;
+}
+
 inline builder::SemanticDocument make_document(const std::vector<Decl>& decls) {
     builder::SemanticDocument document;
     for (const auto& decl : decls) {
@@ -74,6 +83,54 @@ inline std::vector<ModelDiagnostic> diagnostics_of(const ModelBuildResult& resul
 
 inline ModelBuildResult build(const std::vector<Decl>& decls) {
     return CanonicalModelBuilder{}.build(make_document(decls));
+}
+
+// A named build with the diagnostics it shall report, all of them in order; a
+// case without diagnostics shall build.
+struct DiagnosticCase {
+    const char* name;
+    std::vector<Decl> declarations;
+    std::vector<Expected> expected;
+};
+
+// Builds each case and compares its whole diagnostic list; a case without
+// expected diagnostics must build.
+inline void expect_diagnostics(const std::vector<DiagnosticCase>& cases) {
+    for (const auto& c : cases) {
+        const auto result = build(c.declarations);
+        EXPECT_EQ(describe_all(diagnostics_of(result)), describe_all(c.expected)) << "case: " << c.name;
+        EXPECT_EQ(std::holds_alternative<CanonicalBuild>(result), c.expected.empty()) << "case: " << c.name;
+    }
+}
+
+template <class T>
+void write_record(JsonWriter& w, const T& record) {
+    write_json(w, record);
+}
+
+template <class T>
+void write_record(JsonWriter& w, const std::vector<T>& records) {
+    w.begin_array();
+    for (const auto& record : records) write_json(w, record);
+    w.end_array();
+}
+
+// A record (or a list of records) as pretty JSON on one line: line breaks and
+// the indentation after them removed.
+template <class T>
+std::string one_line(const T& record) {
+    std::string pretty;
+    JsonWriter w(pretty);
+    write_record(w, record);
+    std::string out;
+    for (std::size_t i = 0; i < pretty.size(); ++i) {
+        if (pretty[i] != '\n') {
+            out += pretty[i];
+            continue;
+        }
+        while (i + 1 < pretty.size() && pretty[i + 1] == ' ') ++i;
+    }
+    return out;
 }
 
 }  // namespace vf::model::testing

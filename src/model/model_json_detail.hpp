@@ -1,0 +1,30 @@
+#pragma once
+
+#include <string_view>
+#include <vector>
+
+#include "model/model_json.hpp"
+
+// Helpers shared by the model JSON writers.
+namespace vf::model::detail {
+
+// A list under `key`, written even when empty.
+template <class T>
+void write_list(JsonWriter& w, std::string_view key, const std::vector<T>& list) {
+    w.key(key).begin_array();
+    for (const auto& item : list) write_json(w, item);
+    w.end_array();
+}
+
+// A list under `key`, left out when empty.
+template <class T>
+void write_list_if_any(JsonWriter& w, std::string_view key, const std::vector<T>& list) {
+    if (!list.empty()) write_list(w, key, list);
+}
+
+// A type-reference index under `key`.
+inline void write_type_reference(JsonWriter& w, std::string_view key, TypeReferenceIndex index) {
+    w.key(key).unsigned_integer(index);
+}
+
+}  // namespace vf::model::detail
