@@ -9,6 +9,7 @@
 #include "model/builder.hpp"
 #include "model/model_json.hpp"
 #include "model/model_json_read.hpp"
+#include "model/model_json_text.hpp"
 #include "model_source.hpp"
 #include "support/json_parse.hpp"
 
@@ -41,7 +42,7 @@ void BM_WriteEnvelope(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * envelope_text().size()));
 }
 
-// Parse and read, the tree and the records dropped inside the loop.
+// Parse the whole tree and read it, the tree and the records dropped inside the loop.
 void BM_ReadEnvelope(benchmark::State& state) {
     if (!build()) {
         state.SkipWithError("the generated source does not build");
@@ -63,7 +64,24 @@ void BM_ReadEnvelope(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * envelope_text().size()));
 }
 
-// The two halves of reading.
+// The text read record by record (the road of a written document).
+void BM_ReadEnvelopeText(benchmark::State& state) {
+    if (!build()) {
+        state.SkipWithError("the generated source does not build");
+        return;
+    }
+    for (auto _ : state) {
+        auto read = vf::model::read_model_json_text(envelope_text());
+        if (auto* error = std::get_if<vf::model::ModelJsonTextError>(&read)) {
+            state.SkipWithError(error->error.message().c_str());
+            return;
+        }
+        benchmark::DoNotOptimize(read);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * envelope_text().size()));
+}
+
+// The two halves of reading through the tree.
 void BM_ParseEnvelope(benchmark::State& state) {
     for (auto _ : state) {
         auto tree = vf::parse_json(envelope_text());
@@ -88,6 +106,7 @@ void BM_ReadRecordsFromTree(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_WriteEnvelope)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_ReadEnvelopeText)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_ReadEnvelope)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_ParseEnvelope)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_ReadRecordsFromTree)->Unit(benchmark::kMillisecond)->MinTime(2.0);

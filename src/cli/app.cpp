@@ -10,17 +10,11 @@
 #include "cli/error_report.hpp"
 #include "cli/handlers.hpp"
 #include "cli/output_names.hpp"
+#include "support/overloaded.hpp"
 
 namespace vf::cli {
 
 namespace {
-
-template <class... F>
-struct Overloaded : F... {
-    using F::operator()...;
-};
-template <class... F>
-Overloaded(F...) -> Overloaded<F...>;
 
 // Output choice of validate, analyze and model: -o wins; JSON without -o goes to
 // the default file beside the input; text without -o goes to standard output.

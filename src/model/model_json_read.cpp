@@ -2,10 +2,14 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string_view>
+#include <variant>
 
 #include "builder/semantic_document_read.hpp"
+#include "model/model_json_kinds.hpp"
+#include "model/model_json_read_specs.hpp"
 
 namespace vf::model {
 
@@ -127,6 +131,208 @@ constexpr std::array kDependencyGraphFields{
 constexpr jr::RecordSpec<CanonicalDependencyGraph> kDependencyGraph{"struct CanonicalDependencyGraph",
                                                                     kDependencyGraphFields};
 
+// --- Type references and type definitions ---------------------------------------
+
+using Target = ResolvedTypeTarget;
+constexpr jr::InternallyTaggedSpec kTarget{"internally tagged enum ResolvedTypeTarget", kTypeTargetKinds};
+
+constexpr std::array kPrimitiveTargetFields{
+    jr::required<&Target::Primitive::primitive, read_primitive_type>("primitive"),
+};
+constexpr jr::RecordSpec<Target::Primitive> kPrimitiveTarget{"struct variant ResolvedTypeTarget::Primitive",
+                                                             kPrimitiveTargetFields};
+constexpr std::array kNamedTargetFields{
+    jr::required<&Target::Named::element, read_element_ref>("element"),
+};
+constexpr jr::RecordSpec<Target::Named> kNamedTarget{"struct variant ResolvedTypeTarget::Named", kNamedTargetFields};
+
+constexpr std::array kTypeReferenceFields{
+    jr::required<&ResolvedTypeReference::owner, read_element_ref>("owner"),
+    jr::required<&ResolvedTypeReference::owner_id, jr::read_string>("owner_id"),
+    jr::required<&ResolvedTypeReference::path, jr::read_string>("path"),
+    jr::required<&ResolvedTypeReference::textual, jr::read_string>("textual"),
+    jr::required<&ResolvedTypeReference::target, read_type_target>("target"),
+};
+constexpr jr::RecordSpec<ResolvedTypeReference> kTypeReference{"struct ResolvedTypeReference", kTypeReferenceFields};
+
+constexpr std::array kRecordFieldFields{
+    jr::required<&CanonicalRecordField::name, jr::read_string>("name"),
+    jr::required<&CanonicalRecordField::type_reference, read_type_reference_index>("type_reference"),
+    jr::required<&CanonicalRecordField::optional, jr::read_bool>("optional"),
+    // A null default reads as no default.
+    jr::optional<&CanonicalRecordField::default_, jr::read_json>("default"),
+};
+constexpr jr::RecordSpec<CanonicalRecordField> kRecordField{"struct CanonicalRecordField", kRecordFieldFields};
+
+constexpr std::array kEnumVariantFields{
+    jr::required<&CanonicalEnumVariant::name, jr::read_string>("name"),
+    jr::optional<&CanonicalEnumVariant::value, jr::read_i64>("value"),
+};
+constexpr jr::RecordSpec<CanonicalEnumVariant> kEnumVariant{"struct CanonicalEnumVariant", kEnumVariantFields};
+
+constexpr std::array kTypeAlternativeFields{
+    jr::required<&CanonicalTypeAlternative::name, jr::read_string>("name"),
+    jr::required<&CanonicalTypeAlternative::type_reference, read_type_reference_index>("type_reference"),
+};
+constexpr jr::RecordSpec<CanonicalTypeAlternative> kTypeAlternative{"struct CanonicalTypeAlternative",
+                                                                    kTypeAlternativeFields};
+
+// A present primitive type into an optional one (the vocabulary has no default value).
+Status read_present_primitive_type(Reader& r, const Json& value, std::optional<PrimitiveType>& out) {
+    PrimitiveType primitive = PrimitiveType::Bool;
+    if (Status s = read_primitive_type(r, value, primitive); !s.ok()) return s;
+    out = primitive;
+    return {};
+}
+
+using Body = CanonicalTypeDefinitionBody;
+constexpr jr::InternallyTaggedSpec kBody{"internally tagged enum CanonicalTypeDefinitionBody",
+                                         kTypeDefinitionBodyKinds};
+
+constexpr std::array kRecordBodyFields{
+    jr::required<&Body::Record::fields, jr::read_list<read_record_field>>("fields"),
+};
+constexpr jr::RecordSpec<Body::Record> kRecordBody{"struct variant CanonicalTypeDefinitionBody::Record",
+                                                   kRecordBodyFields};
+constexpr std::array kEnumBodyFields{
+    jr::required<&Body::Enum::variants, jr::read_list<read_enum_variant>>("variants"),
+    jr::optional<&Body::Enum::underlying, read_present_primitive_type>("underlying"),
+};
+constexpr jr::RecordSpec<Body::Enum> kEnumBody{"struct variant CanonicalTypeDefinitionBody::Enum", kEnumBodyFields};
+constexpr std::array kSequenceBodyFields{
+    jr::required<&Body::Sequence::element_type, read_type_reference_index>("element_type"),
+};
+constexpr jr::RecordSpec<Body::Sequence> kSequenceBody{"struct variant CanonicalTypeDefinitionBody::Sequence",
+                                                       kSequenceBodyFields};
+constexpr std::array kArrayBodyFields{
+    jr::required<&Body::Array::element_type, read_type_reference_index>("element_type"),
+    jr::required<&Body::Array::length, jr::read_u64>("length"),
+};
+constexpr jr::RecordSpec<Body::Array> kArrayBody{"struct variant CanonicalTypeDefinitionBody::Array", kArrayBodyFields};
+constexpr std::array kOptionBodyFields{
+    jr::required<&Body::Option::element_type, read_type_reference_index>("element_type"),
+};
+constexpr jr::RecordSpec<Body::Option> kOptionBody{"struct variant CanonicalTypeDefinitionBody::Option",
+                                                   kOptionBodyFields};
+constexpr std::array kVariantBodyFields{
+    jr::required<&Body::Variant::alternatives, jr::read_list<read_type_alternative>>("alternatives"),
+};
+constexpr jr::RecordSpec<Body::Variant> kVariantBody{"struct variant CanonicalTypeDefinitionBody::Variant",
+                                                     kVariantBodyFields};
+constexpr std::array kAliasBodyFields{
+    jr::required<&Body::Alias::target, read_type_reference_index>("target"),
+};
+constexpr jr::RecordSpec<Body::Alias> kAliasBody{"struct variant CanonicalTypeDefinitionBody::Alias", kAliasBodyFields};
+
+// Reads a union's variant I from its content with `spec`.
+template <std::size_t I, class Union, class T>
+Status read_alternative(Reader& r, const jr::VariantContent& content, const jr::RecordSpec<T>& spec, Union& out) {
+    return jr::read_variant_record(r, content, spec, out.template emplace<I>());
+}
+
+constexpr std::array kTypeDefinitionFields{
+    jr::required<&CanonicalTypeDefinition::element, read_element_ref>("element"),
+    jr::required<&CanonicalTypeDefinition::type_id, jr::read_string>("type_id"),
+    jr::required<&CanonicalTypeDefinition::body, read_type_definition_body>("body"),
+};
+constexpr jr::RecordSpec<CanonicalTypeDefinition> kTypeDefinition{"struct CanonicalTypeDefinition",
+                                                                  kTypeDefinitionFields};
+
+// --- Typed values and constants ------------------------------------------------------
+
+using Value = CanonicalValue;
+constexpr jr::AdjacentlyTaggedSpec kValue{"adjacently tagged enum CanonicalValue", kCanonicalValueKinds, 0b1};
+
+// Typed values nest; a tree parsed from text is at most as deep as the parser
+// allows, and a tree built by other means is stopped here.
+constexpr std::size_t kMaxValueDepth = 256;
+
+Status read_value_at(Reader& r, const Json& value, bool held_back, std::size_t depth, Value& out);
+
+Status read_variant_content(Reader& r, const Json& content, bool held_back, std::size_t depth, Value::Variant& out) {
+    if (!content.is_object()) return r.invalid_type(content, "struct variant CanonicalValue::Variant");
+    bool has_alternative = false;
+    bool has_value = false;
+    for (const auto& [key, member] : content.get_ref<const Json::object_t&>()) {
+        if (key == "alternative") {
+            if (has_alternative) return r.duplicate_field(content, key);
+            has_alternative = true;
+            if (Status s = jr::read_string(r, member, out.alternative); !s.ok()) return s;
+        } else if (key == "value") {
+            if (has_value) return r.duplicate_field(content, key);
+            has_value = true;
+            out.value = std::make_unique<Value>();
+            if (Status s = read_value_at(r, member, held_back, depth + 1, *out.value); !s.ok()) return s;
+        }
+    }
+    if (!has_alternative) return r.missing_field(content, "alternative");
+    if (!has_value) return r.missing_field(content, "value");
+    return {};
+}
+
+// The content of kind `kind`; `content` is null for a null value without one.
+Status read_value_content(Reader& r, std::size_t kind, const Json* content, bool held_back, std::size_t depth,
+                          Value& out) {
+    switch (kind) {
+        case 0:
+            if (content != nullptr && !content->is_null())
+                return r.invalid_type(*content, "unit variant CanonicalValue::Null");
+            out.value.emplace<Value::Null>();
+            return {};
+        case 1:
+            return jr::read_bool(r, *content, out.value.emplace<Value::Bool>().value);
+        case 2:
+            return jr::read_i64(r, *content, out.value.emplace<Value::Integer>().value);
+        case 3:
+            return jr::read_u64(r, *content, out.value.emplace<Value::Unsigned>().value);
+        case 4:
+            return jr::read_f64(r, *content, out.value.emplace<Value::Float>().value);
+        case 5:
+            return jr::read_string(r, *content, out.value.emplace<Value::String>().value);
+        case 6:
+            return jr::read_list<jr::read_u8>(r, *content, out.value.emplace<Value::Bytes>().value);
+        case 7: {
+            if (!content->is_array()) return r.invalid_type(*content, "a sequence");
+            auto& items = out.value.emplace<Value::Sequence>().items;
+            items.reserve(content->size());
+            for (const Json& item : *content) {
+                if (Status s = read_value_at(r, item, held_back, depth + 1, items.emplace_back()); !s.ok()) return s;
+            }
+            return {};
+        }
+        case 8: {
+            if (!content->is_object()) return r.invalid_type(*content, "a map");
+            auto& fields = out.value.emplace<Value::Record>().fields;
+            for (const auto& [name, member] : content->get_ref<const Json::object_t&>()) {
+                Value field;
+                if (Status s = read_value_at(r, member, held_back, depth + 1, field); !s.ok()) return s;
+                fields.insert_or_assign(name, std::move(field));
+            }
+            return {};
+        }
+        case 9:
+            return jr::read_string(r, *content, out.value.emplace<Value::EnumVariant>().name);
+        default:
+            return read_variant_content(r, *content, held_back, depth, out.value.emplace<Value::Variant>());
+    }
+}
+
+Status read_value_at(Reader& r, const Json& value, bool held_back, std::size_t depth, Value& out) {
+    if (depth > kMaxValueDepth) return r.fail(value, "recursion limit exceeded");
+    return jr::read_adjacently_tagged(r, value, kValue, held_back,
+                                      [&](std::size_t kind, const Json* content, bool inner) -> Status {
+                                          return read_value_content(r, kind, content, inner, depth, out);
+                                      });
+}
+
+constexpr std::array kConstantFields{
+    jr::required<&CanonicalConstant::element, read_element_ref>("element"),
+    jr::required<&CanonicalConstant::constant_id, jr::read_string>("constant_id"),
+    jr::required<&CanonicalConstant::type_reference, read_type_reference_index>("type_reference"),
+    jr::required<&CanonicalConstant::value, read_typed_value>("value"),
+};
+constexpr jr::RecordSpec<CanonicalConstant> kConstant{"struct CanonicalConstant", kConstantFields};
+
 // --- Records whose fields the builder does not make yet ------------------------
 
 // A record of a collection that this build cannot read yet: any entry fails,
@@ -148,23 +354,24 @@ constexpr jr::RecordSpec<CompilationMetadata> kCompilation{"struct CompilationMe
 using M = CanonicalSystemModel;
 constexpr std::array kModelFields{
     jr::required<&M::type, jr::read_string>("type"),
-    jr::required<&M::elements, jr::read_list<read_element>>("elements"),
+    jr::list<&M::elements, read_element>("elements", jr::FieldRule::required),
     jr::required<&M::elements_by_id, read_element_id_index>("elements_by_id"),
-    jr::defaults_empty<&M::versions, jr::read_list<read_element_version>>("versions"),
-    jr::defaults_empty<&M::relationships, jr::read_list<read_relationship>>("relationships"),
-    jr::defaults_empty<&M::type_references, jr::read_list<read_type_reference>>("type_references"),
-    jr::defaults_empty<&M::function_contracts, jr::read_list<read_function_contract>>("function_contracts"),
-    jr::defaults_empty<&M::interfaces, jr::read_list<read_interface>>("interfaces"),
-    jr::defaults_empty<&M::packages, jr::read_list<read_package>>("packages"),
-    jr::defaults_empty<&M::deployments, jr::read_list<read_deployment>>("deployments"),
-    jr::defaults_empty<&M::type_definitions, jr::read_list<read_type_definition>>("type_definitions"),
-    jr::defaults_empty<&M::constants, jr::read_list<read_constant>>("constants"),
-    jr::defaults_empty<&M::configurations, jr::read_list<read_configuration>>("configurations"),
-    jr::defaults_empty<&M::requirements, jr::read_list<read_requirement>>("requirements"),
-    jr::defaults_empty<&M::requirement_coverage, jr::read_list<read_requirement_coverage>>("requirement_coverage"),
+    jr::list<&M::versions, read_element_version>("versions", jr::FieldRule::defaults_empty),
+    jr::list<&M::relationships, read_relationship>("relationships", jr::FieldRule::defaults_empty),
+    jr::list<&M::type_references, read_type_reference>("type_references", jr::FieldRule::defaults_empty),
+    jr::list<&M::function_contracts, read_function_contract>("function_contracts", jr::FieldRule::defaults_empty),
+    jr::list<&M::interfaces, read_interface>("interfaces", jr::FieldRule::defaults_empty),
+    jr::list<&M::packages, read_package>("packages", jr::FieldRule::defaults_empty),
+    jr::list<&M::deployments, read_deployment>("deployments", jr::FieldRule::defaults_empty),
+    jr::list<&M::type_definitions, read_type_definition>("type_definitions", jr::FieldRule::defaults_empty),
+    jr::list<&M::constants, read_constant>("constants", jr::FieldRule::defaults_empty),
+    jr::list<&M::configurations, read_configuration>("configurations", jr::FieldRule::defaults_empty),
+    jr::list<&M::requirements, read_requirement>("requirements", jr::FieldRule::defaults_empty),
+    jr::list<&M::requirement_coverage, read_requirement_coverage>("requirement_coverage",
+                                                                  jr::FieldRule::defaults_empty),
     jr::required<&M::dependency_graph, read_dependency_graph>("dependency_graph"),
-    jr::defaults_empty<&M::constraints, jr::read_list<read_constraint>>("constraints"),
-    jr::defaults_empty<&M::tests, jr::read_list<read_test>>("tests"),
+    jr::list<&M::constraints, read_constraint>("constraints", jr::FieldRule::defaults_empty),
+    jr::list<&M::tests, read_test>("tests", jr::FieldRule::defaults_empty),
 };
 constexpr jr::RecordSpec<CanonicalSystemModel> kModel{"struct CanonicalSystemModel", kModelFields};
 
@@ -232,8 +439,72 @@ Status read_element_id_index(Reader& r, const Json& value, ElementIdIndex& out) 
     return {};
 }
 
-Status read_type_reference(Reader& r, const Json& value, ResolvedTypeReference&) {
-    return not_readable(r, value, "struct ResolvedTypeReference");
+Status read_type_reference_index(Reader& r, const Json& value, TypeReferenceIndex& out) {
+    std::uint64_t index = 0;
+    if (Status s = jr::read_usize(r, value, index); !s.ok()) return s;
+    out = static_cast<TypeReferenceIndex>(index);
+    return {};
+}
+
+Status read_type_target(Reader& r, const Json& value, ResolvedTypeTarget& out) {
+    std::size_t kind = 0;
+    jr::VariantContent content;
+    if (Status s = jr::read_internally_tagged(r, value, kTarget, kind, content); !s.ok()) return s;
+    if (kind == 0) return read_alternative<0>(r, content, kPrimitiveTarget, out.value);
+    return read_alternative<1>(r, content, kNamedTarget, out.value);
+}
+
+Status read_type_reference(Reader& r, const Json& value, ResolvedTypeReference& out) {
+    return jr::read_record(r, value, kTypeReference, out);
+}
+
+Status read_record_field(Reader& r, const Json& value, CanonicalRecordField& out) {
+    return jr::read_record(r, value, kRecordField, out);
+}
+
+Status read_enum_variant(Reader& r, const Json& value, CanonicalEnumVariant& out) {
+    return jr::read_record(r, value, kEnumVariant, out);
+}
+
+Status read_type_alternative(Reader& r, const Json& value, CanonicalTypeAlternative& out) {
+    return jr::read_record(r, value, kTypeAlternative, out);
+}
+
+Status read_type_definition_body(Reader& r, const Json& value, CanonicalTypeDefinitionBody& out) {
+    std::size_t kind = 0;
+    jr::VariantContent content;
+    if (Status s = jr::read_internally_tagged(r, value, kBody, kind, content); !s.ok()) return s;
+    switch (kind) {
+        case 0:
+            return read_alternative<0>(r, content, kRecordBody, out.value);
+        case 1:
+            return read_alternative<1>(r, content, kEnumBody, out.value);
+        case 2:
+            return read_alternative<2>(r, content, kSequenceBody, out.value);
+        case 3:
+            return read_alternative<3>(r, content, kArrayBody, out.value);
+        case 4:
+            return read_alternative<4>(r, content, kOptionBody, out.value);
+        case 5:
+            return read_alternative<5>(r, content, kVariantBody, out.value);
+        case 6:
+            return read_alternative<6>(r, content, kAliasBody, out.value);
+        default:
+            out.value.emplace<Body::Opaque>();
+            return jr::read_unit_variant_content(r, content);
+    }
+}
+
+Status read_type_definition(Reader& r, const Json& value, CanonicalTypeDefinition& out) {
+    return jr::read_record(r, value, kTypeDefinition, out);
+}
+
+Status read_typed_value(Reader& r, const Json& value, CanonicalValue& out) {
+    return read_value_at(r, value, false, 0, out);
+}
+
+Status read_constant(Reader& r, const Json& value, CanonicalConstant& out) {
+    return jr::read_record(r, value, kConstant, out);
 }
 
 Status read_function_contract(Reader& r, const Json& value, CanonicalFunctionContract&) {
@@ -250,14 +521,6 @@ Status read_package(Reader& r, const Json& value, CanonicalPackage&) {
 
 Status read_deployment(Reader& r, const Json& value, CanonicalDeployment&) {
     return not_readable(r, value, "struct CanonicalDeployment");
-}
-
-Status read_type_definition(Reader& r, const Json& value, CanonicalTypeDefinition&) {
-    return not_readable(r, value, "struct CanonicalTypeDefinition");
-}
-
-Status read_constant(Reader& r, const Json& value, CanonicalConstant&) {
-    return not_readable(r, value, "struct CanonicalConstant");
 }
 
 Status read_configuration(Reader& r, const Json& value, CanonicalConfiguration&) {
@@ -301,6 +564,11 @@ Status read_model_document(Reader& r, const Json& value, CanonicalSystemModel& o
 }
 
 Status read_build(Reader& r, const Json& value, CanonicalBuild& out) { return jr::read_record(r, value, kBuild, out); }
+
+namespace detail {
+const jr::RecordSpec<CanonicalSystemModel>& model_document_spec() { return kModel; }
+const jr::RecordSpec<CanonicalBuild>& build_spec() { return kBuild; }
+}  // namespace detail
 
 Result<CanonicalSystemModel> model_document_from_json(const Json& value) {
     return jr::read_value<read_model_document>(value);

@@ -37,6 +37,22 @@ Status read_element_version(Reader& r, const Json& value, CanonicalElementVersio
 // The id index: an object from element id to element reference ("a map").
 Status read_element_id_index(Reader& r, const Json& value, ElementIdIndex& out);
 
+// A type-reference index: a position in "type_references" ("usize" in errors).
+Status read_type_reference_index(Reader& r, const Json& value, TypeReferenceIndex& out);
+
+// Type information. The two unions are tagged by "kind", which may stand
+// anywhere in the object; the array form is [kind, the variant's values...].
+Status read_type_target(Reader& r, const Json& value, ResolvedTypeTarget& out);
+Status read_record_field(Reader& r, const Json& value, CanonicalRecordField& out);
+Status read_enum_variant(Reader& r, const Json& value, CanonicalEnumVariant& out);
+Status read_type_alternative(Reader& r, const Json& value, CanonicalTypeAlternative& out);
+Status read_type_definition_body(Reader& r, const Json& value, CanonicalTypeDefinitionBody& out);
+// A typed value: {"kind": k, "value": content} with the two members in either
+// order, or [k, content]. A value read with its content before its kind reads
+// the values nested in that content by wider rules (a kind may be its number
+// in the array form, and {"k": {}} a kind in the object form).
+Status read_typed_value(Reader& r, const Json& value, CanonicalValue& out);
+
 // One reader per entry of the derived collections.
 Status read_type_reference(Reader& r, const Json& value, ResolvedTypeReference& out);
 Status read_function_contract(Reader& r, const Json& value, CanonicalFunctionContract& out);

@@ -7,32 +7,13 @@
 
 #include "model/model_json.hpp"
 #include "model/model_json_detail.hpp"
+#include "model/model_json_kinds.hpp"
+#include "support/overloaded.hpp"
 
 namespace vf::model {
 
 using detail::write_list;
 using detail::write_type_reference;
-
-namespace {
-
-// The "kind" spellings of the definition body, in the order of its alternatives.
-constexpr std::array<std::string_view, 8> kBodyKinds = {
-    "record", "enum", "sequence", "array", "option", "variant", "alias", "opaque",
-};
-static_assert(kBodyKinds.size() == std::variant_size_v<decltype(CanonicalTypeDefinitionBody::value)>);
-
-// The "kind" spellings of typed values, in the order of their alternatives.
-constexpr std::array<std::string_view, 11> kValueKinds = {
-    "null", "bool", "integer", "unsigned", "float", "string", "bytes", "sequence", "record", "enum_variant", "variant",
-};
-static_assert(kValueKinds.size() == std::variant_size_v<decltype(CanonicalValue::value)>);
-
-template <class... Ts>
-struct Overloaded : Ts... {
-    using Ts::operator()...;
-};
-
-}  // namespace
 
 void write_json(JsonWriter& w, const ResolvedTypeTarget& target) {
     w.begin_object();
@@ -90,7 +71,7 @@ void write_json(JsonWriter& w, const CanonicalTypeAlternative& alternative) {
 void write_json(JsonWriter& w, const CanonicalTypeDefinitionBody& body) {
     using Body = CanonicalTypeDefinitionBody;
     w.begin_object();
-    w.member("kind", kBodyKinds[body.value.index()]);
+    w.member("kind", kTypeDefinitionBodyKinds[body.value.index()]);
     std::visit(
         Overloaded{
             [&](const Body::Record& record) { write_list(w, "fields", record.fields); },
@@ -158,7 +139,7 @@ void write_json(JsonWriter& w, const CanonicalValue& value) {
         }
         const V& current = *item.value;
         w.begin_object();
-        w.member("kind", kValueKinds[current.value.index()]);
+        w.member("kind", kCanonicalValueKinds[current.value.index()]);
         std::visit(Overloaded{
                        [&](const V::Null&) { w.end_object(); },
                        [&](const V::Bool& b) { w.key("value").boolean(b.value).end_object(); },

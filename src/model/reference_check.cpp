@@ -3,7 +3,10 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
+
+#include "support/overloaded.hpp"
 
 namespace vf::model {
 
@@ -28,7 +31,16 @@ struct Place {
     std::size_t index = kNone;  // the entry of the collection
     std::string_view field;     // the member of the entry
     std::size_t item = kNone;   // the position inside a list member
+    std::string_view tail;      // the member of that list item
     std::string_view key;       // the member of an object collection
+
+    // The member `tail_` of item `item_` of the list member.
+    Place at(std::size_t item_, std::string_view tail_ = {}) const {
+        Place place = *this;
+        place.item = item_;
+        place.tail = tail_;
+        return place;
+    }
 
     std::string text() const {
         std::string out(collection);
@@ -38,6 +50,10 @@ struct Place {
             out += field;
         }
         if (item != kNone) out += '[' + std::to_string(item) + ']';
+        if (!tail.empty()) {
+            out += '.';
+            out += tail;
+        }
         if (!key.empty()) {
             out += " member '";
             out += key;
@@ -58,10 +74,9 @@ public:
                      " lies outside the model's " + count(elements_, "element", "elements"));
     }
 
-    Status elements(const std::vector<ElementRef>& refs, Place place) const {
+    Status elements(const std::vector<ElementRef>& refs, const Place& place) const {
         for (std::size_t i = 0; i < refs.size(); ++i) {
-            place.item = i;
-            if (Status s = element(refs[i], place); !s.ok()) return s;
+            if (Status s = element(refs[i], place.at(i)); !s.ok()) return s;
         }
         return {};
     }
@@ -102,6 +117,57 @@ Status check_relationships(const Checker& c, const std::vector<CanonicalRelation
     for (std::size_t i = 0; i < relationships.size(); ++i) {
         if (Status s = c.element(relationships[i].subject, {"relationships", i, "subject"}); !s.ok()) return s;
         if (Status s = c.element(relationships[i].object, {"relationships", i, "object"}); !s.ok()) return s;
+    }
+    return {};
+}
+
+Status check_type_references(const Checker& c, const std::vector<ResolvedTypeReference>& references) {
+    for (std::size_t i = 0; i < references.size(); ++i) {
+        if (Status s = c.element(references[i].owner, {"type_references", i, "owner"}); !s.ok()) return s;
+        if (const auto* named = std::get_if<ResolvedTypeTarget::Named>(&references[i].target.value)) {
+            if (Status s = c.element(named->element, {"type_references", i, "target.element"}); !s.ok()) return s;
+        }
+    }
+    return {};
+}
+
+Status check_type_definitions(const Checker& c, const std::vector<CanonicalTypeDefinition>& definitions) {
+    using Body = CanonicalTypeDefinitionBody;
+    for (std::size_t i = 0; i < definitions.size(); ++i) {
+        if (Status s = c.element(definitions[i].element, {"type_definitions", i, "element"}); !s.ok()) return s;
+        const auto type_reference = [&](TypeReferenceIndex index, std::string_view field) {
+            return c.type_reference(index, {"type_definitions", i, field});
+        };
+        const auto members = [&](const auto& list, std::string_view field) -> Status {
+            for (std::size_t j = 0; j < list.size(); ++j) {
+                const Place place = Place("type_definitions", i, field).at(j, "type_reference");
+                if (Status s = c.type_reference(list[j].type_reference, place); !s.ok()) return s;
+            }
+            return {};
+        };
+        Status s =
+            std::visit(Overloaded{
+                           [&](const Body::Record& b) { return members(b.fields, "body.fields"); },
+                           [&](const Body::Enum&) { return Status{}; },
+                           [&](const Body::Sequence& b) { return type_reference(b.element_type, "body.element_type"); },
+                           [&](const Body::Array& b) { return type_reference(b.element_type, "body.element_type"); },
+                           [&](const Body::Option& b) { return type_reference(b.element_type, "body.element_type"); },
+                           [&](const Body::Variant& b) { return members(b.alternatives, "body.alternatives"); },
+                           [&](const Body::Alias& b) { return type_reference(b.target, "body.target"); },
+                           [&](const Body::Opaque&) { return Status{}; },
+                       },
+                       definitions[i].body.value);
+        if (!s.ok()) return s;
+    }
+    return {};
+}
+
+Status check_constants(const Checker& c, const std::vector<CanonicalConstant>& constants) {
+    for (std::size_t i = 0; i < constants.size(); ++i) {
+        if (Status s = c.element(constants[i].element, {"constants", i, "element"}); !s.ok()) return s;
+        if (Status s = c.type_reference(constants[i].type_reference, {"constants", i, "type_reference"}); !s.ok()) {
+            return s;
+        }
     }
     return {};
 }
@@ -149,6 +215,9 @@ Status check_references(const CanonicalSystemModel& model) {
     if (Status s = check_id_index(c, model.elements_by_id); !s.ok()) return s;
     if (Status s = check_versions(c, model.versions); !s.ok()) return s;
     if (Status s = check_relationships(c, model.relationships); !s.ok()) return s;
+    if (Status s = check_type_references(c, model.type_references); !s.ok()) return s;
+    if (Status s = check_type_definitions(c, model.type_definitions); !s.ok()) return s;
+    if (Status s = check_constants(c, model.constants); !s.ok()) return s;
     if (Status s = check_requirement_coverage(c, model.requirement_coverage); !s.ok()) return s;
     if (Status s = check_dependency_graph(c, model.dependency_graph); !s.ok()) return s;
     return {};

@@ -182,6 +182,10 @@ public:
         : begin_(text.data()), p_(text.data()), end_(text.data() + text.size()), max_depth_(options.max_depth) {}
 
     Status run(Json& out);
+    // Parses the one value starting at `offset` (after white space), allowing
+    // `max_depth` nested containers, and sets `offset` just after it; the text
+    // after the value is not looked at.
+    Status run_value(std::size_t& offset, std::size_t max_depth, Json& out);
 
     // One step from a container to a child: an array index or a member key.
     struct Step {
@@ -250,6 +254,7 @@ private:
     std::size_t max_depth_;
     std::vector<Frame> frames_;
     std::size_t depth_ = 0;
+    bool whole_text_ = true;  // the value must be followed by nothing but white space
     Error error_;
 };
 
@@ -540,6 +545,7 @@ Status Parser::run(Json& out) {
         // the slot of the next value.
         for (;;) {
             if (depth_ == 0) {
+                if (!whole_text_) return {};
                 skip_ws();
                 if (p_ != end_) return error_here(kTrailingCharacters);
                 return {};
@@ -564,6 +570,16 @@ Status Parser::run(Json& out) {
             break;
         }
     }
+}
+
+Status Parser::run_value(std::size_t& offset, std::size_t max_depth, Json& out) {
+    p_ = begin_ + std::min(offset, static_cast<std::size_t>(end_ - begin_));
+    max_depth_ = max_depth;
+    depth_ = 0;
+    whole_text_ = false;
+    Status status = run(out);
+    offset = static_cast<std::size_t>(p_ - begin_);
+    return status;
 }
 
 bool Parser::skip_string() {
@@ -716,6 +732,22 @@ Status parse_json(std::string_view text, Json& out, JsonPositions* positions, co
     }
     if (positions != nullptr) *positions = JsonPositions(text, out);
     return status;
+}
+
+struct JsonValueParser::Impl {
+    Impl(std::string_view text, const JsonParseOptions& options) : parser(text, options), max_depth(options.max_depth) {}
+    Parser parser;
+    std::size_t max_depth;
+};
+
+JsonValueParser::JsonValueParser(std::string_view text, const JsonParseOptions& options)
+    : impl_(std::make_unique<Impl>(text, options)) {}
+
+JsonValueParser::~JsonValueParser() = default;
+
+Status JsonValueParser::parse(std::size_t& offset, std::size_t depth, Json& out) {
+    if (depth > impl_->max_depth) return Error(std::string(kRecursionLimit));
+    return impl_->parser.run_value(offset, impl_->max_depth - depth, out);
 }
 
 Result<Json> parse_json(std::string_view text, const JsonParseOptions& options) {

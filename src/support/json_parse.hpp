@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -64,5 +65,26 @@ Result<Json> parse_json(std::string_view text, const JsonParseOptions& options =
 // the values of `out`; keep `text` alive and `out` in place while it is in use.
 Status parse_json(std::string_view text, Json& out, JsonPositions* positions,
                   const JsonParseOptions& options = {});
+
+// Parses single values of one text, one call per value, for readers that walk
+// a large document piece by piece instead of holding its whole tree. Each call
+// parses the value starting at `offset` (after white space) exactly as
+// parse_json would parse it in its place, with the same errors and positions;
+// the value lies inside `depth` containers of the text, so it may nest
+// max_depth - depth deep. On success `offset` is just after the value; what
+// follows is not looked at. The parser's working memory is kept between calls.
+class JsonValueParser {
+public:
+    explicit JsonValueParser(std::string_view text, const JsonParseOptions& options = {});
+    ~JsonValueParser();
+    JsonValueParser(const JsonValueParser&) = delete;
+    JsonValueParser& operator=(const JsonValueParser&) = delete;
+
+    Status parse(std::size_t& offset, std::size_t depth, Json& out);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
 
 }  // namespace vf

@@ -207,12 +207,16 @@ using member_record_t = typename member_traits<decltype(Member)>::record;
 }  // namespace detail
 
 // One field of a record: its key, its missing-member rule and the reader of its
-// value. Made by required / optional / defaults_empty below.
+// value. Made by required / optional / defaults_empty / list below.
 struct FieldDef {
     std::string_view name;
     FieldRule rule;
     Status (*read)(Reader&, const Json&, void* record);
     const void* record_tag;  // the record type the field belongs to
+    // For a list field made by `list`: empties the list, and appends one item
+    // read from an element; lets a reader take a long list element by element.
+    void (*clear_items)(void* record) = nullptr;
+    Status (*append_item)(Reader&, const Json& element, void* record) = nullptr;
 };
 
 namespace detail {
@@ -221,7 +225,7 @@ constexpr FieldDef field(std::string_view name, FieldRule rule) {
     using R = member_record_t<Member>;
     return {name, rule,
             [](Reader& r, const Json& v, void* out) -> Status { return Read(r, v, static_cast<R*>(out)->*Member); },
-            &kRecordTag<R>};
+            &kRecordTag<R>, nullptr, nullptr};
 }
 }  // namespace detail
 
@@ -231,21 +235,41 @@ constexpr FieldDef required(std::string_view name) {
     return detail::field<Member, Read>(name, FieldRule::required);
 }
 
-// An optional field held in a std::optional member; Read reads a present value.
+// An optional field held in a std::optional member; Read reads a present value
+// (into the member's emplaced value, or into the std::optional itself when
+// that is what Read produces, for a value type without a default).
 template <auto Member, auto Read>
 constexpr FieldDef optional(std::string_view name) {
     using R = detail::member_record_t<Member>;
-    return {name, FieldRule::optional,
-            [](Reader& r, const Json& v, void* out) -> Status {
-                return Read(r, v, (static_cast<R*>(out)->*Member).emplace());
-            },
-            &detail::kRecordTag<R>};
+    using M = typename detail::member_traits<decltype(Member)>::value;
+    if constexpr (std::is_same_v<read_value_t<Read>, M>) {
+        return detail::field<Member, Read>(name, FieldRule::optional);
+    } else {
+        return {name, FieldRule::optional,
+                [](Reader& r, const Json& v, void* out) -> Status {
+                    return Read(r, v, (static_cast<R*>(out)->*Member).emplace());
+                },
+                &detail::kRecordTag<R>, nullptr, nullptr};
+    }
 }
 
 // A list or index field that reads as empty when missing.
 template <auto Member, auto Read>
 constexpr FieldDef defaults_empty(std::string_view name) {
     return detail::field<Member, Read>(name, FieldRule::defaults_empty);
+}
+
+// A list field (a std::vector member) whose items ReadItem reads: a JSON array
+// read as read_list<ReadItem>, which can also be read item by item.
+template <auto Member, auto ReadItem>
+constexpr FieldDef list(std::string_view name, FieldRule rule) {
+    using R = detail::member_record_t<Member>;
+    FieldDef def = detail::field<Member, read_list<ReadItem>>(name, rule);
+    def.clear_items = [](void* out) { (static_cast<R*>(out)->*Member).clear(); };
+    def.append_item = [](Reader& r, const Json& v, void* out) -> Status {
+        return ReadItem(r, v, (static_cast<R*>(out)->*Member).emplace_back());
+    };
+    return def;
 }
 
 // A record's reading declaration: its expecting text ("struct SourceSpan", or

@@ -331,6 +331,243 @@ TEST(ModelJsonRead, PrimitiveTypes) {
     EXPECT_EQ(read_error<read_primitive_spelling>(R"(["bool"])"), "invalid type: sequence, expected string or map");
 }
 
+// --- Type references, type definitions, typed values and constants ----------------------
+
+TEST(ModelJsonRead, TypeRecordsReadBackAsWritten) {
+    struct Case {
+        std::string text;
+        std::string (*reread)(std::string_view);
+    };
+    const Case cases[] = {
+        {R"({"owner": 2, "owner_id": "o", "path": "fields[0].type", "textual": "u32",
+            "target": {"kind": "primitive", "primitive": "u32"}})",
+         reread<read_type_reference>},
+        {R"({"owner": 2, "owner_id": "o", "path": "type", "textual": "Order", "target": {"kind": "named", "element": 7}})",
+         reread<read_type_reference>},
+        {R"({"element": 1, "type_id": "T", "body": {"kind": "record", "fields": []}})", reread<read_type_definition>},
+        {R"({"element": 1, "type_id": "T", "body": {"kind": "record", "fields": [
+            {"name": "a", "type_reference": 0, "optional": false},
+            {"name": "b", "type_reference": 1, "optional": true, "default": {"z": [1, "x"], "a": false}}]}})",
+         reread<read_type_definition>},
+        {R"({"element": 1, "type_id": "E", "body": {"kind": "enum", "variants": [{"name": "a"}, {"name": "b", "value": -1}],
+            "underlying": "i32"}})",
+         reread<read_type_definition>},
+        {R"({"element": 1, "type_id": "E", "body": {"kind": "enum", "variants": []}})", reread<read_type_definition>},
+        {R"({"element": 1, "type_id": "S", "body": {"kind": "sequence", "element_type": 3}})",
+         reread<read_type_definition>},
+        {R"({"element": 1, "type_id": "A", "body": {"kind": "array", "element_type": 3, "length": 18446744073709551615}})",
+         reread<read_type_definition>},
+        {R"({"element": 1, "type_id": "O", "body": {"kind": "option", "element_type": 0}})",
+         reread<read_type_definition>},
+        {R"({"element": 1, "type_id": "V", "body": {"kind": "variant", "alternatives": [{"name": "x", "type_reference": 4}]}})",
+         reread<read_type_definition>},
+        {R"({"element": 1, "type_id": "L", "body": {"kind": "alias", "target": 2}})", reread<read_type_definition>},
+        {R"({"element": 1, "type_id": "Q", "body": {"kind": "opaque"}})", reread<read_type_definition>},
+        {R"({"element": 0, "constant_id": "c", "type_reference": 5, "value": {"kind": "variant", "value": {
+            "alternative": "pair", "value": {"kind": "record", "value": {
+              "a": {"kind": "bool", "value": true}, "b": {"kind": "unsigned", "value": 8},
+              "c": {"kind": "sequence", "value": [{"kind": "null"}, {"kind": "float", "value": 1e300},
+                {"kind": "bytes", "value": [0, 255]}, {"kind": "bytes", "value": []}, {"kind": "string", "value": "s"},
+                {"kind": "enum_variant", "value": "Red"}, {"kind": "integer", "value": -9223372036854775808},
+                {"kind": "record", "value": {}}]}}}}}})",
+         reread<read_constant>},
+    };
+    for (const auto& c : cases) EXPECT_EQ(c.reread(c.text), pretty(c.text)) << c.text;
+}
+
+TEST(ModelJsonRead, TypeRecordsEquivalentForms) {
+    struct Case {
+        std::string text;
+        std::string written;
+        std::string (*reread)(std::string_view);
+    };
+    const Case cases[] = {
+        // "kind" anywhere in the object; unknown members skipped.
+        {R"({"primitive": "u8", "x": 1, "kind": "primitive"})", R"({"kind": "primitive", "primitive": "u8"})",
+         reread<read_type_target>},
+        {R"(["named", 4])", R"({"kind": "named", "element": 4})", reread<read_type_target>},
+        {R"({"kind": "primitive", "primitive": {"bool": null}})", R"({"kind": "primitive", "primitive": "bool"})",
+         reread<read_type_target>},
+        {R"({"kind": "primitive", "primitive": {"bool": {}}})", R"({"kind": "primitive", "primitive": "bool"})",
+         reread<read_type_target>},
+        {R"({"fields": [], "kind": "opaque"})", R"({"kind": "opaque"})", reread<read_type_definition_body>},
+        {R"(["opaque"])", R"({"kind": "opaque"})", reread<read_type_definition_body>},
+        {R"(["array", 3, 2])", R"({"kind": "array", "element_type": 3, "length": 2})",
+         reread<read_type_definition_body>},
+        {R"(["enum", [["a", null]], null])", R"({"kind": "enum", "variants": [{"name": "a"}]})",
+         reread<read_type_definition_body>},
+        {R"({"kind": "enum", "variants": [], "underlying": null})", R"({"kind": "enum", "variants": []})",
+         reread<read_type_definition_body>},
+        // A null default reads as no default.
+        {R"({"name": "a", "type_reference": 0, "optional": false, "default": null})",
+         R"({"name": "a", "type_reference": 0, "optional": false})", reread<read_record_field>},
+        {R"(["a", 0, true, 5])", R"({"name": "a", "type_reference": 0, "optional": true, "default": 5})",
+         reread<read_record_field>},
+        {R"({"name": "v", "value": null})", R"({"name": "v"})", reread<read_enum_variant>},
+        // Typed values.
+        {R"({"kind": "null", "value": null})", R"({"kind": "null"})", reread<read_typed_value>},
+        {R"({"value": null, "kind": "null"})", R"({"kind": "null"})", reread<read_typed_value>},
+        {R"(["null", null])", R"({"kind": "null"})", reread<read_typed_value>},
+        {R"({"value": 5, "kind": "integer"})", R"({"kind": "integer", "value": 5})", reread<read_typed_value>},
+        {R"(["integer", 5])", R"({"kind": "integer", "value": 5})", reread<read_typed_value>},
+        {R"({"kind": "float", "value": 2})", R"({"kind": "float", "value": 2.0})", reread<read_typed_value>},
+        {R"({"kind": "unsigned", "value": 18446744073709551615})",
+         R"({"kind": "unsigned", "value": 18446744073709551615})", reread<read_typed_value>},
+        {R"({"kind": {"bool": null}, "value": true, "other": 1})", R"({"kind": "bool", "value": true})",
+         reread<read_typed_value>},
+        {R"({"kind": "record", "value": {"b": {"kind": "bool", "value": true}, "a": ["unsigned", 1]}})",
+         R"({"kind": "record", "value": {"a": {"kind": "unsigned", "value": 1}, "b": {"kind": "bool", "value": true}}})",
+         reread<read_typed_value>},
+        // Inside content read before its kind: numbered kinds and {"k": {}} tags.
+        {R"({"value": [[2, 7]], "kind": "sequence"})",
+         R"({"kind": "sequence", "value": [{"kind": "integer", "value": 7}]})", reread<read_typed_value>},
+        {R"({"value": {"alternative": "x", "value": {"kind": {"bool": {}}, "value": false}}, "kind": "variant"})",
+         R"({"kind": "variant", "value": {"alternative": "x", "value": {"kind": "bool", "value": false}}})",
+         reread<read_typed_value>},
+        {R"({"value": {"f": [10, {"value": [0, null], "alternative": "none"}]}, "kind": "record"})",
+         R"({"kind": "record", "value": {"f": {"kind": "variant", "value": {"alternative": "none", "value": {"kind": "null"}}}}})",
+         reread<read_typed_value>},
+        {R"({"element": 0, "constant_id": "c", "type_reference": 1, "value": ["string", "s"], "note": 1})",
+         R"({"element": 0, "constant_id": "c", "type_reference": 1, "value": {"kind": "string", "value": "s"}})",
+         reread<read_constant>},
+    };
+    for (const auto& c : cases) EXPECT_EQ(c.reread(c.text), pretty(c.written)) << c.text;
+}
+
+TEST(ModelJsonRead, TypeRecordErrors) {
+    struct Case {
+        std::string text;
+        std::string error;
+        std::string (*read_error)(std::string_view);
+    };
+    const std::string bodies =
+        "expected one of `record`, `enum`, `sequence`, `array`, `option`, `variant`, `alias`, "
+        "`opaque`";
+    const std::string values =
+        "expected one of `null`, `bool`, `integer`, `unsigned`, `float`, `string`, `bytes`, "
+        "`sequence`, `record`, `enum_variant`, `variant`";
+    const Case cases[] = {
+        // Unknown variants with two names and with more.
+        {R"({"kind": "Named", "element": 1})", "unknown variant `Named`, expected `primitive` or `named`",
+         read_error<read_type_target>},
+        {R"({"kind": "union", "alternatives": []})", "unknown variant `union`, " + bodies,
+         read_error<read_type_definition_body>},
+        {R"({"kind": "decimal", "value": 1})", "unknown variant `decimal`, " + values, read_error<read_typed_value>},
+        {R"({"value": 1, "kind": "decimal"})", "unknown variant `decimal`, " + values, read_error<read_typed_value>},
+        {R"({"kind": "primitive", "primitive": "U8"})",
+         "unknown variant `U8`, expected one of `bool`, `i8`, `i16`, `i32`, `i64`, `u8`, `u16`, `u32`, `u64`, `f32`, "
+         "`f64`, `string`, `bytes`",
+         read_error<read_type_target>},
+        // Tagged unions.
+        {R"({"element": 1})", "missing field `kind`", read_error<read_type_target>},
+        {R"([])", "missing field `kind`", read_error<read_type_definition_body>},
+        {R"({"kind": 1})", "invalid type: integer `1`, expected variant identifier", read_error<read_type_target>},
+        {R"("u8")", "invalid type: string \"u8\", expected internally tagged enum ResolvedTypeTarget",
+         read_error<read_type_target>},
+        {R"(null)", "invalid type: null, expected internally tagged enum CanonicalTypeDefinitionBody",
+         read_error<read_type_definition_body>},
+        {R"({"kind": "primitive", "primitive": {"bool": 1}})", "invalid type: integer `1`, expected unit",
+         read_error<read_type_target>},
+        {R"({"kind": "named"})", "missing field `element`", read_error<read_type_target>},
+        {R"({"kind": "named", "element": 3.0})", "invalid type: floating point `3.0`, expected usize",
+         read_error<read_type_target>},
+        {R"(["named"])", "invalid length 0, expected struct variant ResolvedTypeTarget::Named with 1 element",
+         read_error<read_type_target>},
+        {R"(["named", 4, 5])", "invalid length 2, expected 1 element in sequence", read_error<read_type_target>},
+        {R"({"kind": "record"})", "missing field `fields`", read_error<read_type_definition_body>},
+        {R"({"kind": "sequence"})", "missing field `element_type`", read_error<read_type_definition_body>},
+        {R"(["array", 2])",
+         "invalid length 1, expected struct variant CanonicalTypeDefinitionBody::Array with 2 elements",
+         read_error<read_type_definition_body>},
+        {R"(["enum", []])",
+         "invalid length 1, expected struct variant CanonicalTypeDefinitionBody::Enum with 2 elements",
+         read_error<read_type_definition_body>},
+        {R"(["opaque", 1])", "invalid length 1, expected 0 elements in sequence",
+         read_error<read_type_definition_body>},
+        {R"({"kind": "alias", "target": -2})", "invalid value: integer `-2`, expected usize",
+         read_error<read_type_definition_body>},
+        // Records.
+        {R"(["a", 0, false])", "invalid length 3, expected struct CanonicalRecordField with 4 elements",
+         read_error<read_record_field>},
+        {R"({"name": "a", "type_reference": 0})", "missing field `optional`", read_error<read_record_field>},
+        {R"({"name": "v", "value": 18446744073709551615})",
+         "invalid value: integer `18446744073709551615`, expected i64", read_error<read_enum_variant>},
+        {R"({"name": "v", "value": 1.5})", "invalid type: floating point `1.5`, expected i64",
+         read_error<read_enum_variant>},
+        {R"(["x"])", "invalid length 1, expected struct CanonicalTypeAlternative with 2 elements",
+         read_error<read_type_alternative>},
+        {R"({"element": 1, "type_id": "T"})", "missing field `body`", read_error<read_type_definition>},
+        {R"([1, "o", "p", "t"])", "invalid length 4, expected struct ResolvedTypeReference with 5 elements",
+         read_error<read_type_reference>},
+        {R"({"element": 1, "type_id": "T", "body": {"kind": "record", "fields": [{"name": 1}]}})",
+         "invalid type: integer `1`, expected a string", read_error<read_type_definition>},
+        {R"([0, "c", 1])", "invalid length 3, expected struct CanonicalConstant with 4 elements",
+         read_error<read_constant>},
+        {R"({"element": 0, "constant_id": "c", "type_reference": 1})", "missing field `value`",
+         read_error<read_constant>},
+        // Typed values.
+        {R"({"kind": "null", "value": 0})", "invalid type: integer `0`, expected unit variant CanonicalValue::Null",
+         read_error<read_typed_value>},
+        {R"({"kind": "integer"})", "missing field `value`", read_error<read_typed_value>},
+        {R"({"value": 5})", "missing field `kind`", read_error<read_typed_value>},
+        {R"({"kind": "unsigned", "value": -1})", "invalid value: integer `-1`, expected u64",
+         read_error<read_typed_value>},
+        {R"({"kind": "integer", "value": 9223372036854775808})",
+         "invalid value: integer `9223372036854775808`, expected i64", read_error<read_typed_value>},
+        {R"({"kind": "integer", "value": 5.0})", "invalid type: floating point `5.0`, expected i64",
+         read_error<read_typed_value>},
+        {R"({"kind": "float", "value": null})", "invalid type: null, expected f64", read_error<read_typed_value>},
+        {R"({"kind": "bool", "value": 1})", "invalid type: integer `1`, expected a boolean",
+         read_error<read_typed_value>},
+        {R"({"kind": "bytes", "value": [256]})", "invalid value: integer `256`, expected u8",
+         read_error<read_typed_value>},
+        {R"({"kind": "bytes", "value": "AAE="})", "invalid type: string \"AAE=\", expected a sequence",
+         read_error<read_typed_value>},
+        {R"({"kind": "sequence", "value": {}})", "invalid type: map, expected a sequence",
+         read_error<read_typed_value>},
+        {R"({"kind": "record", "value": []})", "invalid type: sequence, expected a map", read_error<read_typed_value>},
+        {R"({"kind": "enum_variant", "value": 1})", "invalid type: integer `1`, expected a string",
+         read_error<read_typed_value>},
+        {R"({"kind": ["bool"], "value": true})", "invalid type: sequence, expected string or map",
+         read_error<read_typed_value>},
+        {R"({"kind": {"bool": {}}, "value": true})", "invalid type: map, expected unit", read_error<read_typed_value>},
+        {R"(["null"])", "invalid length 1, expected adjacently tagged enum CanonicalValue",
+         read_error<read_typed_value>},
+        {R"(["integer", 5, 6])", "invalid length 3, expected fewer elements in array", read_error<read_typed_value>},
+        {R"(5)", "invalid type: integer `5`, expected adjacently tagged enum CanonicalValue",
+         read_error<read_typed_value>},
+        {R"({"kind": "sequence", "value": [[2, 7]]})", "invalid type: integer `2`, expected variant identifier",
+         read_error<read_typed_value>},
+        {R"({"value": [[11, 7]], "kind": "sequence"})",
+         "invalid value: integer `11`, expected variant index 0 <= i < 11", read_error<read_typed_value>},
+        {R"({"value": [["integer", 7, 8]], "kind": "sequence"})", "invalid length 3, expected 2 elements in sequence",
+         read_error<read_typed_value>},
+        {R"({"kind": "variant", "value": ["alt", {"kind": "null"}]})",
+         "invalid type: sequence, expected struct variant CanonicalValue::Variant", read_error<read_typed_value>},
+        {R"({"kind": "variant", "value": {"value": {"kind": "null"}}})", "missing field `alternative`",
+         read_error<read_typed_value>},
+        {R"({"kind": "variant", "value": {"alternative": "a"}})", "missing field `value`",
+         read_error<read_typed_value>},
+        {R"({"kind": "variant", "value": {"alternative": "a", "value": {"kind": "integer", "value": "x"}}})",
+         "invalid type: string \"x\", expected i64", read_error<read_typed_value>},
+    };
+    for (const auto& c : cases) EXPECT_EQ(c.read_error(c.text), c.error) << c.text;
+}
+
+TEST(ModelJsonRead, DeeplyNestedTypedValuesStopWithAnError) {
+    // Deeper than any parsed text can be; built directly.
+    Json value = Json::parse(R"({"kind": "null"})");
+    for (int i = 0; i < 300; ++i) {
+        Json outer = Json::object();
+        outer["kind"] = "sequence";
+        outer["value"] = Json::array({std::move(value)});
+        value = std::move(outer);
+    }
+    auto read = jr::read_value<read_typed_value>(value);
+    ASSERT_FALSE(read.ok());
+    EXPECT_EQ(read.error().message(), "recursion limit exceeded");
+}
+
 // --- The two documents ------------------------------------------------------------------
 
 constexpr std::string_view kOneElementModel =
@@ -459,6 +696,30 @@ TEST(ModelJsonRead, ReferencesOutsideTheirListsAreInputErrors) {
          "element reference 4 in dependency_graph.nodes[0].incoming[1] lies outside the model's 2 elements"},
         {R"("elements_by_id": {}, "dependency_graph": {"unused_modules": [1, 2]})",
          "element reference 2 in dependency_graph.unused_modules[1] lies outside the model's 2 elements"},
+        {R"("elements_by_id": {}, "type_references": [[0, "a", "t", "u8", ["primitive", "u8"]], [1, "b", "t", "T", ["named", 1]]], "dependency_graph": {})",
+         ""},
+        {R"("elements_by_id": {}, "type_references": [[0, "a", "t", "T", ["named", 2]]], "dependency_graph": {})",
+         "element reference 2 in type_references[0].target.element lies outside the model's 2 elements"},
+        {R"("elements_by_id": {}, "type_references": [[3, "a", "t", "u8", ["primitive", "u8"]]], "dependency_graph": {})",
+         "element reference 3 in type_references[0].owner lies outside the model's 2 elements"},
+        {R"("elements_by_id": {}, "type_references": [[0, "a", "t", "u8", ["primitive", "u8"]], [1, "b", "t", "T", ["named", 1]]], "type_definitions": [[1, "b", ["record", [["x", 1, false, null], ["y", 2, false, null]]]]],
+            "dependency_graph": {})",
+         "type reference 2 in type_definitions[0].body.fields[1].type_reference lies outside the model's 2 type "
+         "references"},
+        {R"("elements_by_id": {}, "type_definitions": [[1, "b", ["variant", [["x", 0]]]]], "dependency_graph": {})",
+         "type reference 0 in type_definitions[0].body.alternatives[0].type_reference lies outside the model's 0 type "
+         "references"},
+        {R"("elements_by_id": {}, "type_references": [[0, "a", "t", "u8", ["primitive", "u8"]], [1, "b", "t", "T", ["named", 1]]], "type_definitions": [[1, "b", ["option", 1]], [1, "b", ["array", 9, 3]]],
+            "dependency_graph": {})",
+         "type reference 9 in type_definitions[1].body.element_type lies outside the model's 2 type references"},
+        {R"("elements_by_id": {}, "type_references": [[0, "a", "t", "u8", ["primitive", "u8"]], [1, "b", "t", "T", ["named", 1]]], "type_definitions": [[1, "b", ["alias", 2]]], "dependency_graph": {})",
+         "type reference 2 in type_definitions[0].body.target lies outside the model's 2 type references"},
+        {R"("elements_by_id": {}, "type_definitions": [[5, "b", ["opaque"]]], "dependency_graph": {})",
+         "element reference 5 in type_definitions[0].element lies outside the model's 2 elements"},
+        {R"("elements_by_id": {}, "type_references": [[0, "a", "t", "u8", ["primitive", "u8"]], [1, "b", "t", "T", ["named", 1]]], "constants": [[0, "c", 2, ["null", null]]], "dependency_graph": {})",
+         "type reference 2 in constants[0].type_reference lies outside the model's 2 type references"},
+        {R"("elements_by_id": {}, "type_references": [[0, "a", "t", "u8", ["primitive", "u8"]], [1, "b", "t", "T", ["named", 1]]], "constants": [[4, "c", 0, ["null", null]]], "dependency_graph": {})",
+         "element reference 4 in constants[0].element lies outside the model's 2 elements"},
     };
     for (const auto& c : cases) {
         auto model = model_document_from_json(json("{" + head + c.members + "}"));

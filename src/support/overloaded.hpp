@@ -1,0 +1,13 @@
+#pragma once
+
+namespace vf {
+
+// A visitor made of lambdas, one per alternative: std::visit(Overloaded{...}, v).
+template <class... F>
+struct Overloaded : F... {
+    using F::operator()...;
+};
+template <class... F>
+Overloaded(F...) -> Overloaded<F...>;
+
+}  // namespace vf

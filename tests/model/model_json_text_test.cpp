@@ -1,0 +1,163 @@
+#include "model/model_json_text.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "model/model_json.hpp"
+#include "model/model_json_read.hpp"
+#include "support/json_parse.hpp"
+
+namespace vf::model {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string read_file(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::vector<std::string> golden_envelopes() {
+    std::vector<std::string> out;
+    for (const auto& entry : fs::recursive_directory_iterator(VF_FIXTURES_DIR)) {
+        if (entry.path().filename().string().ends_with(".canonical_system_model.json")) {
+            out.push_back(read_file(entry.path()));
+        }
+    }
+    return out;
+}
+
+std::string outcome(const ModelJsonText& read) {
+    switch (read.form) {
+        case ModelJsonText::Form::model_document:
+            return "model document\n" + to_json_text(read.build.model);
+        case ModelJsonText::Form::build_envelope:
+            return "build envelope\n" + to_json_text(read.build);
+        case ModelJsonText::Form::other:
+            break;
+    }
+    return "other";
+}
+
+// What read_model_json_text gives, as text.
+std::string outcome(std::string_view text) {
+    auto read = read_model_json_text(text);
+    if (auto* error = std::get_if<ModelJsonTextError>(&read)) {
+        return (error->stage == ModelJsonTextError::Stage::parse ? "parse error: " : "read error: ") +
+               error->error.message();
+    }
+    return outcome(std::get<ModelJsonText>(read));
+}
+
+// The same judged on the whole tree: parse, look at the tags, read.
+std::string tree_outcome(std::string_view text) {
+    auto tree = parse_json(text);
+    if (!tree) return "parse error: " + tree.error().message();
+    auto tagged = [](const Json& value) {
+        return value.is_object() && value.contains("type") && value["type"] == CanonicalSystemModel::kType;
+    };
+    if (tagged(*tree)) {
+        auto model = model_document_from_json(*tree);
+        return model ? "model document\n" + to_json_text(*model) : "read error: " + model.error().message();
+    }
+    if (tree->is_object() && tree->contains("model") && tagged((*tree)["model"])) {
+        auto build = build_from_json(*tree);
+        return build ? "build envelope\n" + to_json_text(*build) : "read error: " + build.error().message();
+    }
+    return "other";
+}
+
+TEST(ModelJsonText, WrittenDocumentsAreReadRecordByRecord) {
+    const auto envelopes = golden_envelopes();
+    ASSERT_FALSE(envelopes.empty());
+    for (const std::string& envelope : envelopes) {
+        const auto build = build_from_json(*parse_json(envelope));
+        ASSERT_TRUE(build.ok());
+        for (const std::string& text : {envelope, to_json_text(build->model)}) {
+            const auto walked = detail::read_model_json_by_walking(text);
+            ASSERT_TRUE(walked.has_value()) << text.substr(0, 200);
+            EXPECT_EQ(outcome(*walked), tree_outcome(text));
+            EXPECT_EQ(outcome(text), tree_outcome(text));
+        }
+    }
+}
+
+constexpr std::string_view kModel =
+    R"({"type": "vfg_canonical_system_model", "elements": [{"kind": "module", "id": "m"}],
+        "elements_by_id": {"m": 0}, "dependency_graph": {}})";
+
+std::string envelope(std::string_view model, std::string_view extra = {}) {
+    return R"({"model": )" + std::string(model) + R"(, "root_id": "m", "compilation": [null, null, null, null])" +
+           std::string(extra) + "}";
+}
+
+TEST(ModelJsonText, EveryTextReadsAsTheTreeRoadReadsIt) {
+    struct Case {
+        std::string text;
+        bool walked;  // read record by record, without the tree road
+    };
+    const std::string model(kModel);
+    const Case cases[] = {
+        {model, true},
+        {envelope(model), true},
+        {"  \n" + model + " \n", true},
+        {envelope(model, R"(, "note": {"any": [1, 2]})"), true},
+        {R"({"type": "vfg_canonical_system_model", "elements": [], "elements_by_id": {"a": 5, "a": 0},
+            "dependency_graph": {}, "versions": []})",
+         true},
+        // Not laid out as written: the tree road.
+        {R"({"elements": [], "type": "vfg_canonical_system_model", "elements_by_id": {}, "dependency_graph": {}})",
+         false},
+        {"[" + model + "]", false},
+        {"7", false},
+        {R"({"other": 1})", false},
+        {envelope(R"(["vfg_canonical_system_model", [], {}, [], [], [], [], [], [], [], [], [], [], [], [], {}])"),
+         false},
+        // A repeated member keeps its later value.
+        {R"({"type": "vfg_canonical_system_model", "elements": 5, "elements": [], "elements_by_id": {},
+            "dependency_graph": {}})",
+         false},
+        {R"({"type": "vfg_canonical_system_model", "type": "x", "elements": [], "elements_by_id": {},
+            "dependency_graph": {}})",
+         false},
+        {R"({"model": 1, "model": )" + model + R"(, "root_id": "m", "compilation": {}})", false},
+        // Tags decide the form.
+        {R"({"type": "something", "elements": [], "elements_by_id": {}, "dependency_graph": {}})", false},
+        {envelope(R"({"type": "x", "elements": [], "elements_by_id": {}, "dependency_graph": {}})"), false},
+        {envelope(model, R"(, "type": "x")"), false},
+        {envelope(model, R"(, "type": "vfg_canonical_system_model")"), false},
+        // Reading errors.
+        {R"({"type": "vfg_canonical_system_model", "elements": [{"kind": "module", "id": "m"}, {"kind": "x", "id": "n"}],
+            "elements_by_id": {}, "dependency_graph": {}})",
+         false},
+        {R"({"type": "vfg_canonical_system_model", "elements": [], "elements_by_id": {}})", false},
+        {envelope(model).substr(0, envelope(model).size() - 1) + R"(, "root_id": 3})", false},
+        {R"({"model": {"type": "vfg_canonical_system_model", "elements": [], "elements_by_id": {},
+            "dependency_graph": null}, "root_id": "m", "compilation": {}})",
+         false},
+        // Parse errors, also after a reading error.
+        {R"({"type": "vfg_canonical_system_model", "elements": [{"kind": "x", "id": "n"}], "elements_by_id": {},
+            "dependency_graph": {}, "extra": [1,]})",
+         false},
+        {model + "x", false},
+        {model.substr(0, model.size() - 1), false},
+        {R"({"type": "vfg_canonical_system_model", "elements": [], "elements_by_id": {}, "dependency_graph": {}, "x": )" +
+             std::string(200, '[') + std::string(200, ']') + "}",
+         false},
+        {"", false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(outcome(c.text), tree_outcome(c.text)) << c.text;
+        EXPECT_EQ(detail::read_model_json_by_walking(c.text).has_value(), c.walked) << c.text;
+    }
+}
+
+}  // namespace
+}  // namespace vf::model
