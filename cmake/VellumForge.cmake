@@ -14,6 +14,16 @@ if(VF_SANITIZE)
   target_compile_options(vf_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   target_link_options(vf_options INTERFACE -fsanitize=address,undefined)
 endif()
+# Fuzzing build: every library gets libFuzzer's coverage instrumentation and the
+# sanitizers; the fuzz targets themselves link the fuzzer's main (fuzz/).
+if(VF_BUILD_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    message(FATAL_ERROR "VF_BUILD_FUZZ needs clang++ (configure with -DCMAKE_CXX_COMPILER=clang++)")
+  endif()
+  target_compile_options(vf_options INTERFACE
+    -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+  target_link_options(vf_options INTERFACE -fsanitize=address,undefined)
+endif()
 
 # vf_library(<role> SOURCES ... [DEPS ...]) defines vellumforge_<role> from src/<role>.
 function(vf_library role)

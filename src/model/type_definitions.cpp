@@ -41,22 +41,25 @@ public:
         if (word == "array") return wrap(array());
         if (word == "variant" || word == "union") return wrap(variant());
         if (word == "alias") return wrap_as<Body::Alias>(reference("target"));
-        if (word == "opaque") return Body{Body::Opaque{}};
+        if (word == "opaque") return wrap(std::optional<Body::Opaque>(Body::Opaque{}));
         report(ModelMessage::M034_UnknownTypeKind, {element_.id, word});
         return std::nullopt;
     }
 
 private:
+    // The body holding `alternative`, made in place (moving a fresh body
+    // through the optional trips a false maybe-uninitialized warning of the
+    // sanitizer build).
     template <class T>
     static std::optional<Body> wrap(std::optional<T> alternative) {
-        if (!alternative) return std::nullopt;
-        return Body{std::move(*alternative)};
+        std::optional<Body> body;
+        if (alternative) body.emplace().value.template emplace<T>(std::move(*alternative));
+        return body;
     }
 
     template <class T>
     static std::optional<Body> wrap_as(std::optional<TypeReferenceIndex> reference) {
-        if (!reference) return std::nullopt;
-        return Body{T{*reference}};
+        return wrap(reference ? std::optional<T>(T{*reference}) : std::nullopt);
     }
 
     void report(ModelMessage message, std::initializer_list<std::string_view> values) {

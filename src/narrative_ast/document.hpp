@@ -23,7 +23,7 @@ namespace vf::narrative {
 using TextMap = std::map<std::string, std::string>;
 using RenderHints = std::map<std::string, Json>;
 
-struct Node;
+class Node;
 
 // The 1-based source line of a section heading.
 struct SourceRef {

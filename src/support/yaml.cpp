@@ -9,6 +9,7 @@
 #include <limits>
 #include <optional>
 #include <unordered_map>
+#include <utility>
 
 #include "support/json.hpp"
 
@@ -76,6 +77,37 @@ std::string at(std::string message, std::size_t line, std::size_t column) {
     message += " column ";
     message += std::to_string(column);
     return message;
+}
+
+// The 1-based line and column of the byte at `offset`, counted the way libyaml
+// counts: a line feed, a carriage return and the pair of both each end a line;
+// columns count characters.
+std::pair<std::size_t, std::size_t> position_of(std::string_view text, std::size_t offset) {
+    std::size_t line = 1, column = 1;
+    for (std::size_t i = 0; i < offset; ++i) {
+        const char c = text[i];
+        if (c == '\n' || (c == '\r' && (i + 1 >= text.size() || text[i + 1] != '\n'))) {
+            ++line;
+            column = 1;
+        } else if ((static_cast<unsigned char>(c) & 0xC0) != 0x80 && c != '\r') {
+            ++column;
+        }
+    }
+    return {line, column};
+}
+
+// The offset of the first byte that lies beyond kMaxLineBytes in its line.
+std::optional<std::size_t> first_byte_beyond_line_limit(std::string_view text) {
+    std::size_t line_start = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '\n' || c == '\r') {
+            line_start = i + 1;
+        } else if (i - line_start == kMaxLineBytes) {
+            return i;
+        }
+    }
+    return std::nullopt;
 }
 
 // ---------------------------------------------------------------------------
@@ -427,23 +459,17 @@ Error Reader::libyaml_error() const {
     message += parser_.problem != nullptr ? parser_.problem : "unknown YAML error";
     if (parser_.error == YAML_READER_ERROR) {
         // Reader problems carry a byte offset instead of a position.
-        const std::size_t offset = std::min(parser_.problem_offset, text_.size());
-        std::size_t line = 1, column = 1;
-        for (std::size_t i = 0; i < offset; ++i) {
-            const char c = text_[i];
-            if (c == '\n' || (c == '\r' && (i + 1 >= text_.size() || text_[i + 1] != '\n'))) {
-                ++line;
-                column = 1;
-            } else if ((static_cast<unsigned char>(c) & 0xC0) != 0x80 && c != '\r') {
-                ++column;
-            }
-        }
+        const auto [line, column] = position_of(text_, std::min(parser_.problem_offset, text_.size()));
         return Error(at(std::move(message), line, column));
     }
     return error_at(std::move(message), parser_.problem_mark);
 }
 
 Status Reader::run() {
+    if (const auto beyond = first_byte_beyond_line_limit(text_)) {
+        const auto [line, column] = position_of(text_, *beyond);
+        return Error(at("line is longer than the limit of " + std::to_string(kMaxLineBytes) + " bytes", line, column));
+    }
     std::size_t documents = 0;
     for (;;) {
         Event event;

@@ -88,11 +88,13 @@ struct Entry {
 // Limits of one read.
 inline constexpr std::size_t kMaxDepth = 128;
 inline constexpr std::size_t kMaxAliasNodes = 1'000'000;
+// The longest line, in bytes without its line break.
+inline constexpr std::size_t kMaxLineBytes = std::size_t{1} << 20;
 
 // Reads `text` as one YAML document (none gives null; more than one is an
 // error). Errors read "<problem> at line L column C", 1-based and relative to
 // `text`: libyaml's problems (after their context), unknown aliases, the
-// nesting and alias limits, core tags whose text does not fit, and repeated
+// nesting, alias and line length limits, core tags whose text does not fit, and repeated
 // mapping keys, including different keys that become the same JSON member
 // name (1 and '1').
 Result<Value> parse(std::string_view text);

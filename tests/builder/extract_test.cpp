@@ -10,6 +10,7 @@
 
 #include "builder/scan.hpp"
 #include "builder/yaml_json.hpp"
+#include "support/yaml.hpp"
 
 namespace vf::builder {
 namespace {
@@ -281,14 +282,22 @@ TEST(Source, CrlfAndLfGiveTheSameDocument) {
 
 TEST(Source, LongLines) {
     const std::string long_text(10 * 1024 * 1024, 'x');
-    // A 10 MB narrative line and a 10 MB value.
+    // A 10 MB narrative line is not read by the extraction.
     const auto narrative = build_semantics(kHeading + long_text + "\n  system:\n    id: s\n");
     EXPECT_EQ(summarize(narrative), "system@5-6");
-    const auto value = build_semantics(kHeading + "  system:\n    id: " + long_text + "\n");
-    ASSERT_TRUE(value.ok());
-    EXPECT_EQ(value->declarations[0].value["id"].get_ref<const std::string&>().size(), long_text.size());
     const auto standalone = build_standalone(long_text);
     EXPECT_EQ(summarize(standalone), "error: expected VFG declaration header at line 1");
+    // A declaration line may hold 1 MiB without its two-space envelope, not one byte more.
+    const std::string longest(yaml::kMaxLineBytes - std::string("  id: ").size(), 'x');
+    const auto value = build_semantics(kHeading + "  system:\n    id: " + longest + "\n");
+    ASSERT_TRUE(value.ok());
+    EXPECT_EQ(value->declarations[0].value["id"].get_ref<const std::string&>().size(), longest.size());
+    EXPECT_EQ(summarize(build_semantics(kHeading + "  system:\n    id: " + longest + "x\n")),
+              "error: invalid VFG semantic YAML at lines 4-5 <- line is longer than the limit of 1048576 bytes at line "
+              "2 column 1048577");
+    EXPECT_EQ(summarize(build_standalone("system:\n  id: " + long_text + "\n")),
+              "error: invalid VFG semantic YAML at lines 1-2 <- line is longer than the limit of 1048576 bytes at line "
+              "2 column 1048577");
 }
 
 TEST(Source, IdentifierCheckOnBuiltDocuments) {

@@ -41,20 +41,8 @@ Decl rel(std::uint64_t line, const std::string& predicate, const std::string& su
             Json{{"predicate", predicate}, {"subject", subject}, {"object", object}}.dump()};
 }
 
-// The model as the steps leave it, also when the build fails.
-struct Steps {
-    builder::SemanticDocument document;
-    std::unique_ptr<detail::BuildState> state;
-
-    const CanonicalSystemModel& model() const { return state->model; }
-};
-
-std::unique_ptr<Steps> run_steps(const std::vector<Decl>& decls) {
-    auto steps = std::make_unique<Steps>();
-    steps->document = testing::make_document(decls);
-    steps->state = std::make_unique<detail::BuildState>(steps->document);
-    detail::run_build_steps(*steps->state);
-    return steps;
+std::unique_ptr<testing::Steps> run_steps(const std::vector<Decl>& decls) {
+    return std::make_unique<testing::Steps>(decls);
 }
 
 std::vector<std::size_t> indexes(const std::vector<ElementRef>& refs) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "builder/semantic_document.hpp"
+#include "model/build_state.hpp"
 #include "model/builder.hpp"
 #include "model/model_json.hpp"
 
@@ -84,6 +85,18 @@ inline std::vector<ModelDiagnostic> diagnostics_of(const ModelBuildResult& resul
 inline ModelBuildResult build(const std::vector<Decl>& decls) {
     return CanonicalModelBuilder{}.build(make_document(decls));
 }
+
+// The model as the build steps leave it, also when the build fails.
+struct Steps {
+    explicit Steps(const std::vector<Decl>& decls) : document(make_document(decls)), state(document) {
+        detail::run_build_steps(state);
+    }
+
+    const CanonicalSystemModel& model() const { return state.model; }
+
+    builder::SemanticDocument document;
+    detail::BuildState state;
+};
 
 // A named build with the diagnostics it shall report, all of them in order; a
 // case without diagnostics shall build.

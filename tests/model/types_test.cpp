@@ -55,22 +55,6 @@ std::vector<std::string> references_of(const CanonicalSystemModel& model) {
     return out;
 }
 
-// The model steps up to the constants, run directly so that the records of a
-// build that fails for other reasons can be looked at.
-struct TypeSteps {
-    explicit TypeSteps(const std::vector<Decl>& decls) : document(testing::make_document(decls)), state(document) {
-        detail::intake_declarations(state);
-        detail::normalize_relationships(state);
-        detail::collect_type_references(state);
-        detail::validate_direct_type_cycles(state);
-        detail::normalize_type_definitions(state);
-        detail::normalize_constants(state);
-    }
-
-    builder::SemanticDocument document;
-    detail::BuildState state;
-};
-
 Expected at(const char* code, std::string message, std::string element, std::uint64_t line,
             std::uint64_t end_line = 0) {
     return {code, std::move(message), std::move(element), {{line, end_line ? end_line : line}}};
@@ -188,10 +172,10 @@ TEST(TypeReferences, PathsAndTargets) {
 
 TEST(TypeReferences, LookupKeepsTheFirstReferenceOfAPath) {
     // "a.type" as a key and "a" with a nested type give the same path text.
-    const TypeSteps steps(
+    const testing::Steps steps(
         {{"type", 10, 10,
           R"({"id": "V", "kind": "variant", "alternatives": {"a.type": "u8", "a": {"type": "u16"}}})"}});
-    const auto& references = steps.state.model.type_references;
+    const auto& references = steps.model().type_references;
     ASSERT_EQ(references.size(), 2u);
     const detail::TypeReferenceLookup lookup(references);
     EXPECT_EQ(lookup.find(ElementRef{0}, "alternatives.a.type"), 0u);
@@ -367,13 +351,13 @@ TEST(TypeDefinitions, BodiesAreWrittenWithTheirKindFirst) {
 TEST(TypeDefinitions, DefinitionsSkipFaultyEntriesAndFaultyTypes) {
     // Records, enums and variants are made even when entries were skipped; the
     // other bodies are dropped with their type. A cycle does not stop an alias.
-    const TypeSteps steps({
+    const testing::Steps steps({
         {"type", 10, 10, R"({"id": "R", "kind": "record", "fields": [5, {"name": "ok", "type": "u8"}]})"},
         {"type", 11, 11, R"({"id": "S", "kind": "sequence", "element_type": "Nope"})"},
         {"type", 12, 12, R"({"id": "A", "kind": "alias", "target": "A"})"},
         {"type", 13, 13, R"({"id": "E", "kind": "enum", "variants": [5]})"},
     });
-    const auto& definitions = steps.state.model.type_definitions;
+    const auto& definitions = steps.model().type_definitions;
     std::vector<std::string> bodies;
     for (const auto& definition : definitions) bodies.push_back(definition.type_id + " " + one_line(definition.body));
     EXPECT_EQ(bodies, (std::vector<std::string>{

@@ -293,9 +293,12 @@ TEST(Yaml, AliasExpansionLimit) {
 }
 
 TEST(Yaml, LargeInputs) {
-    const std::string big(10 * 1024 * 1024, 'x');
-    const Value v = parse_ok("k: " + big + "\n");
-    EXPECT_EQ(v.as_mapping()[0].value.as_string().size(), big.size());
+    // A 10 MiB scalar over ten lines, each as long as a line may be.
+    const std::string line(kMaxLineBytes - 2, 'x');
+    std::string big = "k: |\n";
+    for (int i = 0; i < 10; ++i) big += "  " + line + "\n";
+    const Value v = parse_ok(big);
+    EXPECT_EQ(v.as_mapping()[0].value.as_string().size(), 10 * (line.size() + 1));
 
     std::string many;
     for (int i = 0; i < 5000; ++i) many += "k" + std::to_string(i) + ": " + std::to_string(i) + "\n";
@@ -306,6 +309,21 @@ TEST(Yaml, LargeInputs) {
     for (int i = 0; i < 5000; ++i) numbered += std::to_string(i) + ": x\n";
     EXPECT_EQ(parse_error(numbered + "'4321': y\n"),
               "mapping key '4321' becomes the same member name as key 4321 (first at line 4322) at line 5001 column 1");
+}
+
+TEST(Yaml, LineLengthLimit) {
+    const std::string longest = "k: " + std::string(kMaxLineBytes - 3, 'x');
+    EXPECT_TRUE(parse(longest).ok());
+    EXPECT_TRUE(parse("a: 1\r\n" + longest + "\r\nb: 2\r\n").ok());
+    EXPECT_EQ(parse_error(longest + "x"), "line is longer than the limit of 1048576 bytes at line 1 column 1048577");
+    EXPECT_EQ(parse_error("a: 1\rb: 2\n" + longest + "xyz\n"),
+              "line is longer than the limit of 1048576 bytes at line 3 column 1048577");
+    // Columns count characters: the limit falls inside the 524287th two-byte one.
+    std::string wide = "k: ";
+    for (std::size_t i = 0; i < kMaxLineBytes / 2; ++i) wide += "\xC3\xA9";
+    EXPECT_EQ(parse_error(wide), "line is longer than the limit of 1048576 bytes at line 1 column 524291");
+    // The limit is checked before anything is read.
+    EXPECT_EQ(parse_error("[\n" + longest + "x"), "line is longer than the limit of 1048576 bytes at line 2 column 1048577");
 }
 
 TEST(Yaml, LineBreakKinds) {

@@ -1,0 +1,40 @@
+// The whole compile pipeline on one text, as a mixed and as a standalone source:
+// extraction, validation, model build, then the diagnostics and the build
+// written as JSON. A build must be internally consistent, and its JSON must read
+// back to a build that writes the same text.
+#include "frontend/compile.hpp"
+#include "fuzz_support.hpp"
+#include "model/model_json.hpp"
+#include "model/model_json_read.hpp"
+#include "model/reference_check.hpp"
+
+namespace {
+
+void check(const vf::frontend::Compilation& compilation, bool source_text) {
+    if (!source_text) return;
+    vf::fuzz::require_json_round_trip(vf::frontend::to_json_text(compilation.diagnostics), "diagnostics JSON");
+    if (!compilation.canonical) return;
+    const vf::model::CanonicalBuild& build = *compilation.canonical;
+    auto references = vf::model::check_references(build.model);
+    vf::fuzz::require(references.ok(), "built model references",
+                      vf::fuzz::message_of(references));
+
+    const std::string text = vf::model::to_json_text(build);
+    vf::fuzz::require_json_round_trip(text, "build JSON");
+    vf::JsonParseOptions options;
+    options.max_depth = static_cast<std::size_t>(-1);
+    auto tree = vf::parse_json(text, options);
+    auto read = vf::model::build_from_json(*tree);
+    vf::fuzz::require(read.ok(), "build JSON reads back", vf::fuzz::message_of(read));
+    vf::fuzz::require(vf::model::to_json_text(*read) == text, "build JSON read back writes the same text");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string_view text = vf::fuzz::as_text(data, size);
+    const bool source_text = vf::fuzz::is_source_text(text);
+    check(vf::frontend::compile(text, false), source_text);
+    check(vf::frontend::compile(text, true), source_text);
+    return 0;
+}
