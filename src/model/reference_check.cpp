@@ -1,5 +1,6 @@
 #include "model/reference_check.hpp"
 
+#include <array>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -200,17 +201,46 @@ Status check_function_contracts(const Checker& c, const std::vector<CanonicalFun
     return {};
 }
 
-Status check_interfaces(const Checker& c, const std::vector<CanonicalInterface>& interfaces) {
-    constexpr std::string_view kList = "interfaces";
-    for (std::size_t i = 0; i < interfaces.size(); ++i) {
-        const auto& interface = interfaces[i];
-        if (Status s = c.element(interface.element, {kList, i, "element"}); !s.ok()) return s;
-        if (Status s = c.elements(interface.providers, {kList, i, "providers"}); !s.ok()) return s;
-        if (Status s = c.elements(interface.exposed_functions, {kList, i, "exposed_functions"}); !s.ok()) return s;
-        if (Status s = c.elements(interface.implementations, {kList, i, "implementations"}); !s.ok()) return s;
+// A record with an `element` and lists of element references, each named as
+// its JSON member.
+template <class T>
+struct RefList {
+    std::string_view name;
+    std::vector<ElementRef> T::*member;
+};
+
+template <class T, std::size_t N>
+Status check_entries(const Checker& c, std::string_view collection, const std::vector<T>& entries,
+                     const std::array<RefList<T>, N>& lists) {
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        if (Status s = c.element(entries[i].element, {collection, i, "element"}); !s.ok()) return s;
+        for (const auto& list : lists) {
+            if (Status s = c.elements(entries[i].*list.member, {collection, i, list.name}); !s.ok()) return s;
+        }
     }
     return {};
 }
+
+constexpr std::array<RefList<CanonicalInterface>, 3> kInterfaceLists{{
+    {"providers", &CanonicalInterface::providers},
+    {"exposed_functions", &CanonicalInterface::exposed_functions},
+    {"implementations", &CanonicalInterface::implementations},
+}};
+constexpr std::array<RefList<CanonicalPackage>, 1> kPackageLists{{{"members", &CanonicalPackage::members}}};
+constexpr std::array<RefList<CanonicalDeployment>, 1> kDeploymentLists{{{"packages", &CanonicalDeployment::packages}}};
+constexpr std::array<RefList<CanonicalRequirement>, 2> kRequirementLists{{
+    {"satisfied_by", &CanonicalRequirement::satisfied_by},
+    {"verified_by", &CanonicalRequirement::verified_by},
+}};
+constexpr std::array<RefList<CanonicalConstraint>, 1> kConstraintLists{{{"targets", &CanonicalConstraint::targets}}};
+constexpr std::array<RefList<CanonicalDependencyNode>, 2> kNodeLists{{
+    {"outgoing", &CanonicalDependencyNode::outgoing},
+    {"incoming", &CanonicalDependencyNode::incoming},
+}};
+constexpr std::array<RefList<CanonicalTest>, 2> kTestLists{{
+    {"targets", &CanonicalTest::targets},
+    {"verifies", &CanonicalTest::verifies},
+}};
 
 Status check_configurations(const Checker& c, const std::vector<CanonicalConfiguration>& configurations) {
     constexpr std::string_view kList = "configurations";
@@ -228,49 +258,6 @@ Status check_configurations(const Checker& c, const std::vector<CanonicalConfigu
             !s.ok()) {
             return s;
         }
-    }
-    return {};
-}
-
-Status check_packages(const Checker& c, const std::vector<CanonicalPackage>& packages) {
-    for (std::size_t i = 0; i < packages.size(); ++i) {
-        if (Status s = c.element(packages[i].element, {"packages", i, "element"}); !s.ok()) return s;
-        if (Status s = c.elements(packages[i].members, {"packages", i, "members"}); !s.ok()) return s;
-    }
-    return {};
-}
-
-Status check_deployments(const Checker& c, const std::vector<CanonicalDeployment>& deployments) {
-    for (std::size_t i = 0; i < deployments.size(); ++i) {
-        if (Status s = c.element(deployments[i].element, {"deployments", i, "element"}); !s.ok()) return s;
-        if (Status s = c.elements(deployments[i].packages, {"deployments", i, "packages"}); !s.ok()) return s;
-    }
-    return {};
-}
-
-Status check_requirements(const Checker& c, const std::vector<CanonicalRequirement>& requirements) {
-    for (std::size_t i = 0; i < requirements.size(); ++i) {
-        const auto& requirement = requirements[i];
-        if (Status s = c.element(requirement.element, {"requirements", i, "element"}); !s.ok()) return s;
-        if (Status s = c.elements(requirement.satisfied_by, {"requirements", i, "satisfied_by"}); !s.ok()) return s;
-        if (Status s = c.elements(requirement.verified_by, {"requirements", i, "verified_by"}); !s.ok()) return s;
-    }
-    return {};
-}
-
-Status check_constraints(const Checker& c, const std::vector<CanonicalConstraint>& constraints) {
-    for (std::size_t i = 0; i < constraints.size(); ++i) {
-        if (Status s = c.element(constraints[i].element, {"constraints", i, "element"}); !s.ok()) return s;
-        if (Status s = c.elements(constraints[i].targets, {"constraints", i, "targets"}); !s.ok()) return s;
-    }
-    return {};
-}
-
-Status check_tests(const Checker& c, const std::vector<CanonicalTest>& tests) {
-    for (std::size_t i = 0; i < tests.size(); ++i) {
-        if (Status s = c.element(tests[i].element, {"tests", i, "element"}); !s.ok()) return s;
-        if (Status s = c.elements(tests[i].targets, {"tests", i, "targets"}); !s.ok()) return s;
-        if (Status s = c.elements(tests[i].verifies, {"tests", i, "verifies"}); !s.ok()) return s;
     }
     return {};
 }
@@ -297,12 +284,7 @@ Status check_dependency_graph(const Checker& c, const CanonicalDependencyGraph& 
         if (Status s = c.element(graph.edges[i].subject, {"dependency_graph.edges", i, "subject"}); !s.ok()) return s;
         if (Status s = c.element(graph.edges[i].object, {"dependency_graph.edges", i, "object"}); !s.ok()) return s;
     }
-    for (std::size_t i = 0; i < graph.nodes.size(); ++i) {
-        const auto& node = graph.nodes[i];
-        if (Status s = c.element(node.element, {"dependency_graph.nodes", i, "element"}); !s.ok()) return s;
-        if (Status s = c.elements(node.outgoing, {"dependency_graph.nodes", i, "outgoing"}); !s.ok()) return s;
-        if (Status s = c.elements(node.incoming, {"dependency_graph.nodes", i, "incoming"}); !s.ok()) return s;
-    }
+    if (Status s = check_entries(c, "dependency_graph.nodes", graph.nodes, kNodeLists); !s.ok()) return s;
     for (std::size_t i = 0; i < graph.unused_modules.size(); ++i) {
         if (Status s = c.element(graph.unused_modules[i], {"dependency_graph.unused_modules", i}); !s.ok()) {
             return s;
@@ -320,17 +302,17 @@ Status check_references(const CanonicalSystemModel& model) {
     if (Status s = check_relationships(c, model.relationships); !s.ok()) return s;
     if (Status s = check_type_references(c, model.type_references); !s.ok()) return s;
     if (Status s = check_function_contracts(c, model.function_contracts); !s.ok()) return s;
-    if (Status s = check_interfaces(c, model.interfaces); !s.ok()) return s;
-    if (Status s = check_packages(c, model.packages); !s.ok()) return s;
-    if (Status s = check_deployments(c, model.deployments); !s.ok()) return s;
+    if (Status s = check_entries(c, "interfaces", model.interfaces, kInterfaceLists); !s.ok()) return s;
+    if (Status s = check_entries(c, "packages", model.packages, kPackageLists); !s.ok()) return s;
+    if (Status s = check_entries(c, "deployments", model.deployments, kDeploymentLists); !s.ok()) return s;
     if (Status s = check_type_definitions(c, model.type_definitions); !s.ok()) return s;
     if (Status s = check_constants(c, model.constants); !s.ok()) return s;
     if (Status s = check_configurations(c, model.configurations); !s.ok()) return s;
-    if (Status s = check_requirements(c, model.requirements); !s.ok()) return s;
+    if (Status s = check_entries(c, "requirements", model.requirements, kRequirementLists); !s.ok()) return s;
     if (Status s = check_requirement_coverage(c, model.requirement_coverage); !s.ok()) return s;
     if (Status s = check_dependency_graph(c, model.dependency_graph); !s.ok()) return s;
-    if (Status s = check_constraints(c, model.constraints); !s.ok()) return s;
-    if (Status s = check_tests(c, model.tests); !s.ok()) return s;
+    if (Status s = check_entries(c, "constraints", model.constraints, kConstraintLists); !s.ok()) return s;
+    if (Status s = check_entries(c, "tests", model.tests, kTestLists); !s.ok()) return s;
     return {};
 }
 
