@@ -52,6 +52,15 @@ dictionary() {
   esac
 }
 
+# Longest input: room for lines beyond the 10000-character limit and for
+# nesting beyond the depth limits; argument vectors stay short.
+max_len() {
+  case "$1" in
+    cli) echo 4096 ;;
+    *) echo 24576 ;;
+  esac
+}
+
 export ASAN_OPTIONS=detect_leaks=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
@@ -65,7 +74,7 @@ run_target() {
   # against the fuzzer itself not stopping.
   timeout --kill-after=30 $((seconds + 300)) "$dir/fuzz/fuzz_$t" \
     -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -malloc_limit_mb=1024 \
-    -dict="$(dictionary "$t")" -artifact_prefix="$findings/" -print_final_stats=1 \
+    -dict="$(dictionary "$t")" -max_len="$(max_len "$t")" -artifact_prefix="$findings/" -print_final_stats=1 \
     "$work" "fuzz/corpus/$t" >"$log" 2>&1 || status=$?
   echo "$status" >"$dir/logs/$t.status"
 }
