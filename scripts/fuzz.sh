@@ -57,6 +57,7 @@ dictionary() {
 max_len() {
   case "$1" in
     cli) echo 4096 ;;
+    model_json) echo 65536 ;;
     *) echo 24576 ;;
   esac
 }
