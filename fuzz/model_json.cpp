@@ -104,7 +104,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     vf::Json tree;
     vf::JsonPositions positions;
     Outcome expected;
-    if (auto parsed = vf::parse_json(text, tree, &positions); !parsed) {
+    vf::JsonParseOptions options;
+    options.max_depth = vf::model::kMaxModelJsonDepth;
+    if (auto parsed = vf::parse_json(text, tree, &positions, options); !parsed) {
         vf::fuzz::require_clear_error(parsed.error(), text, "JSON parse error");
         expected = ModelJsonTextError{ModelJsonTextError::Stage::parse, parsed.error()};
     } else {

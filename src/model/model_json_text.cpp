@@ -8,6 +8,7 @@
 
 #include "model/model_json_read.hpp"
 #include "model/model_json_read_specs.hpp"
+#include "model/type_support.hpp"
 #include "support/json_parse.hpp"
 #include "support/json_read.hpp"
 
@@ -19,6 +20,18 @@ namespace jr = json_read;
 
 constexpr std::string_view kTag = CanonicalSystemModel::kType;
 
+// A typed value takes two levels per value level (its object and its content),
+// and the builder accepts values ValueNormalizer::kMaxDepth + 1 levels deep;
+// above them lie at most six levels of records and lists (envelope, model,
+// list, record, list, record).
+static_assert(kMaxModelJsonDepth >= 2 * (detail::ValueNormalizer::kMaxDepth + 1) + 6);
+
+JsonParseOptions model_json_options() {
+    JsonParseOptions options;
+    options.max_depth = kMaxModelJsonDepth;
+    return options;
+}
+
 // A walk over a JSON text, one member or list item at a time. Every step either
 // succeeds or gives up; a walk that gives up leaves the outcome to the tree
 // road, which knows every error. So a step gives up whenever the tree road
@@ -26,7 +39,7 @@ constexpr std::string_view kTag = CanonicalSystemModel::kType;
 // a parsed tree keeps only the later value.
 class Walker {
 public:
-    explicit Walker(std::string_view text) : text_(text), parser_(text) {}
+    explicit Walker(std::string_view text) : text_(text), parser_(text, model_json_options()) {}
 
     std::size_t position() const { return pos_; }
     void rewind(std::size_t position) { pos_ = position; }
@@ -161,7 +174,7 @@ bool has_tag(const Json& value) {
 // The tree road: the whole text parsed, judged by its tags and read.
 std::variant<ModelJsonText, ModelJsonTextError> read_through_tree(std::string_view text) {
     using Stage = ModelJsonTextError::Stage;
-    auto tree = parse_json(text);
+    auto tree = parse_json(text, model_json_options());
     if (!tree) return ModelJsonTextError{Stage::parse, std::move(tree).error()};
     ModelJsonText out;
     if (has_tag(*tree)) {
