@@ -11,6 +11,7 @@
 #include "model/type_support.hpp"
 #include "support/json_parse.hpp"
 #include "support/json_read.hpp"
+#include "support/yaml.hpp"
 
 namespace vf::model {
 
@@ -20,10 +21,12 @@ namespace jr = json_read;
 
 constexpr std::string_view kTag = CanonicalSystemModel::kType;
 
-// A typed value takes two levels per value level (its object and its content),
-// and the builder accepts values ValueNormalizer::kMaxDepth + 1 levels deep;
-// above them lie at most six levels of records and lists (envelope, model,
-// list, record, list, record).
+// The deepest written values lie under at most six levels of records and lists
+// (envelope, model, list, record, list, record): a property value nests as deep
+// as its YAML could (yaml::kMaxDepth), and a typed value takes two levels (its
+// object and its content) per value level, of which the builder accepts
+// ValueNormalizer::kMaxDepth + 1.
+static_assert(kMaxModelJsonDepth >= yaml::kMaxDepth + 6);
 static_assert(kMaxModelJsonDepth >= 2 * (detail::ValueNormalizer::kMaxDepth + 1) + 6);
 
 JsonParseOptions model_json_options() {

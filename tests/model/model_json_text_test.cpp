@@ -166,11 +166,12 @@ TEST(ModelJsonText, EveryTextReadsAsTheTreeRoadReadsIt) {
     }
 }
 
-// A typed value as deep as the builder accepts it: the written documents nest
-// deeper than JSON commonly may, and still read back.
-TEST(ModelJsonText, DeepestTypedValuesReadBack) {
+// A property value as deep as YAML may nest and a typed value as deep as the
+// builder accepts it: the written documents nest deeper than the values
+// themselves may, and still read back.
+TEST(ModelJsonText, DeepestValuesReadBack) {
     const auto document =
-        builder::extract_standalone(read_file(fs::path(VF_FIXTURES_DIR) / "model/deep_typed_values.standalone.vfg"));
+        builder::extract_standalone(read_file(fs::path(VF_FIXTURES_DIR) / "model/deep_values.standalone.vfg"));
     ASSERT_TRUE(document.ok()) << document.error().message();
     auto built = CanonicalModelBuilder{}.build(*document);
     auto* build = std::get_if<CanonicalBuild>(&built);
