@@ -5,6 +5,7 @@
 # is kept under build-fuzz/findings/<target>/.
 #
 # Usage: scripts/fuzz.sh [--seconds N] [--parallel P] [--no-build] [target ...]
+# (CMAKE_BUILD_PARALLEL_LEVEL limits the build's jobs.)
 #   --seconds N   time per target (default 30)
 #   --parallel P  targets run at once (default: half the cores)
 #   --no-build    use the targets already built
@@ -27,7 +28,7 @@ while (($#)); do
     --seconds) seconds=$2; shift 2 ;;
     --parallel) parallel=$2; shift 2 ;;
     --no-build) build=0; shift ;;
-    -h|--help) sed -n '2,15p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h|--help) awk 'NR > 1 && /^#/ { sub(/^# ?/, ""); print; next } NR > 1 { exit }' "$0"; exit 0 ;;
     -*) echo "fuzz.sh: unknown option $1" >&2; exit 2 ;;
     *) targets+=("$1"); shift ;;
   esac
@@ -41,7 +42,7 @@ dir=build-fuzz
 if ((build)); then
   cmake -S . -B "$dir" -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
     -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVF_BUILD_FUZZ=ON -DVF_BUILD_TESTS=OFF -DVF_WERROR=ON >/dev/null
-  cmake --build "$dir" -j "$(nproc)" --target "${targets[@]/#/fuzz_}"
+  cmake --build "$dir" --target "${targets[@]/#/fuzz_}"
 fi
 
 dictionary() {
