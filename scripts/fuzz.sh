@@ -58,7 +58,7 @@ dictionary() {
 max_len() {
   case "$1" in
     cli) echo 4096 ;;
-    model_json) echo 65536 ;;
+    model_json) echo 131072 ;;
     *) echo 24576 ;;
   esac
 }
