@@ -39,8 +39,9 @@ TEST(Regex, LongRepetitionsStillMatch) {
     ASSERT_TRUE(regex.ok());
     std::string number = "1";
     for (int i = 1; i < 5000; ++i) number += ".1";
+    const std::string heading = number + " Deep";
     std::array<std::string_view, 3> groups;
-    ASSERT_TRUE(regex->match(number + " Deep", groups));
+    ASSERT_TRUE(regex->match(heading, groups));
     EXPECT_EQ(groups[1], number);
     EXPECT_EQ(groups[2], "Deep");
     EXPECT_FALSE(regex->matches(number + "x Deep"));
