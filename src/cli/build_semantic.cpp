@@ -1,7 +1,6 @@
 #include "builder/extract.hpp"
 #include "cli/handlers.hpp"
 #include "cli/output_names.hpp"
-#include "support/file_io.hpp"
 
 namespace vf::cli {
 
@@ -18,16 +17,8 @@ Status run_build_semantic(const BuildSemanticArgs& args) {
 
     // The JSON goes to the file piece by piece: the text of a large document
     // is never held whole. The file appears only when complete.
-    auto fail = [&output](Error error) { return std::move(error).context("failed to write output file: " + output); };
-    auto file = AtomicFileWriter::open(output);
-    if (!file) return fail(std::move(file).error());
-    if (auto status =
-            builder::write_json_pieces(*document, [&file](std::string_view piece) { return file->append(piece); });
-        !status) {
-        return fail(std::move(status).error());
-    }
-    if (auto status = file->commit(); !status) return fail(std::move(status).error());
-    return {};
+    return write_output_file_in_pieces(
+        output, [&document](const TextSink& sink) { return builder::write_json_pieces(*document, sink); });
 }
 
 }  // namespace vf::cli
