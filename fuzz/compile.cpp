@@ -2,9 +2,10 @@
 // extraction, validation, model build, then the diagnostics and the build
 // written as JSON. A build must be internally consistent, and its JSON must read
 // back to a build that writes the same text.
+#include "frontend/compile.hpp"
+
 #include <variant>
 
-#include "frontend/compile.hpp"
 #include "fuzz_support.hpp"
 #include "model/model_json.hpp"
 #include "model/model_json_text.hpp"
@@ -25,8 +26,7 @@ void check(const vf::frontend::Compilation& compilation, bool source_text) {
     if (!compilation.canonical) return;
     const vf::model::CanonicalBuild& build = *compilation.canonical;
     auto references = vf::model::check_references(build.model);
-    vf::fuzz::require(references.ok(), "built model references",
-                      vf::fuzz::message_of(references));
+    vf::fuzz::require(references.ok(), "built model references", vf::fuzz::message_of(references));
 
     const std::string text = vf::model::to_json_text(build);
     vf::fuzz::require_json_round_trip(text, "build JSON");
