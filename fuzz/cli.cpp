@@ -48,12 +48,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     auto visit_input = [](const auto& command) {
         if constexpr (requires { command.input; }) {
-            if constexpr (std::is_convertible_v<decltype(command.input), std::string>) derive_output_names(command.input);
+            if constexpr (std::is_convertible_v<decltype(command.input), std::string>)
+                derive_output_names(command.input);
         }
     };
-    std::visit([&](const auto& command) {
-        visit_input(command);
-        if constexpr (requires { command.command; }) std::visit(visit_input, command.command);
-    }, cli->command);
+    std::visit(
+        [&](const auto& command) {
+            visit_input(command);
+            if constexpr (requires { command.command; }) std::visit(visit_input, command.command);
+        },
+        cli->command);
     return 0;
 }

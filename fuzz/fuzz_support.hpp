@@ -59,4 +59,19 @@ inline void require_clear_error(const Error& error, std::string_view input, cons
     }
 }
 
+// The common check of a parse: an error is clear, and the document of valid
+// text writes JSON (by `to_json`) that reads back. Returns that JSON text, or
+// nothing when there was none to check.
+template <class Document, class ToJson>
+std::string check_document(std::string_view text, const Result<Document>& document, ToJson to_json, const char* what) {
+    if (!document) {
+        require_clear_error(document.error(), text, what);
+        return {};
+    }
+    if (!is_source_text(text)) return {};
+    std::string json = to_json(*document);
+    require_json_round_trip(json, what);
+    return json;
+}
+
 }  // namespace vf::fuzz

@@ -6,12 +6,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view text = vf::fuzz::as_text(data, size);
-    auto document = vf::parser::parse_text(text);
-    if (!document) {
-        vf::fuzz::require_clear_error(document.error(), text, "narrative parse error");
-        return 0;
-    }
-    if (!vf::fuzz::is_source_text(text)) return 0;
-    vf::fuzz::require_json_round_trip(vf::narrative::to_json_text(*document), "narrative tree JSON");
+    vf::fuzz::check_document(
+        text, vf::parser::parse_text(text), [](const auto& d) { return vf::narrative::to_json_text(d); },
+        "narrative parse");
     return 0;
 }

@@ -5,14 +5,10 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view text = vf::fuzz::as_text(data, size);
-    auto document = vf::builder::parse_vfg(text);
-    if (!document) {
-        vf::fuzz::require_clear_error(document.error(), text, "parse_vfg error");
-        return 0;
-    }
-    if (!vf::fuzz::is_source_text(text)) return 0;
-    const std::string json = vf::builder::to_json_text(*document);
-    vf::fuzz::require_json_round_trip(json, "vfg document JSON");
+    const auto document = vf::builder::parse_vfg(text);
+    const std::string json = vf::fuzz::check_document(
+        text, document, [](const auto& d) { return vf::builder::to_json_text(d); }, "parse_vfg");
+    if (json.empty()) return 0;
     std::string joined;
     auto written = vf::builder::write_json_pieces(
         *document,

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets (build-fuzz/, clang++ with ASan + UBSan) and runs
 # each for a bounded time. Fails when any target reports a finding (crash,
-# sanitizer report, leak, timeout or out-of-memory); the input that caused it
-# is kept under build-fuzz/findings/<target>/.
+# sanitizer report, leak, timeout or out-of-memory) or is stopped by a signal;
+# the input that caused a finding is kept under build-fuzz/findings/<target>/.
 #
 # Usage: scripts/fuzz.sh [--seconds N] [--parallel P] [--no-build] [target ...]
 #   --seconds N   time per target (default 30)
@@ -10,39 +10,13 @@
 #   --no-build    use the targets already built
 #   target        a subset of: extract_mixed extract_standalone narrative
 #                 parse_vfg compile model_json cli (default: all)
-# Inputs a run finds interesting are kept in build-fuzz/corpus/<target>/ and
-# reused by the next run; fuzz/corpus/<target>/ holds the committed seeds.
+# CMAKE_BUILD_PARALLEL_LEVEL limits the build's jobs. Inputs a run finds
+# interesting are kept in build-fuzz/corpus/<target>/ and reused by the next
+# run; fuzz/corpus/<target>/ holds the committed seeds.
 set -euo pipefail
-cd "$(dirname "$0")/.."
 
 all_targets=(extract_mixed extract_standalone narrative parse_vfg compile model_json cli)
-seconds=30
-parallel=$(( $(nproc) / 2 ))
-(( parallel >= 1 )) || parallel=1
-build=1
-targets=()
-
-while (($#)); do
-  case "$1" in
-    --seconds) seconds=$2; shift 2 ;;
-    --parallel) parallel=$2; shift 2 ;;
-    --no-build) build=0; shift ;;
-    -h|--help) sed -n '2,15p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
-    -*) echo "fuzz.sh: unknown option $1" >&2; exit 2 ;;
-    *) targets+=("$1"); shift ;;
-  esac
-done
-((${#targets[@]})) || targets=("${all_targets[@]}")
-for t in "${targets[@]}"; do
-  [[ " ${all_targets[*]} " == *" $t "* ]] || { echo "fuzz.sh: unknown target $t" >&2; exit 2; }
-done
-
 dir=build-fuzz
-if ((build)); then
-  cmake -S . -B "$dir" -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVF_BUILD_FUZZ=ON -DVF_BUILD_TESTS=OFF -DVF_WERROR=ON >/dev/null
-  cmake --build "$dir" -j "$(nproc)" --target "${targets[@]/#/fuzz_}"
-fi
 
 dictionary() {
   case "$1" in
@@ -52,57 +26,98 @@ dictionary() {
   esac
 }
 
-export ASAN_OPTIONS=detect_leaks=1
-export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+# Longest input: room for lines beyond the 10000-character limit, nesting beyond
+# the depth limits and the deepest model seed; argument vectors stay short.
+max_len() {
+  case "$1" in
+    cli) echo 4096 ;;
+    model_json) echo 131072 ;;
+    *) echo 24576 ;;
+  esac
+}
 
+# One target for `seconds`; its exit status lands in logs/<target>.status.
 run_target() {
-  local t=$1
+  local t=$1 seconds=$2
   local work=$dir/corpus/$t findings=$dir/findings/$t log=$dir/logs/$t.log
   rm -rf "$findings"
   mkdir -p "$work" "$findings" "$dir/logs"
   local status=0
   # -timeout: one input running longer is a hang; the outer timeout only guards
   # against the fuzzer itself not stopping.
-  timeout --kill-after=30 $((seconds + 300)) "$dir/fuzz/fuzz_$t" \
+  ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+    timeout --kill-after=30 $((seconds + 300)) "$dir/fuzz/fuzz_$t" \
     -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -malloc_limit_mb=1024 \
-    -dict="$(dictionary "$t")" -artifact_prefix="$findings/" -print_final_stats=1 \
+    -dict="$(dictionary "$t")" -max_len="$(max_len "$t")" -artifact_prefix="$findings/" -print_final_stats=1 \
     "$work" "fuzz/corpus/$t" >"$log" 2>&1 || status=$?
   echo "$status" >"$dir/logs/$t.status"
 }
 
-running=0
-for t in "${targets[@]}"; do
-  rm -f "$dir/logs/$t.status"
-  if ((running >= parallel)); then
-    wait -n
-    running=$((running - 1))
-  fi
-  run_target "$t" &
-  running=$((running + 1))
-done
-wait
-
-declare -A status_of
-failed=0
-printf '%-20s %-8s %12s %8s\n' target result executions corpus
-for t in "${targets[@]}"; do
-  if [[ $(cat "$dir/logs/$t.status" 2>/dev/null) == 0 ]]; then status_of[$t]=ok; else status_of[$t]=FINDING; failed=1; fi
-  log=$dir/logs/$t.log
-  execs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
-  corpus=$(find "$dir/corpus/$t" -type f | wc -l)
-  printf '%-20s %-8s %12s %8s\n' "$t" "${status_of[$t]}" "${execs:-?}" "$corpus"
-done
-
-if ((failed)); then
+main() {
+  cd "$(dirname "$0")/.."
+  local seconds=30 parallel=$(( $(nproc) / 2 )) build=1 targets=() t
+  (( parallel >= 1 )) || parallel=1
+  while (($#)); do
+    case "$1" in
+      --seconds) seconds=$2; shift 2 ;;
+      --parallel) parallel=$2; shift 2 ;;
+      --no-build) build=0; shift ;;
+      -h|--help) awk 'NR > 1 && /^#/ { sub(/^# ?/, ""); print; next } NR > 1 { exit }' "$0"; return 0 ;;
+      -*) echo "fuzz.sh: unknown option $1" >&2; return 2 ;;
+      *) targets+=("$1"); shift ;;
+    esac
+  done
+  ((${#targets[@]})) || targets=("${all_targets[@]}")
   for t in "${targets[@]}"; do
-    [[ ${status_of[$t]} == ok ]] && continue
+    [[ " ${all_targets[*]} " == *" $t "* ]] || { echo "fuzz.sh: unknown target $t" >&2; return 2; }
+  done
+
+  if ((build)); then
+    cmake -S . -B "$dir" -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+      -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVF_BUILD_FUZZ=ON -DVF_BUILD_TESTS=OFF -DVF_WERROR=ON >/dev/null
+    cmake --build "$dir" --target "${targets[@]/#/fuzz_}"
+  fi
+
+  local running=0
+  for t in "${targets[@]}"; do
+    rm -f "$dir/logs/$t.status"
+    if ((running >= parallel)); then
+      wait -n
+      running=$((running - 1))
+    fi
+    run_target "$t" "$seconds" &
+    running=$((running + 1))
+  done
+  wait
+
+  local failed=0 status result execs corpus log f
+  printf '%-20s %-11s %12s %8s\n' target result executions corpus
+  for t in "${targets[@]}"; do
+    log=$dir/logs/$t.log
+    status=$(cat "$dir/logs/$t.status" 2>/dev/null || echo missing)
+    case "$status" in
+      0) result=ok ;;
+      72) result=interrupted; failed=1 ;;  # libFuzzer's status after SIGINT or SIGTERM
+      *) result=FINDING; failed=1 ;;
+    esac
+    execs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
+    corpus=$(find "$dir/corpus/$t" -type f | wc -l)
+    printf '%-20s %-11s %12s %8s\n' "$t" "$result" "${execs:-?}" "$corpus"
+  done
+  ((failed)) || { echo "fuzz: ${#targets[@]} targets, ${seconds} s each, no findings"; return 0; }
+
+  for t in "${targets[@]}"; do
+    [[ $(cat "$dir/logs/$t.status" 2>/dev/null) == 0 ]] && continue
     echo
-    echo "== $t: finding (log $dir/logs/$t.log) =="
-    grep -E 'ERROR|WARNING|SUMMARY|property broken|Test unit written|deadly signal|timeout' "$dir/logs/$t.log" | head -20 || true
+    echo "== $t (log $dir/logs/$t.log) =="
+    grep -E 'ERROR|WARNING|SUMMARY|property broken|Test unit written|deadly signal|timeout|interrupted' \
+      "$dir/logs/$t.log" | head -20 || true
     for f in "$dir/findings/$t"/*; do
       [[ -e $f ]] && echo "reproduce: $dir/fuzz/fuzz_$t $f"
     done
   done
-  exit 1
-fi
-echo "fuzz: ${#targets[@]} targets, ${seconds} s each, no findings"
+  return 1
+}
+
+# The whole script is read before it runs, so editing it mid-run is harmless.
+main "$@"; exit

@@ -29,13 +29,15 @@ bool is_schema_definition(std::string_view kind) {
 }  // namespace
 
 Status append_region_declarations(std::string_view text, std::uint64_t start_line, std::uint64_t end_line,
-                                  std::vector<SemanticDeclaration>& out) {
-    return append_region_declarations_direct(text, start_line, end_line, out);
+                                  std::vector<SemanticDeclaration>& out, yaml::AliasBudget& budget) {
+    return append_region_declarations_direct(text, start_line, end_line, out, budget);
 }
 
 Result<SemanticDocument> build_region(const SemanticRegion& region) {
     SemanticDocument document;
-    auto status = append_region_declarations(region.text, region.start_line, region.end_line, document.declarations);
+    yaml::AliasBudget budget;
+    auto status =
+        append_region_declarations(region.text, region.start_line, region.end_line, document.declarations, budget);
     if (!status) return std::move(status).error();
     return document;
 }
@@ -118,13 +120,15 @@ private:
 // Reads regions one by one into a document. The identifier check runs on each
 // region's declarations as they are made (while they are still in the cache);
 // its first problem is kept and reported only after every region has been
-// read, since a region that cannot be read wins over it.
+// read, since a region that cannot be read wins over it. The regions share one
+// budget of alias copies.
 class DocumentBuilder {
 public:
     Status add(const SemanticRegion& region) {
         auto& declarations = document_.declarations;
         const std::size_t first = declarations.size();
-        auto status = append_region_declarations(region.text, region.start_line, region.end_line, declarations);
+        auto status =
+            append_region_declarations(region.text, region.start_line, region.end_line, declarations, aliases_);
         if (!status) return status;
         for (std::size_t i = first; i < declarations.size() && !id_problem_; ++i) {
             id_problem_ = ids_.check(declarations, i);
@@ -139,6 +143,7 @@ public:
 
 private:
     SemanticDocument document_;
+    yaml::AliasBudget aliases_;
     IdChecker ids_;
     std::optional<Error> id_problem_;
 };

@@ -4,6 +4,7 @@
 
 #include "builder/semantic_document.hpp"
 #include "support/error.hpp"
+#include "support/yaml.hpp"
 
 namespace vf::builder {
 
@@ -34,8 +35,9 @@ struct SemanticBuilder {
 };
 
 // Appends the declarations of one region to `out` (build_region without the
-// intermediate document).
+// intermediate document). The regions of one source share one `budget` of
+// alias copies.
 Status append_region_declarations(std::string_view text, std::uint64_t start_line, std::uint64_t end_line,
-                                  std::vector<SemanticDeclaration>& out);
+                                  std::vector<SemanticDeclaration>& out, yaml::AliasBudget& budget);
 
 }  // namespace vf::builder

@@ -169,8 +169,8 @@ private:
 }  // namespace
 
 Status append_region_declarations_from_tree(std::string_view text, std::uint64_t start_line, std::uint64_t end_line,
-                                            std::vector<SemanticDeclaration>& out) {
-    auto parsed = yaml::parse(text);
+                                            std::vector<SemanticDeclaration>& out, yaml::AliasBudget& budget) {
+    auto parsed = yaml::parse(text, budget);
     if (!parsed) return std::move(parsed).error().context(messages::invalid_yaml(start_line, end_line));
     yaml::Value root = strip_tags(std::move(parsed).value());
     if (!root.is_mapping()) return Error(messages::region_not_mapping(start_line, end_line));
@@ -186,12 +186,16 @@ Status append_region_declarations_from_tree(std::string_view text, std::uint64_t
 }
 
 Status append_region_declarations_direct(std::string_view text, std::uint64_t start_line, std::uint64_t end_line,
-                                         std::vector<SemanticDeclaration>& out) {
+                                         std::vector<SemanticDeclaration>& out, yaml::AliasBudget& budget) {
     RegionBuilder builder;
-    if (auto status = yaml::read(text, builder); !status) {
+    const yaml::AliasBudget before = budget;
+    if (auto status = yaml::read(text, builder, budget); !status) {
         return std::move(status).error().context(messages::invalid_yaml(start_line, end_line));
     }
-    if (builder.needs_tree) return append_region_declarations_from_tree(text, start_line, end_line, out);
+    if (builder.needs_tree) {
+        budget = before;  // the same text read again
+        return append_region_declarations_from_tree(text, start_line, end_line, out, budget);
+    }
     if (!builder.root || !builder.root->is_object()) return Error(messages::region_not_mapping(start_line, end_line));
     if (builder.problem) return Error(std::string(*builder.problem));
     auto& members = static_cast<ObjectContainer&>(builder.root->get_ref<Json::object_t&>());

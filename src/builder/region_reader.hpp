@@ -6,6 +6,7 @@
 
 #include "builder/semantic_document.hpp"
 #include "support/error.hpp"
+#include "support/yaml.hpp"
 
 namespace vf::builder {
 
@@ -14,16 +15,17 @@ namespace vf::builder {
 // written order, each value converted to JSON. Errors in this order: the YAML
 // reader's (under "invalid VFG semantic YAML at lines {}-{}"), a top value
 // that is not a mapping, then per entry a key that is not a string and the
-// first conversion problem of its value.
+// first conversion problem of its value. Alias copies count against `budget`,
+// which the regions of one source share.
 
 // The reference reading: the YAML value tree, then the conversion.
 Status append_region_declarations_from_tree(std::string_view text, std::uint64_t start_line, std::uint64_t end_line,
-                                            std::vector<SemanticDeclaration>& out);
+                                            std::vector<SemanticDeclaration>& out, yaml::AliasBudget& budget);
 
 // The same result read straight into JSON values without the intermediate
 // tree; a region whose anchors sit on nodes that lose their tags is handed to
 // the reference reading.
 Status append_region_declarations_direct(std::string_view text, std::uint64_t start_line, std::uint64_t end_line,
-                                         std::vector<SemanticDeclaration>& out);
+                                         std::vector<SemanticDeclaration>& out, yaml::AliasBudget& budget);
 
 }  // namespace vf::builder

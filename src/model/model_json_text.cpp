@@ -8,8 +8,10 @@
 
 #include "model/model_json_read.hpp"
 #include "model/model_json_read_specs.hpp"
+#include "model/type_support.hpp"
 #include "support/json_parse.hpp"
 #include "support/json_read.hpp"
+#include "support/yaml.hpp"
 
 namespace vf::model {
 
@@ -19,6 +21,20 @@ namespace jr = json_read;
 
 constexpr std::string_view kTag = CanonicalSystemModel::kType;
 
+// The deepest written values lie under at most six levels of records and lists
+// (envelope, model, list, record, list, record): a property value nests as deep
+// as its YAML could (yaml::kMaxDepth), and a typed value takes two levels (its
+// object and its content) per value level, of which the builder accepts
+// ValueNormalizer::kMaxDepth + 1.
+static_assert(kMaxModelJsonDepth >= yaml::kMaxDepth + 6);
+static_assert(kMaxModelJsonDepth >= 2 * (detail::ValueNormalizer::kMaxDepth + 1) + 6);
+
+JsonParseOptions model_json_options() {
+    JsonParseOptions options;
+    options.max_depth = kMaxModelJsonDepth;
+    return options;
+}
+
 // A walk over a JSON text, one member or list item at a time. Every step either
 // succeeds or gives up; a walk that gives up leaves the outcome to the tree
 // road, which knows every error. So a step gives up whenever the tree road
@@ -26,7 +42,7 @@ constexpr std::string_view kTag = CanonicalSystemModel::kType;
 // a parsed tree keeps only the later value.
 class Walker {
 public:
-    explicit Walker(std::string_view text) : text_(text), parser_(text) {}
+    explicit Walker(std::string_view text) : text_(text), parser_(text, model_json_options()) {}
 
     std::size_t position() const { return pos_; }
     void rewind(std::size_t position) { pos_ = position; }
@@ -161,7 +177,7 @@ bool has_tag(const Json& value) {
 // The tree road: the whole text parsed, judged by its tags and read.
 std::variant<ModelJsonText, ModelJsonTextError> read_through_tree(std::string_view text) {
     using Stage = ModelJsonTextError::Stage;
-    auto tree = parse_json(text);
+    auto tree = parse_json(text, model_json_options());
     if (!tree) return ModelJsonTextError{Stage::parse, std::move(tree).error()};
     ModelJsonText out;
     if (has_tag(*tree)) {

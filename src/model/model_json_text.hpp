@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string_view>
 #include <variant>
@@ -14,11 +15,15 @@ namespace vf::model {
 // model document; otherwise one whose "model" member is an object with that
 // "type" is a build envelope; any other JSON is not model JSON.
 //
-// The outcome is exactly that of parsing the text (parse_json), judging the
-// tree and reading it with the tree readers of model_json_read.hpp, errors
-// included. A document laid out as the writers lay it out ("type" or "model"
+// The outcome is exactly that of parsing the text (parse_json, containers
+// nested up to kMaxModelJsonDepth deep), judging the tree and reading it with
+// the tree readers of model_json_read.hpp, errors included. A document laid out as the writers lay it out ("type" or "model"
 // first, each member once) is read one record at a time without ever holding
 // the whole text's tree; anything else takes the tree road.
+
+// Containers may nest this deep in model JSON: deep enough for every document
+// the writers produce, the deepest typed values included.
+inline constexpr std::size_t kMaxModelJsonDepth = 256;
 
 struct ModelJsonText {
     enum class Form { model_document, build_envelope, other };

@@ -17,8 +17,12 @@ struct Regex::Impl {
     // Runs one match; returns the number of filled group pairs, or 0 for no match.
     int run(std::string_view subject) const {
         // An empty view may carry no pointer at all; PCRE2 wants one.
-        const char* bytes = subject.data() ? subject.data() : "";
-        const int rc = pcre2_match(code, reinterpret_cast<PCRE2_SPTR>(bytes), subject.size(), 0, 0, data, nullptr);
+        const auto* bytes = reinterpret_cast<PCRE2_SPTR>(subject.data() ? subject.data() : "");
+        int rc = pcre2_match(code, bytes, subject.size(), 0, 0, data, nullptr);
+        // The JIT code runs on a small fixed stack that a long subject can use up
+        // (a group repeated thousands of times); the interpreter keeps its
+        // backtracking state on the heap and finishes such a match.
+        if (rc == PCRE2_ERROR_JIT_STACKLIMIT) rc = pcre2_match(code, bytes, subject.size(), 0, PCRE2_NO_JIT, data, nullptr);
         return rc > 0 ? rc : 0;
     }
 };

@@ -399,7 +399,8 @@ struct Frame {
 
 class Reader {
 public:
-    Reader(std::string_view text, NodeBuilder& builder) : text_(text), builder_(builder) {
+    Reader(std::string_view text, NodeBuilder& builder, AliasBudget& budget)
+        : text_(text), builder_(builder), budget_(budget) {
         yaml_parser_initialize(&parser_);
         yaml_parser_set_encoding(&parser_, YAML_UTF8_ENCODING);
         yaml_parser_set_input_string(&parser_, reinterpret_cast<const unsigned char*>(text.data()), text.size());
@@ -446,7 +447,7 @@ private:
     std::unordered_map<std::string, AnchorInfo> anchors_;
     std::size_t next_anchor_id_ = 0;
     std::size_t nodes_ = 0;
-    std::size_t alias_nodes_ = 0;
+    AliasBudget& budget_;
 };
 
 Error Reader::libyaml_error() const {
@@ -624,7 +625,7 @@ Status Reader::on_alias(const yaml_event_t& e) {
     if (it == anchors_.end()) return error_at("unknown alias '" + name + "'", e.start_mark);
     const AnchorInfo& anchor = it->second;
     if (anchor.open) return error_at("alias '" + name + "' refers to a node that contains it", e.start_mark);
-    if (alias_nodes_ + anchor.nodes > kMaxAliasNodes) {
+    if (budget_.used + anchor.nodes > kMaxAliasNodes) {
         return error_at("alias expansion exceeds the limit of " + std::to_string(kMaxAliasNodes) + " nodes",
                         e.start_mark);
     }
@@ -633,7 +634,7 @@ Status Reader::on_alias(const yaml_event_t& e) {
     }
     const Place where = place();
     if (auto status = enter(where, anchor.info, e.start_mark); !status) return status;
-    alias_nodes_ += anchor.nodes;
+    budget_.used += anchor.nodes;
     nodes_ += anchor.nodes;
     builder_.alias(anchor.id, mark_of(e.start_mark), where);
     finish({}, 0, anchor.height, {});
@@ -769,15 +770,25 @@ private:
 
 }  // namespace
 
-Status read(std::string_view text, NodeBuilder& builder) {
-    Reader reader(text, builder);
+Status read(std::string_view text, NodeBuilder& builder, AliasBudget& budget) {
+    Reader reader(text, builder, budget);
     return reader.run();
 }
 
-Result<Value> parse(std::string_view text) {
+Status read(std::string_view text, NodeBuilder& builder) {
+    AliasBudget budget;
+    return read(text, builder, budget);
+}
+
+Result<Value> parse(std::string_view text, AliasBudget& budget) {
     ValueBuilder builder;
-    if (auto status = read(text, builder); !status) return std::move(status).error();
+    if (auto status = read(text, builder, budget); !status) return std::move(status).error();
     return builder.root ? std::move(*builder.root) : Value{};
+}
+
+Result<Value> parse(std::string_view text) {
+    AliasBudget budget;
+    return parse(text, budget);
 }
 
 }  // namespace vf::yaml

@@ -99,6 +99,15 @@ inline constexpr std::size_t kMaxLineBytes = std::size_t{1} << 20;
 // name (1 and '1').
 Result<Value> parse(std::string_view text);
 
+// The allowance of alias copies shared by several reads: the copies made by
+// every read given the same budget count together against kMaxAliasNodes, so
+// many small texts (the regions of one source) cannot each expand to the limit.
+struct AliasBudget {
+    std::size_t used = 0;  // nodes produced by alias copies so far
+};
+
+Result<Value> parse(std::string_view text, AliasBudget& budget);
+
 // ---------------------------------------------------------------------------
 // The reading engine behind parse(), for readers that build a tree of their
 // own (for example straight into JSON values) with the same resolution,
@@ -145,6 +154,7 @@ public:
 // Reads `text` as one YAML document into `builder`. An empty document
 // delivers no node. Errors are those of parse().
 Status read(std::string_view text, NodeBuilder& builder);
+Status read(std::string_view text, NodeBuilder& builder, AliasBudget& budget);
 
 // The JSON member name of a key: a string as it is, an integer, a boolean or a
 // finite float as its text; empty for any other key.

@@ -300,6 +300,28 @@ TEST(Source, LongLines) {
               "2 column 1048577");
 }
 
+// Nine regions, each within the alias limit on its own: together they copy
+// more than a million nodes, which the regions of one source may not.
+TEST(Source, AliasCopiesCountOverTheWholeSource) {
+    const std::string standalone = read_fixture("alias_copies_over_regions.standalone.vfg");
+    EXPECT_EQ(summarize(build_standalone(standalone)),
+              "error: invalid VFG semantic YAML at lines 49-54 <- alias expansion exceeds the limit of 1000000 nodes at "
+              "line 6 column 39");
+    // The same regions in a mixed source, below a heading.
+    std::string mixed = kHeading;
+    std::size_t start = 0;
+    while (start < standalone.size()) {
+        const std::size_t end = standalone.find('\n', start);
+        mixed += "  " + standalone.substr(start, end - start + 1);
+        start = end + 1;
+    }
+    EXPECT_EQ(summarize(build_semantics(mixed)),
+              "error: invalid VFG semantic YAML at lines 52-57 <- alias expansion exceeds the limit of 1000000 nodes at "
+              "line 6 column 39");
+    // One region alone is read.
+    EXPECT_TRUE(build_standalone(standalone.substr(0, standalone.find("k1:"))).ok());
+}
+
 TEST(Source, IdentifierCheckOnBuiltDocuments) {
     SemanticDocument document;
     document.declarations.push_back({"system", {1, 2}, Json::parse(R"({"id": "a"})")});

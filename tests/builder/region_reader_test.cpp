@@ -11,8 +11,9 @@ namespace {
 // The whole outcome of reading a region as one text.
 std::string outcome(bool direct, const std::string& text) {
     std::vector<SemanticDeclaration> out;
-    const auto status = direct ? append_region_declarations_direct(text, 2, 9, out)
-                               : append_region_declarations_from_tree(text, 2, 9, out);
+    yaml::AliasBudget budget;
+    const auto status = direct ? append_region_declarations_direct(text, 2, 9, out, budget)
+                               : append_region_declarations_from_tree(text, 2, 9, out, budget);
     if (!status) {
         std::string error = "error: " + status.error().message();
         for (const auto& cause : status.error().causes()) error += " <- " + cause;

@@ -62,6 +62,21 @@ TEST(ParseVfg, RegionAndIdentifierErrorsPassUnchanged) {
     EXPECT_TRUE(duplicate.error().causes().empty());
 }
 
+// The regions of one source share the allowance of alias copies.
+TEST(ParseVfg, AliasCopiesCountOverTheWholeSource) {
+    std::string source = kCover + "1 Scope\n\n";  // regions from line 8
+    const std::string region =
+        "  k:\n    a: &a [x, x, x, x, x, x, x, x, x, x]\n    b: &b [*a, *a, *a, *a, *a, *a, *a, *a, *a, *a]\n"
+        "    c: &c [*b, *b, *b, *b, *b, *b, *b, *b, *b, *b]\n    d: &d [*c, *c, *c, *c, *c, *c, *c, *c, *c, *c]\n"
+        "    e: [*d, *d, *d, *d, *d, *d, *d, *d, *d]\n";
+    for (int i = 0; i < 9; ++i) source += region;
+    const auto document = parse_vfg(source);
+    ASSERT_FALSE(document.ok());
+    EXPECT_EQ(document.error().message(), "invalid VFG semantic YAML at lines 56-61");
+    ASSERT_EQ(document.error().causes().size(), 1u);
+    EXPECT_EQ(document.error().causes()[0], "alias expansion exceeds the limit of 1000000 nodes at line 6 column 39");
+}
+
 TEST(ParseVfg, DeclarationsMatchTheSemanticExtraction) {
     for (const char* name : {"order-service.vfg", "inventory-sync.vfg"}) {
         const auto source = read_text_file(std::string(VF_EXAMPLES_DIR) + "/" + name);

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "builder/extract.hpp"
+#include "model/builder.hpp"
 #include "model/model_json.hpp"
 #include "model/model_json_read.hpp"
 #include "model_goldens.hpp"
@@ -37,7 +39,9 @@ std::string outcome(std::string_view text) {
 
 // The same judged on the whole tree: parse, look at the tags, read.
 std::string tree_outcome(std::string_view text) {
-    auto tree = parse_json(text);
+    JsonParseOptions options;
+    options.max_depth = kMaxModelJsonDepth;
+    auto tree = parse_json(text, options);
     if (!tree) return "parse error: " + tree.error().message();
     auto tagged = [](const Json& value) {
         return value.is_object() && value.contains("type") && value["type"] == CanonicalSystemModel::kType;
@@ -135,13 +139,35 @@ TEST(ModelJsonText, EveryTextReadsAsTheTreeRoadReadsIt) {
         {model + "x", false},
         {model.substr(0, model.size() - 1), false},
         {R"({"type": "vfg_canonical_system_model", "elements": [], "elements_by_id": {}, "dependency_graph": {}, "x": )" +
-             std::string(200, '[') + std::string(200, ']') + "}",
+             std::string(kMaxModelJsonDepth, '[') + std::string(kMaxModelJsonDepth, ']') + "}",
          false},
+        {R"({"type": "vfg_canonical_system_model", "elements": [], "elements_by_id": {}, "dependency_graph": {}, "x": )" +
+             std::string(kMaxModelJsonDepth - 1, '[') + std::string(kMaxModelJsonDepth - 1, ']') + "}",
+         true},
         {"", false},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(outcome(c.text), tree_outcome(c.text)) << c.text;
         EXPECT_EQ(detail::read_model_json_by_walking(c.text).has_value(), c.walked) << c.text;
+    }
+}
+
+// A property value as deep as YAML may nest and a typed value as deep as the
+// builder accepts it: the written documents nest deeper than the values
+// themselves may, and still read back.
+TEST(ModelJsonText, DeepestValuesReadBack) {
+    const auto document =
+        builder::extract_standalone(read_file(fs::path(VF_FIXTURES_DIR) / "model/deep_values.standalone.vfg"));
+    ASSERT_TRUE(document.ok()) << document.error().message();
+    auto built = CanonicalModelBuilder{}.build(*document);
+    auto* build = std::get_if<CanonicalBuild>(&built);
+    ASSERT_NE(build, nullptr);
+    for (const std::string& text : {to_json_text(*build), to_json_text(build->model)}) {
+        const auto read = read_model_json_text(text);
+        ASSERT_TRUE(std::holds_alternative<ModelJsonText>(read)) << std::get<ModelJsonTextError>(read).error.message();
+        const std::string again = outcome(std::get<ModelJsonText>(read));
+        EXPECT_EQ(again.substr(again.find('\n') + 1), text);
+        EXPECT_TRUE(detail::read_model_json_by_walking(text).has_value());
     }
 }
 

@@ -1,6 +1,8 @@
 // Hostile sizes and shapes: each gives a result or one clear message.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "parser/parser.hpp"
@@ -33,6 +35,17 @@ TEST(BadInput, HeadingNumberWithThreeHundredPieces) {
     std::string number = "1";
     for (int i = 1; i < 300; ++i) number += ".1";
     const auto result = parse_text(kCover + number + " Deep\n\n");
+    ASSERT_FALSE(result.ok());
+    EXPECT_EQ(result.error().message(), "Line 6: Section nesting too deep.");
+}
+
+// A heading number long enough to use up the regex JIT's stack is still a
+// heading (it once read as a paragraph, and the parse succeeded).
+TEST(BadInput, HeadingNumberWithTwoThousandPieces) {
+    std::ifstream in(std::string(VF_FIXTURES_DIR) + "/parser/heading_of_2000_pieces.vfg", std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GT(text.size(), 4000u);
+    const auto result = parse_text(text);
     ASSERT_FALSE(result.ok());
     EXPECT_EQ(result.error().message(), "Line 6: Section nesting too deep.");
 }

@@ -90,5 +90,19 @@ TEST_F(FileIoTest, ReadErrors) {
     EXPECT_TRUE(read_binary_file((dir_ / "bad.vfg").string()).ok());
 }
 
+TEST_F(FileIoTest, InputsAboveTheSizeLimitAreRejected) {
+    // A sparse file: its size is known before anything is read.
+    const fs::path above = dir_ / "above.vfg";
+    std::ofstream(above, std::ios::binary).close();
+    fs::resize_file(above, kMaxInputBytes + 1);
+    auto rejected = read_text_file(above.string());
+    ASSERT_FALSE(rejected.ok());
+    EXPECT_EQ(rejected.error().message(), "file is larger than the limit of 256 MiB");
+    // A stream of unknown size stops once it passes the limit.
+    auto endless = read_binary_file("/dev/zero");
+    ASSERT_FALSE(endless.ok());
+    EXPECT_EQ(endless.error().message(), "file is larger than the limit of 256 MiB");
+}
+
 }  // namespace
 }  // namespace vf

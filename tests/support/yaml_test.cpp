@@ -292,6 +292,24 @@ TEST(Yaml, AliasExpansionLimit) {
     EXPECT_TRUE(parse("a: &a [1, 2, 3]\nb: [*a, *a, *a]\n").ok());
 }
 
+TEST(Yaml, AliasBudgetSharedByReads) {
+    // 110 + 1110 + 100 * 1111 = 112320 alias-copied nodes per text.
+    std::string text =
+        "a: &a [x, x, x, x, x, x, x, x, x, x]\nb: &b [*a, *a, *a, *a, *a, *a, *a, *a, *a, *a]\n"
+        "c: &c [*b, *b, *b, *b, *b, *b, *b, *b, *b, *b]\nd: [*c";
+    for (int i = 1; i < 100; ++i) text += ", *c";
+    text += "]\n";
+    AliasBudget budget;
+    for (int i = 0; i < 8; ++i) ASSERT_TRUE(parse(text, budget).ok()) << i;
+    EXPECT_EQ(budget.used, 8u * 112320u);
+    const auto ninth = parse(text, budget);
+    ASSERT_FALSE(ninth.ok());
+    EXPECT_TRUE(ninth.error().message().starts_with("alias expansion exceeds the limit of 1000000 nodes at line 4 "))
+        << ninth.error().message();
+    // Each read on its own budget stays within the limit.
+    for (int i = 0; i < 9; ++i) EXPECT_TRUE(parse(text).ok());
+}
+
 TEST(Yaml, LargeInputs) {
     // A 10 MiB scalar over ten lines, each as long as a line may be.
     const std::string line(kMaxLineBytes - 2, 'x');
