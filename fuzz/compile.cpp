@@ -1,24 +1,20 @@
 // The whole compile pipeline on one text, as a mixed and as a standalone source:
 // extraction, validation, model build, then the diagnostics and the build
 // written as JSON. A build must be internally consistent, and its JSON must read
-// back to a build that writes the same text.
+// back to a build that writes the same text (a null default reads as none).
 #include "frontend/compile.hpp"
 
+#include <utility>
 #include <variant>
 
 #include "fuzz_support.hpp"
 #include "model/model_json.hpp"
 #include "model/model_json_text.hpp"
 #include "model/reference_check.hpp"
+#include "rewrite.hpp"
+#include "support/json_parse.hpp"
 
 namespace {
-
-// Records that the model JSON reader does not read yet fail with this ending;
-// a build that holds one cannot be read back yet.
-bool reads_unsupported_record(const std::variant<vf::model::ModelJsonText, vf::model::ModelJsonTextError>& read) {
-    const auto* error = std::get_if<vf::model::ModelJsonTextError>(&read);
-    return error != nullptr && error->error.message().ends_with("is not supported yet");
-}
 
 void check(const vf::frontend::Compilation& compilation, bool source_text) {
     if (!source_text) return;
@@ -31,12 +27,18 @@ void check(const vf::frontend::Compilation& compilation, bool source_text) {
     const std::string text = vf::model::to_json_text(build);
     vf::fuzz::require_json_round_trip(text, "build JSON");
     const auto read = vf::model::read_model_json_text(text);
-    if (reads_unsupported_record(read)) return;
     const auto* envelope = std::get_if<vf::model::ModelJsonText>(&read);
     vf::fuzz::require(envelope != nullptr && envelope->form == vf::model::ModelJsonText::Form::build_envelope,
                       "build JSON reads back as a build envelope",
                       envelope ? std::string_view{} : std::string_view{std::get<1>(read).error.message()});
-    vf::fuzz::require(vf::model::to_json_text(envelope->build) == text, "build JSON read back writes the same text");
+    // A parameter or field default written as null reads as no default.
+    vf::JsonParseOptions unbounded;
+    unbounded.max_depth = static_cast<std::size_t>(-1);
+    auto tree = vf::parse_json(text, unbounded);
+    vf::fuzz::require(tree.ok(), "build JSON parses", vf::fuzz::message_of(tree));
+    vf::fuzz::require(vf::model::to_json_text(envelope->build) ==
+                          vf::model::testing::expected_rewrite(text, std::move(*tree), false),
+                      "build JSON read back writes the same text");
 }
 
 }  // namespace

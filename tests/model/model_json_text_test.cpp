@@ -10,6 +10,7 @@
 #include "model/model_json.hpp"
 #include "model/model_json_read.hpp"
 #include "model_goldens.hpp"
+#include "support/file_io.hpp"
 #include "support/json_parse.hpp"
 
 namespace vf::model {
@@ -156,8 +157,9 @@ TEST(ModelJsonText, EveryTextReadsAsTheTreeRoadReadsIt) {
 // builder accepts it: the written documents nest deeper than the values
 // themselves may, and still read back.
 TEST(ModelJsonText, DeepestValuesReadBack) {
-    const auto document =
-        builder::extract_standalone(read_file(fs::path(VF_FIXTURES_DIR) / "model/deep_values.standalone.vfg"));
+    const auto source = read_text_file(std::string(VF_FIXTURES_DIR) + "/model/deep_values.standalone.vfg");
+    ASSERT_TRUE(source.ok()) << source.error().message();
+    const auto document = builder::extract_standalone(*source);
     ASSERT_TRUE(document.ok()) << document.error().message();
     auto built = CanonicalModelBuilder{}.build(*document);
     auto* build = std::get_if<CanonicalBuild>(&built);
