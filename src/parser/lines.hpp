@@ -27,7 +27,8 @@ bool is_blank(std::string_view line);
 inline bool starts_with_space(std::string_view line) { return !line.empty() && line.front() == ' '; }
 
 // A pattern matched against one whole line, with a test of the line's first
-// byte that rules out most lines before the regex runs.
+// byte that rules out most lines before the regex runs. Lines are parts of a
+// text already checked to be valid UTF-8.
 class LinePattern {
 public:
     // What the pattern's first character can be.
@@ -38,9 +39,11 @@ public:
 
     LinePattern(Regex regex, Lead lead) : regex_(std::move(regex)), lead_(lead) {}
 
-    bool matches(std::string_view line) const { return may_match(line) && regex_.matches(line); }
+    bool matches(std::string_view line) const {
+        return may_match(line) && regex_.matches(line, Regex::Subject::known_valid);
+    }
     bool match(std::string_view line, std::span<std::string_view> groups) const {
-        return may_match(line) && regex_.match(line, groups);
+        return may_match(line) && regex_.match(line, groups, Regex::Subject::known_valid);
     }
 
 private:

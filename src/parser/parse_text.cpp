@@ -81,7 +81,7 @@ Result<std::vector<std::string_view>> read_cover(const Lines& lines, std::size_t
         if (!starts_with_space(line)) return line_error(Message::CoverLineIndent, i + 1);
         const auto first = line.find_first_not_of(' ');
         const std::string_view content = first == std::string_view::npos ? std::string_view() : line.substr(first);
-        if (!patterns.metadata.match(content, groups)) {
+        if (!patterns.metadata.match(content, groups, Regex::Subject::known_valid)) {
             comments.push_back(content);
             continue;
         }
@@ -108,15 +108,17 @@ Status validate_cover(const narrative::TextMap& metadata, const Patterns& patter
     if (!author || author->empty()) return parse_error(Message::MissingAuthor);
     const auto version = trimmed_value(metadata, "Version");
     if (!version || version->empty()) return parse_error(Message::MissingVersion);
-    if (!patterns.version.matches(*version)) return parse_error(Message::VersionShape);
+    if (!patterns.version.matches(*version, Regex::Subject::known_valid)) return parse_error(Message::VersionShape);
     const auto language = trimmed_value(metadata, "Language");
-    if (language && !patterns.language.matches(*language)) return parse_error(Message::LanguageShape);
+    if (language && !patterns.language.matches(*language, Regex::Subject::known_valid)) return parse_error(Message::LanguageShape);
     return {};
 }
 
 }  // namespace
 
 Result<narrative::Document> parse_text(std::string_view text) {
+    // Every line and value below is matched as known-valid UTF-8.
+    if (!utf8::is_valid(text)) return Error(std::string(utf8::kInvalidUtf8Message));
     const Lines lines = split_lines(text);
     if (auto checked = check_line_rules(text, lines); !checked) return std::move(checked).error();
 

@@ -1,5 +1,6 @@
 #include "parser/sections.hpp"
 
+#include <algorithm>
 #include <array>
 #include <limits>
 #include <map>
@@ -328,11 +329,17 @@ Result<std::vector<narrative::Node>> parse_sections(const Lines& lines, std::siz
 }
 
 std::string mk_node_id(std::string_view prefix, std::initializer_list<std::string_view> parts) {
-    std::string id(prefix);
+    std::size_t size = prefix.size();
+    for (const std::string_view part : parts) size += part.empty() ? 0 : part.size() + 1;
+    std::string id;
+    id.reserve(size);
+    id.append(prefix);
     for (const std::string_view part : parts) {
         if (part.empty()) continue;
         id.push_back('-');
-        for (const char c : part) id.push_back(c == ' ' ? '_' : c);
+        const std::size_t start = id.size();
+        id.append(part);
+        std::replace(id.begin() + static_cast<std::ptrdiff_t>(start), id.end(), ' ', '_');
     }
     return id;
 }

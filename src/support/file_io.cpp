@@ -70,7 +70,7 @@ Result<std::string> read_binary_file(const std::string& path) {
 Result<std::string> read_text_file(const std::string& path) {
     auto data = read_binary_file(path);
     if (!data) return data;
-    if (!utf8::is_valid(*data)) return Error("stream did not contain valid UTF-8");
+    if (!utf8::is_valid(*data)) return Error(std::string(utf8::kInvalidUtf8Message));
     return data;
 }
 

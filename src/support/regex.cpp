@@ -9,20 +9,29 @@ struct Regex::Impl {
     pcre2_code* code = nullptr;
     pcre2_match_data* data = nullptr;
     std::size_t groups = 0;
+    bool jit = false;
 
     ~Impl() {
         if (data) pcre2_match_data_free(data);
         if (code) pcre2_code_free(code);
     }
     // Runs one match; returns the number of filled group pairs, or 0 for no match.
-    int run(std::string_view subject) const {
+    int run(std::string_view subject, Subject kind) const {
         // An empty view may carry no pointer at all; PCRE2 wants one.
         const auto* bytes = reinterpret_cast<PCRE2_SPTR>(subject.data() ? subject.data() : "");
-        int rc = pcre2_match(code, bytes, subject.size(), 0, 0, data, nullptr);
+        // The JIT entry point skips the checks of pcre2_match, the UTF-8 check
+        // among them, so it serves only subjects already known to be valid.
+        int rc = kind == Subject::known_valid && jit
+                     ? pcre2_jit_match(code, bytes, subject.size(), 0, 0, data, nullptr)
+                     : pcre2_match(code, bytes, subject.size(), 0, kind == Subject::known_valid ? PCRE2_NO_UTF_CHECK : 0,
+                                   data, nullptr);
         // The JIT code runs on a small fixed stack that a long subject can use up
         // (a group repeated thousands of times); the interpreter keeps its
         // backtracking state on the heap and finishes such a match.
-        if (rc == PCRE2_ERROR_JIT_STACKLIMIT) rc = pcre2_match(code, bytes, subject.size(), 0, PCRE2_NO_JIT, data, nullptr);
+        if (rc == PCRE2_ERROR_JIT_STACKLIMIT) {
+            rc = pcre2_match(code, bytes, subject.size(), 0,
+                             PCRE2_NO_JIT | (kind == Subject::known_valid ? PCRE2_NO_UTF_CHECK : 0), data, nullptr);
+        }
         return rc > 0 ? rc : 0;
     }
 };
@@ -46,7 +55,7 @@ Result<Regex> Regex::compile(std::string_view pattern) {
                      " at offset " + std::to_string(error_offset));
     }
     // Without JIT support the interpreter runs the same pattern; nothing to report.
-    (void)pcre2_jit_compile(impl->code, PCRE2_JIT_COMPLETE);
+    impl->jit = pcre2_jit_compile(impl->code, PCRE2_JIT_COMPLETE) == 0;
     impl->data = pcre2_match_data_create_from_pattern(impl->code, nullptr);
     if (!impl->data) return Error("out of memory while preparing regular expression '" + impl->pattern + "'");
     std::uint32_t count = 0;
@@ -55,10 +64,10 @@ Result<Regex> Regex::compile(std::string_view pattern) {
     return Regex(std::move(impl));
 }
 
-bool Regex::matches(std::string_view subject) const { return impl_->run(subject) > 0; }
+bool Regex::matches(std::string_view subject, Subject kind) const { return impl_->run(subject, kind) > 0; }
 
-bool Regex::match(std::string_view subject, std::span<std::string_view> groups) const {
-    const int filled = impl_->run(subject);
+bool Regex::match(std::string_view subject, std::span<std::string_view> groups, Subject kind) const {
+    const int filled = impl_->run(subject, kind);
     if (filled == 0) return false;
     const PCRE2_SIZE* ovector = pcre2_get_ovector_pointer(impl_->data);
     for (std::size_t k = 0; k < groups.size(); ++k) {

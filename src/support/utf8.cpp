@@ -1,5 +1,8 @@
 #include "support/utf8.hpp"
 
+#include <cstdint>
+#include <cstring>
+
 namespace vf::utf8 {
 
 namespace {
@@ -39,7 +42,13 @@ bool is_valid(std::string_view text) {
     std::size_t pos = 0;
     const std::size_t n = text.size();
     while (pos < n) {
-        // Fast path over ASCII runs.
+        // Fast path over ASCII runs, eight bytes at a time.
+        while (pos + 8 <= n) {
+            std::uint64_t word;
+            std::memcpy(&word, text.data() + pos, sizeof word);
+            if (word & 0x8080808080808080u) break;
+            pos += 8;
+        }
         while (pos < n && static_cast<unsigned char>(text[pos]) < 0x80) ++pos;
         if (pos >= n) break;
         const std::size_t len = sequence_length(text, pos);

@@ -7,6 +7,9 @@
 
 namespace vf::utf8 {
 
+// The error text for an input that is not well-formed UTF-8.
+inline constexpr std::string_view kInvalidUtf8Message = "stream did not contain valid UTF-8";
+
 // True when `text` is well-formed UTF-8 (no overlongs, no surrogates, <= U+10FFFF).
 bool is_valid(std::string_view text);
 

@@ -80,11 +80,14 @@ TEST(BadInput, ListNestingThousandDeep) {
               "Line 11: Nested bullet list maximum depth is 3 levels (0..2 indentation levels).");
 }
 
-TEST(BadInput, InvalidUtf8NeverCrashes) {
-    // The file reader rejects such text; a direct caller still gets a result or a message.
+TEST(BadInput, InvalidUtf8IsRejectedBeforeAnyRule) {
+    // The file reader rejects such text too; a direct caller gets the same message.
     const std::string bad = "\xFF\xFE";
-    const auto heading = parse_text(kCover + "1 A\n\n" + bad + "\n\n- " + bad + "\n");
-    ASSERT_TRUE(heading.ok()) << heading.error().message();
+    for (const std::string& text : {kCover + "1 A\n\n" + bad + "\n\n- " + bad + "\n", "\tTitle " + bad + " \n"}) {
+        const auto parsed = parse_text(text);
+        ASSERT_FALSE(parsed.ok());
+        EXPECT_EQ(parsed.error().message(), "stream did not contain valid UTF-8");
+    }
 }
 
 }  // namespace

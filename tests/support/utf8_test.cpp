@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "support/utf8.hpp"
 
 namespace vf::utf8 {
@@ -14,6 +16,19 @@ TEST(Utf8, Validity) {
     EXPECT_FALSE(is_valid("\xED\xA0\x80"));      // surrogate
     EXPECT_FALSE(is_valid("\xF4\x90\x80\x80"));  // above U+10FFFF
     EXPECT_FALSE(is_valid("\xFF"));
+}
+
+// ASCII runs are skipped several bytes at a time: a bad or good sequence is
+// still seen at every offset and next to every run length.
+TEST(Utf8, ValidityAtEveryOffset) {
+    for (std::size_t before = 0; before < 20; ++before) {
+        for (std::size_t after = 0; after < 20; ++after) {
+            const std::string a(before, 'a'), b(after, 'b');
+            EXPECT_FALSE(is_valid(a + "\xFF" + b)) << before << " " << after;
+            EXPECT_FALSE(is_valid(a + "\xE2\x82" + b)) << before << " " << after;
+            EXPECT_TRUE(is_valid(a + "\xE2\x82\xAC" + b)) << before << " " << after;
+        }
+    }
 }
 
 TEST(Utf8, CountsCodePoints) {
