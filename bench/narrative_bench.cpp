@@ -1,12 +1,19 @@
 // parse-narrative on a generated 20 MB source, next to reading the same file
-// and cutting it into lines (the parser's own first step). Compare the times
-// of BM_ReadAndParseText and BM_ParseNarrativeCommand with BM_ReadAndSplitLines.
+// and cutting it into lines (the parser's own first step). Compare, in one run:
+// - in this process: BM_ReadAndParseText and BM_ParseNarrativeCommand with
+//   BM_ReadAndSplitLines (warm heap, memory reused from iteration to iteration);
+// - as fresh processes: BM_ParseNarrativeProcess (the real binary) with
+//   BM_ReadAndSplitProcess (this program reading and splitting the file), where
+//   each process pays for touching its memory the first time.
 #include <benchmark/benchmark.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "cli/handlers.hpp"
 #include "narrative_generator.hpp"
@@ -82,6 +89,62 @@ void BM_ParseNarrativeCommand(benchmark::State& state) {
 }
 BENCHMARK(BM_ParseNarrativeCommand)->Unit(benchmark::kMillisecond);
 
+// Runs a program to its end; false when it could not start or failed.
+bool run_process(std::vector<std::string> args) {
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    const pid_t pid = ::fork();
+    if (pid < 0) return false;
+    if (pid == 0) {
+        ::execv(argv[0], argv.data());
+        ::_exit(127);
+    }
+    int status = 0;
+    if (::waitpid(pid, &status, 0) != pid) return false;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+std::string self_path;
+
+// A fresh process that reads the source and splits it into lines.
+void BM_ReadAndSplitProcess(benchmark::State& state) {
+    for (auto _ : state) {
+        if (!run_process({self_path, "--read-and-split", source().path})) state.SkipWithError("read-and-split failed");
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * source().text.size()));
+}
+BENCHMARK(BM_ReadAndSplitProcess)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The real binary: vellumforge parse-narrative SOURCE OUTPUT.
+void BM_ParseNarrativeProcess(benchmark::State& state) {
+    const std::string output = source().path + ".process.narrative_ast.json";
+    for (auto _ : state) {
+        if (!run_process({VF_BINARY, "parse-narrative", source().path, "-o", output}))
+            state.SkipWithError("parse-narrative failed");
+    }
+    std::remove(output.c_str());
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * source().text.size()));
+}
+BENCHMARK(BM_ParseNarrativeProcess)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    // The child of BM_ReadAndSplitProcess.
+    if (argc == 3 && std::string_view(argv[1]) == "--read-and-split") {
+        auto text = vf::read_text_file(argv[2]);
+        if (!text) return 1;
+        const auto lines = vf::parser::split_lines(*text);
+        return lines.empty() ? 1 : 0;
+    }
+    self_path = "/proc/self/exe";
+    char resolved[4096];
+    const ssize_t n = ::readlink("/proc/self/exe", resolved, sizeof resolved - 1);
+    if (n > 0) self_path.assign(resolved, static_cast<std::size_t>(n));
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,45 @@
+#include "support/heap.hpp"
+
+#include <cstdint>
+#include <cstdlib>
+
+#if defined(__linux__) && defined(__GLIBC__)
+#include <malloc.h>
+#include <sys/mman.h>
+#define VF_HEAP_ADVICE 1
+#endif
+
+// Sanitizers bring their own allocator; the advice would not reach it.
+#if defined(__SANITIZE_ADDRESS__)
+#undef VF_HEAP_ADVICE
+#endif
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#undef VF_HEAP_ADVICE
+#endif
+#endif
+
+namespace vf {
+
+void reserve_heap(std::size_t bytes) {
+#ifdef VF_HEAP_ADVICE
+    constexpr std::uintptr_t kHugePage = std::uintptr_t{2} << 20;
+    constexpr int kKeep = 1 << 30;
+    if (bytes < 2 * kHugePage) return;
+    // Large blocks come from the heap too and freed memory stays in it, so the
+    // advised range below is what later allocations are carved from.
+    mallopt(M_MMAP_THRESHOLD, kKeep);
+    mallopt(M_TRIM_THRESHOLD, kKeep);
+    auto* block = static_cast<char*>(std::malloc(bytes));
+    if (block == nullptr) return;
+    const auto begin = (reinterpret_cast<std::uintptr_t>(block) + kHugePage - 1) & ~(kHugePage - 1);
+    const auto end = (reinterpret_cast<std::uintptr_t>(block) + bytes) & ~(kHugePage - 1);
+    // Advice only: a kernel without huge pages refuses it and nothing changes.
+    if (end > begin) (void)madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+    std::free(block);
+#else
+    (void)bytes;
+#endif
+}
+
+}  // namespace vf
