@@ -13,6 +13,9 @@ endif()
 if(VF_SANITIZE)
   target_compile_options(vf_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   target_link_options(vf_options INTERFACE -fsanitize=address,undefined)
+  # The conventional mark of a fuzzing build: limits that bound the work of one
+  # input are lowered where they would make single inputs slow.
+  target_compile_definitions(vf_options INTERFACE FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION)
 endif()
 # Fuzzing build: every library gets libFuzzer's coverage instrumentation and the
 # sanitizers; the fuzz targets themselves link the fuzzer's main (fuzz/).
@@ -23,6 +26,9 @@ if(VF_BUILD_FUZZ)
   target_compile_options(vf_options INTERFACE
     -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
   target_link_options(vf_options INTERFACE -fsanitize=address,undefined)
+  # The conventional mark of a fuzzing build: limits that bound the work of one
+  # input are lowered where they would make single inputs slow.
+  target_compile_definitions(vf_options INTERFACE FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION)
 endif()
 
 # vf_library(<role> SOURCES ... [DEPS ...]) defines vellumforge_<role> from src/<role>.

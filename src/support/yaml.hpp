@@ -87,7 +87,13 @@ struct Entry {
 
 // Limits of one read.
 inline constexpr std::size_t kMaxDepth = 128;
+#ifdef FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION
+// The fuzzing build allows fewer copies, so that an input that expands to the
+// limit is still quick under its sanitizers; the counting is the same.
+inline constexpr std::size_t kMaxAliasNodes = 20'000;
+#else
 inline constexpr std::size_t kMaxAliasNodes = 1'000'000;
+#endif
 // The longest line, in bytes without its line break.
 inline constexpr std::size_t kMaxLineBytes = std::size_t{1} << 20;
 
