@@ -13,9 +13,6 @@ endif()
 if(VF_SANITIZE)
   target_compile_options(vf_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   target_link_options(vf_options INTERFACE -fsanitize=address,undefined)
-  # The conventional mark of a fuzzing build: limits that bound the work of one
-  # input are lowered where they would make single inputs slow.
-  target_compile_definitions(vf_options INTERFACE FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION)
 endif()
 # Fuzzing build: every library gets libFuzzer's coverage instrumentation and the
 # sanitizers; the fuzz targets themselves link the fuzzer's main (fuzz/).
