@@ -9,6 +9,8 @@ namespace vf::model {
 
 using detail::write_list;
 using detail::write_list_if_any;
+using detail::write_member;
+using detail::write_member_if_any;
 
 namespace {
 
@@ -42,40 +44,29 @@ void write_json(JsonWriter& w, const ModelProperty& property) {
 
 void write_json(JsonWriter& w, const Traceability& traceability) {
     w.begin_object();
-    w.key("source");
-    builder::write_json(w, traceability.source);
+    write_member(w, "source", traceability.source);
     w.end_object();
 }
 
 void write_json(JsonWriter& w, const CanonicalElement& element) {
     w.begin_object();
-    w.key("kind");
-    write_json(w, element.kind);
+    write_member(w, "kind", element.kind);
     w.member("id", element.id);
     if (element.name) w.member("name", *element.name);
     write_list_if_any(w, "properties", element.properties);
-    if (element.traceability) {
-        w.key("traceability");
-        write_json(w, *element.traceability);
-    }
+    write_member_if_any(w, "traceability", element.traceability);
     w.end_object();
 }
 
 void write_json(JsonWriter& w, const CanonicalRelationship& relationship) {
     w.begin_object();
     w.member("id", relationship.id);
-    w.key("predicate");
-    write_json(w, relationship.predicate);
+    write_member(w, "predicate", relationship.predicate);
     w.member("subject_id", relationship.subject_id);
     w.member("object_id", relationship.object_id);
-    w.key("subject");
-    write_json(w, relationship.subject);
-    w.key("object");
-    write_json(w, relationship.object);
-    if (relationship.traceability) {
-        w.key("traceability");
-        write_json(w, *relationship.traceability);
-    }
+    write_member(w, "subject", relationship.subject);
+    write_member(w, "object", relationship.object);
+    write_member_if_any(w, "traceability", relationship.traceability);
     w.end_object();
 }
 
@@ -92,11 +83,9 @@ void write_json(JsonWriter& w, const CanonicalVersion& version) {
 
 void write_json(JsonWriter& w, const CanonicalElementVersion& version) {
     w.begin_object();
-    w.key("element");
-    write_json(w, version.element);
+    write_member(w, "element", version.element);
     w.member("element_id", version.element_id);
-    w.key("version");
-    write_json(w, version.version);
+    write_member(w, "version", version.version);
     w.end_object();
 }
 
@@ -108,21 +97,16 @@ void write_json(JsonWriter& w, TestLevel level) { w.string(level.as_str()); }
 
 void write_json(JsonWriter& w, const CanonicalPackage& package) {
     w.begin_object();
-    w.key("element");
-    write_json(w, package.element);
+    write_member(w, "element", package.element);
     w.member("package_id", package.package_id);
-    if (package.version) {
-        w.key("version");
-        write_json(w, *package.version);
-    }
+    write_member_if_any(w, "version", package.version);
     write_list_if_any(w, "members", package.members);
     w.end_object();
 }
 
 void write_json(JsonWriter& w, const CanonicalDeployment& deployment) {
     w.begin_object();
-    w.key("element");
-    write_json(w, deployment.element);
+    write_member(w, "element", deployment.element);
     w.member("deployment_id", deployment.deployment_id);
     write_string_if_any(w, "environment", deployment.environment);
     write_string_if_any(w, "target", deployment.target);
@@ -132,8 +116,7 @@ void write_json(JsonWriter& w, const CanonicalDeployment& deployment) {
 
 void write_json(JsonWriter& w, const CanonicalRequirement& requirement) {
     w.begin_object();
-    w.key("element");
-    write_json(w, requirement.element);
+    write_member(w, "element", requirement.element);
     w.member("requirement_id", requirement.requirement_id);
     write_string_if_any(w, "statement", requirement.statement);
     write_string_if_any(w, "priority", requirement.priority);
@@ -151,27 +134,19 @@ void write_json(JsonWriter& w, const CanonicalRequirement& requirement) {
 
 void write_json(JsonWriter& w, const CanonicalConstraint& constraint) {
     w.begin_object();
-    w.key("element");
-    write_json(w, constraint.element);
+    write_member(w, "element", constraint.element);
     w.member("constraint_id", constraint.constraint_id);
     write_string_if_any(w, "expression", constraint.expression);
-    if (constraint.severity) {
-        w.key("severity");
-        write_json(w, *constraint.severity);
-    }
+    write_member_if_any(w, "severity", constraint.severity);
     write_list_if_any(w, "targets", constraint.targets);
     w.end_object();
 }
 
 void write_json(JsonWriter& w, const CanonicalTest& test) {
     w.begin_object();
-    w.key("element");
-    write_json(w, test.element);
+    write_member(w, "element", test.element);
     w.member("test_id", test.test_id);
-    if (test.level) {
-        w.key("level");
-        write_json(w, *test.level);
-    }
+    write_member_if_any(w, "level", test.level);
     write_list_if_any(w, "targets", test.targets);
     write_list_if_any(w, "verifies", test.verifies);
     w.end_object();
@@ -179,8 +154,7 @@ void write_json(JsonWriter& w, const CanonicalTest& test) {
 
 void write_json(JsonWriter& w, const CanonicalRequirementCoverage& coverage) {
     w.begin_object();
-    w.key("requirement");
-    write_json(w, coverage.requirement);
+    write_member(w, "requirement", coverage.requirement);
     w.member("requirement_id", coverage.requirement_id);
     w.member("satisfied", coverage.satisfied);
     w.member("verified", coverage.verified);
@@ -194,19 +168,16 @@ void write_json(JsonWriter& w, const CanonicalRequirementCoverage& coverage) {
 void write_json(JsonWriter& w, const CanonicalDependency& dependency) {
     w.begin_object();
     w.member("relationship_id", dependency.relationship_id);
-    w.key("subject");
-    write_json(w, dependency.subject);
+    write_member(w, "subject", dependency.subject);
     w.member("subject_id", dependency.subject_id);
-    w.key("object");
-    write_json(w, dependency.object);
+    write_member(w, "object", dependency.object);
     w.member("object_id", dependency.object_id);
     w.end_object();
 }
 
 void write_json(JsonWriter& w, const CanonicalDependencyNode& node) {
     w.begin_object();
-    w.key("element");
-    write_json(w, node.element);
+    write_member(w, "element", node.element);
     w.member("element_id", node.element_id);
     write_list_if_any(w, "outgoing", node.outgoing);
     write_list_if_any(w, "incoming", node.incoming);
@@ -252,8 +223,7 @@ void write_json(JsonWriter& w, const CanonicalSystemModel& model) {
     write_list_if_any(w, "configurations", model.configurations);
     write_list_if_any(w, "requirements", model.requirements);
     write_list_if_any(w, "requirement_coverage", model.requirement_coverage);
-    w.key("dependency_graph");
-    write_json(w, model.dependency_graph);
+    write_member(w, "dependency_graph", model.dependency_graph);
     write_list_if_any(w, "constraints", model.constraints);
     write_list_if_any(w, "tests", model.tests);
     w.end_object();
@@ -261,11 +231,9 @@ void write_json(JsonWriter& w, const CanonicalSystemModel& model) {
 
 void write_json(JsonWriter& w, const CanonicalBuild& build) {
     w.begin_object();
-    w.key("model");
-    write_json(w, build.model);
+    write_member(w, "model", build.model);
     w.member("root_id", build.root_id);
-    w.key("compilation");
-    write_json(w, build.compilation);
+    write_member(w, "compilation", build.compilation);
     w.end_object();
 }
 
@@ -273,14 +241,10 @@ void write_json(JsonWriter& w, ModelDiagnosticCode code) { w.string(code.as_str(
 
 void write_json(JsonWriter& w, const ModelDiagnostic& diagnostic) {
     w.begin_object();
-    w.key("code");
-    write_json(w, diagnostic.code);
+    write_member(w, "code", diagnostic.code);
     w.member("message", diagnostic.message);
     if (diagnostic.element_id) w.member("element_id", *diagnostic.element_id);
-    if (diagnostic.source) {
-        w.key("source");
-        builder::write_json(w, *diagnostic.source);
-    }
+    write_member_if_any(w, "source", diagnostic.source);
     w.end_object();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -7,6 +8,19 @@
 
 // Helpers shared by the model JSON writers.
 namespace vf::model::detail {
+
+// A value under `key`.
+template <class T>
+void write_member(JsonWriter& w, std::string_view key, const T& value) {
+    w.key(key);
+    write_json(w, value);
+}
+
+// A value under `key`, left out when absent.
+template <class T>
+void write_member_if_any(JsonWriter& w, std::string_view key, const std::optional<T>& value) {
+    if (value) write_member(w, key, *value);
+}
 
 // A list under `key`, written even when empty.
 template <class T>

@@ -13,6 +13,8 @@
 namespace vf::model {
 
 using detail::write_list;
+using detail::write_member;
+using detail::write_member_if_any;
 using detail::write_type_reference;
 
 void write_json(JsonWriter& w, const ResolvedTypeTarget& target) {
@@ -20,13 +22,11 @@ void write_json(JsonWriter& w, const ResolvedTypeTarget& target) {
     std::visit(Overloaded{
                    [&](const ResolvedTypeTarget::Primitive& primitive) {
                        w.member("kind", "primitive");
-                       w.key("primitive");
-                       write_json(w, primitive.primitive);
+                       write_member(w, "primitive", primitive.primitive);
                    },
                    [&](const ResolvedTypeTarget::Named& named) {
                        w.member("kind", "named");
-                       w.key("element");
-                       write_json(w, named.element);
+                       write_member(w, "element", named.element);
                    },
                },
                target.value);
@@ -35,13 +35,11 @@ void write_json(JsonWriter& w, const ResolvedTypeTarget& target) {
 
 void write_json(JsonWriter& w, const ResolvedTypeReference& reference) {
     w.begin_object();
-    w.key("owner");
-    write_json(w, reference.owner);
+    write_member(w, "owner", reference.owner);
     w.member("owner_id", reference.owner_id);
     w.member("path", reference.path);
     w.member("textual", reference.textual);
-    w.key("target");
-    write_json(w, reference.target);
+    write_member(w, "target", reference.target);
     w.end_object();
 }
 
@@ -77,10 +75,7 @@ void write_json(JsonWriter& w, const CanonicalTypeDefinitionBody& body) {
             [&](const Body::Record& record) { write_list(w, "fields", record.fields); },
             [&](const Body::Enum& enumeration) {
                 write_list(w, "variants", enumeration.variants);
-                if (enumeration.underlying) {
-                    w.key("underlying");
-                    write_json(w, *enumeration.underlying);
-                }
+                write_member_if_any(w, "underlying", enumeration.underlying);
             },
             [&](const Body::Sequence& sequence) { write_type_reference(w, "element_type", sequence.element_type); },
             [&](const Body::Array& array) {
@@ -98,11 +93,9 @@ void write_json(JsonWriter& w, const CanonicalTypeDefinitionBody& body) {
 
 void write_json(JsonWriter& w, const CanonicalTypeDefinition& definition) {
     w.begin_object();
-    w.key("element");
-    write_json(w, definition.element);
+    write_member(w, "element", definition.element);
     w.member("type_id", definition.type_id);
-    w.key("body");
-    write_json(w, definition.body);
+    write_member(w, "body", definition.body);
     w.end_object();
 }
 
@@ -185,12 +178,10 @@ void write_json(JsonWriter& w, const CanonicalValue& value) {
 
 void write_json(JsonWriter& w, const CanonicalConstant& constant) {
     w.begin_object();
-    w.key("element");
-    write_json(w, constant.element);
+    write_member(w, "element", constant.element);
     w.member("constant_id", constant.constant_id);
     write_type_reference(w, "type_reference", constant.type_reference);
-    w.key("value");
-    write_json(w, constant.value);
+    write_member(w, "value", constant.value);
     w.end_object();
 }
 
