@@ -12,7 +12,6 @@
 #include "model/model_json_text.hpp"
 #include "model/reference_check.hpp"
 #include "rewrite.hpp"
-#include "support/json_parse.hpp"
 
 namespace {
 
@@ -25,19 +24,15 @@ void check(const vf::frontend::Compilation& compilation, bool source_text) {
     vf::fuzz::require(references.ok(), "built model references", vf::fuzz::message_of(references));
 
     const std::string text = vf::model::to_json_text(build);
-    vf::fuzz::require_json_round_trip(text, "build JSON");
+    vf::Json tree = vf::fuzz::require_json_round_trip(text, "build JSON");
     const auto read = vf::model::read_model_json_text(text);
     const auto* envelope = std::get_if<vf::model::ModelJsonText>(&read);
     vf::fuzz::require(envelope != nullptr && envelope->form == vf::model::ModelJsonText::Form::build_envelope,
                       "build JSON reads back as a build envelope",
                       envelope ? std::string_view{} : std::string_view{std::get<1>(read).error.message()});
     // A parameter or field default written as null reads as no default.
-    vf::JsonParseOptions unbounded;
-    unbounded.max_depth = static_cast<std::size_t>(-1);
-    auto tree = vf::parse_json(text, unbounded);
-    vf::fuzz::require(tree.ok(), "build JSON parses", vf::fuzz::message_of(tree));
     vf::fuzz::require(vf::model::to_json_text(envelope->build) ==
-                          vf::model::testing::expected_rewrite(text, std::move(*tree), false),
+                          vf::model::testing::expected_rewrite(text, std::move(tree), false),
                       "build JSON read back writes the same text");
 }
 

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "support/json.hpp"
 #include "support/json_parse.hpp"
@@ -38,13 +39,14 @@ std::string_view message_of(const R& result) {
 }
 
 // Text written by one of our JSON writers reads back (at any depth) and prints
-// again to the same text.
-inline void require_json_round_trip(const std::string& text, const char* what) {
+// again to the same text; gives the tree read.
+inline Json require_json_round_trip(const std::string& text, const char* what) {
     JsonParseOptions options;
     options.max_depth = static_cast<std::size_t>(-1);
     auto parsed = parse_json(text, options);
     require(parsed.ok(), what, message_of(parsed));
     require(to_pretty_json(*parsed) == text, what, "written text and re-printed text differ");
+    return std::move(parsed).value();
 }
 
 // A failure carries a message, and the texts of an error about valid UTF-8
