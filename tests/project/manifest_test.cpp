@@ -98,6 +98,23 @@ TEST(ProjectManifest, SyntaxErrorsAndDuplicateKeysNameTheirLine) {
     }
 }
 
+// Dotted keys nest tables; a manifest nesting them beyond reason is refused
+// before it is parsed, while dots in strings and comments do not count.
+TEST(ProjectManifest, DeeplyDottedKeysAreRefused) {
+    std::string deep = kMinimal + "[x";
+    for (int i = 0; i < 200000; ++i) deep += ".a";
+    deep += "]\n";
+    auto refused = parse_project_manifest(deep);
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().message(), "too many dotted key parts (more than 1024)");
+
+    const std::string dots(5000, '.');
+    const std::string harmless = kMinimal + "note = \"" + dots + "\"\nraw = '" + dots + "'\nlong = \"\"\"\n" + dots +
+                                 "\\\"\"\"\"\n# " + dots + "\nlit = '''" + dots + "'''\n";
+    auto accepted = parse_project_manifest(harmless);
+    EXPECT_TRUE(accepted) << accepted.error().message();
+}
+
 class ManifestFile : public ::testing::Test {
 protected:
     void SetUp() override {
