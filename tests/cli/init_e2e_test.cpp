@@ -79,11 +79,23 @@ protected:
 };
 
 TEST_F(InitCommand, SpecificationStarterIsWrittenWhole) {
-    for (const char* args : {"init docs", "init specification docs", "init docs --template specification"}) {
-        SCOPED_TRACE(args);
+    const struct {
+        const char* args;
+        const char* target;
+    } cases[] = {
+        {"init docs", "docs"},
+        {"init specification docs", "docs"},
+        {"init docs --template specification", "docs"},
+        // Without PATH the one positional argument is always the directory.
+        {"init rust", "rust"},
+        {"init specification", "specification"},
+        {"init nested/deeper/docs", "nested/deeper/docs"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args);
         fs::remove_all(dir_ / "docs");
-        expect_success(args);
-        expect_tree(dir_ / "docs", "specification", true);
+        expect_success(c.args);
+        expect_tree(dir_ / c.target, "specification", true);
     }
 }
 
