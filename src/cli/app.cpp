@@ -9,6 +9,7 @@
 #include "cli/cli_reader.hpp"
 #include "cli/error_report.hpp"
 #include "cli/handlers.hpp"
+#include "cli/init_command.hpp"
 #include "cli/output_names.hpp"
 #include "support/overloaded.hpp"
 
@@ -44,7 +45,7 @@ Status run_project_graph(const GraphArgs& args) {
 Status dispatch(const Commands& command) {
     return std::visit(
         Overloaded{
-            [](const Init&) -> Status { return not_available("init"); },
+            [](const Init& c) { return run_init(c); },
             [](const Validate& c) { return run_canonical(c, "validation", run_validate); },
             [](const Analyze& c) { return run_canonical(c, "analysis", run_analyze); },
             [](const Model& c) { return run_canonical(c, "canonical_system_model", run_model); },

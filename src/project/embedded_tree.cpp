@@ -1,0 +1,68 @@
+#include "project/embedded_tree.hpp"
+
+#include <system_error>
+
+#include "project/path_names.hpp"
+#include "support/file_io.hpp"
+#include "support/overloaded.hpp"
+
+namespace vf::project {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+Error file_system_error(const std::error_code& ec) { return Error(ec.message()); }
+
+bool is_kept(const fs::path& destination, const fs::path* keep) {
+    if (keep == nullptr) return false;
+    std::error_code ec;
+    return fs::equivalent(destination, *keep, ec) && !ec;
+}
+
+// The tree is the program's own constant data, so its depth is fixed at build
+// time and the walk may recurse.
+Status write_tree(const EmbeddedDir& dir, const fs::path& target, bool force, const fs::path* keep) {
+    std::error_code ec;
+    fs::create_directories(target, ec);
+    if (ec) return file_system_error(ec).context("failed to create directory: " + target.string());
+
+    for (const EmbeddedEntry& entry : dir.entries) {
+        Status status = std::visit(
+            Overloaded{
+                [&](const EmbeddedFile& file) -> Status {
+                    const auto name = last_name(file.path);
+                    if (!name) return Error("embedded file entry has no file name: " + std::string(file.path));
+                    const fs::path destination = target / *name;
+                    std::error_code exists_ec;
+                    const bool exists = fs::exists(fs::symlink_status(destination, exists_ec));
+                    if (exists && !force) return Error("file already exists: " + destination.string());
+                    if (exists && is_kept(destination, keep)) return {};
+                    auto written = write_file(destination.string(), file.bytes());
+                    if (!written)
+                        return std::move(written).error().context("failed to write file: " + destination.string());
+                    return {};
+                },
+                [&](const EmbeddedDir& child) -> Status {
+                    const auto name = last_name(child.path);
+                    if (!name) return Error("embedded directory entry has no file name: " + std::string(child.path));
+                    return write_tree(child, target / *name, force, keep);
+                },
+            },
+            entry.value);
+        if (!status) return status;
+    }
+    return {};
+}
+
+}  // namespace
+
+Status write_dir_recursive(const EmbeddedDir& tree, const fs::path& target, bool force) {
+    return write_tree(tree, target, force, nullptr);
+}
+
+Status write_dir_recursive_keeping(const EmbeddedDir& tree, const fs::path& target, bool force, const fs::path& keep) {
+    return write_tree(tree, target, force, &keep);
+}
+
+}  // namespace vf::project
