@@ -15,12 +15,13 @@
 # run; fuzz/corpus/<target>/ holds the committed seeds.
 set -euo pipefail
 
-all_targets=(extract_mixed extract_standalone narrative parse_vfg compile model_json cli)
+all_targets=(extract_mixed extract_standalone narrative parse_vfg compile model_json cli recovery_report)
 dir=build-fuzz
 
 dictionary() {
   case "$1" in
     model_json) echo fuzz/model_json.dict ;;
+    recovery_report) echo fuzz/recovery_report.dict ;;
     cli) echo fuzz/cli.dict ;;
     *) echo fuzz/vfg.dict ;;
   esac

@@ -11,6 +11,7 @@
 #include "cli/handlers.hpp"
 #include "cli/init_command.hpp"
 #include "cli/output_names.hpp"
+#include "cli/project_graph.hpp"
 #include "support/overloaded.hpp"
 
 namespace vf::cli {
@@ -34,14 +35,6 @@ Status run_canonical(const CanonicalArgs& args, const char* kind, Run run) {
     return run(args.input, args.format == OutputFormat::Json, *output, args.standalone);
 }
 
-Status run_project_graph(const GraphArgs& args) {
-    auto text_default = default_text_output(args.input, "graph");
-    if (!text_default) return std::move(text_default).error();
-    auto svg_default = default_named_output(args.input, "graph.svg");
-    if (!svg_default) return std::move(svg_default).error();
-    return not_available("project graph");
-}
-
 Status dispatch(const Commands& command) {
     return std::visit(
         Overloaded{
@@ -57,17 +50,17 @@ Status dispatch(const Commands& command) {
                                       [](const ProjectPdf&) -> Status { return not_available("project pdf"); },
                                   },
                                   c.command);
-            },
-            [](const Implement&) -> Status { return not_available("implement rust"); },
-            [](const Recover&) -> Status { return not_available("recover rust"); },
-            [](const Lsp&) -> Status { return not_available("lsp"); },
-            [](const Build&) -> Status { return not_available("build"); },
-            [](const BuildPdf&) -> Status { return not_available("build-pdf"); },
-            [](const Parse& c) { return run_parse(c); },
-            [](const ParseNarrative& c) { return run_parse_narrative(c); },
-            [](const BuildSemantic& c) { return run_build_semantic(c); },
-        },
-        command);
+                          },
+                          [](const Implement&) -> Status { return not_available("implement rust"); },
+                          [](const Recover&) -> Status { return not_available("recover rust"); },
+                          [](const Lsp&) -> Status { return not_available("lsp"); },
+                          [](const Build&) -> Status { return not_available("build"); },
+                          [](const BuildPdf&) -> Status { return not_available("build-pdf"); },
+                          [](const Parse& c) { return run_parse(c); },
+                          [](const ParseNarrative& c) { return run_parse_narrative(c); },
+                          [](const BuildSemantic& c) { return run_build_semantic(c); },
+                      },
+                      command);
 }
 
 }  // namespace

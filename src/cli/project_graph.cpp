@@ -1,0 +1,211 @@
+#include "cli/project_graph.hpp"
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <utility>
+#include <variant>
+
+#include "cli/canonical_cli.hpp"
+#include "cli/output_names.hpp"
+#include "graph/projector.hpp"
+#include "graph/provenance.hpp"
+#include "graph/text_graph.hpp"
+#include "model/model_json_text.hpp"
+#include "recovery/report.hpp"
+#include "support/file_io.hpp"
+#include "support/heap.hpp"
+#include "support/json_parse.hpp"
+#include "support/json_pieces.hpp"
+
+namespace vf::cli {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::string_view kRecoveredModelName = "recovered.canonical_system_model.json";
+constexpr std::string_view kRecoveryReportName = "rust.recovery.json";
+constexpr std::size_t kHeapPerJsonByte = 8;
+
+// The last component of a path as written: trailing separators and "."
+// components are passed over; empty for an empty path, a root, or "..".
+std::string_view file_name(std::string_view path) {
+    for (;;) {
+        while (path.size() > 1 && path.back() == '/') path.remove_suffix(1);
+        if (path.size() >= 2 && path.substr(path.size() - 2) == "/.") {
+            path.remove_suffix(2);
+            continue;
+        }
+        break;
+    }
+    if (path.empty() || path == "/" || path == ".") return {};
+    const auto slash = path.rfind('/');
+    const std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
+    return name == ".." ? std::string_view() : name;
+}
+
+// The text after the last dot of the file name, when the name has a dot that
+// is not its first character.
+std::optional<std::string_view> extension(std::string_view path) {
+    const std::string_view name = file_name(path);
+    const auto dot = name.rfind('.');
+    if (dot == std::string_view::npos || dot == 0) return std::nullopt;
+    return name.substr(dot + 1);
+}
+
+// The directory part of a path as written ("" when it has none).
+std::string parent_of(const std::string& path) { return fs::path(path).parent_path().string(); }
+
+// A JSON input: a model document or a build envelope is read as such; any other
+// JSON is compiled as a VFG source from the same path.
+Result<model::CanonicalSystemModel> load_json_input(const std::string& input, bool standalone) {
+    // The model and the working data of the run take a few times the text's size.
+    std::error_code unknown_size;
+    const std::uintmax_t size = fs::file_size(input, unknown_size);
+    if (!unknown_size && size <= kMaxInputBytes) reserve_heap(static_cast<std::size_t>(size) * kHeapPerJsonByte);
+    auto text = read_text_file(input);
+    if (!text) return std::move(text).error().context("failed to read graph input: " + input);
+    auto read = model::read_model_json_text(*text);
+    if (auto* failure = std::get_if<model::ModelJsonTextError>(&read)) {
+        if (failure->stage == model::ModelJsonTextError::Stage::parse) {
+            return std::move(failure->error).context("failed to parse graph input JSON: " + input);
+        }
+        // Which reader failed: the text parsed, so its top-level tag tells.
+        bool model_document = false;
+        if (auto tree = parse_json(*text, JsonParseOptions{model::kMaxModelJsonDepth}); tree && tree->is_object()) {
+            const auto type = tree->find("type");
+            model_document = type != tree->end() && type->is_string() &&
+                             type->get_ref<const std::string&>() == model::CanonicalSystemModel::kType;
+        }
+        return std::move(failure->error)
+            .context((model_document ? "failed to deserialize Canonical System Model JSON: "
+                                     : "failed to deserialize Canonical Build JSON: ") +
+                     input);
+    }
+    auto& loaded = std::get<model::ModelJsonText>(read);
+    if (loaded.form == model::ModelJsonText::Form::other) {
+        text->clear();
+        text->shrink_to_fit();
+        auto build = build_validated_model(input, standalone);
+        if (!build) return std::move(build).error();
+        return std::move(build->model);
+    }
+    return std::move(loaded.build.model);
+}
+
+Result<model::CanonicalSystemModel> load_graph_input_model(const std::string& input, bool standalone) {
+    if (extension(input) == std::optional<std::string_view>("json")) return load_json_input(input, standalone);
+    auto build = build_validated_model(input, standalone);
+    if (!build) return std::move(build).error();
+    return std::move(build->model);
+}
+
+graph::GraphProjectionOptions projection_options(const GraphArgs& args) {
+    graph::GraphProjectionOptions options;
+    options.show_kinds.insert(args.show.begin(), args.show.end());
+    options.hide_kinds.insert(args.hide.begin(), args.hide.end());
+    options.show_relationships.insert(args.relationships.begin(), args.relationships.end());
+    options.hide_relationships.insert(args.hide_relationships.begin(), args.hide_relationships.end());
+    options.aggregate_names = args.aggregate_names == GraphAggregation::On;
+    return options;
+}
+
+// The recovery report to use: the one named, else a "rust.recovery.json" that
+// lies beside a recovered model.
+std::optional<std::string> recovery_report_path(const GraphArgs& args) {
+    if (args.recovery_json) return *args.recovery_json;
+    if (file_name(args.input) != kRecoveredModelName) return std::nullopt;
+    const std::string parent = parent_of(args.input);
+    std::string sibling =
+        parent.empty() ? std::string(kRecoveryReportName) : (fs::path(parent) / kRecoveryReportName).string();
+    std::error_code ignored;
+    if (!fs::is_regular_file(sibling, ignored)) return std::nullopt;
+    return sibling;
+}
+
+// Attaches the report's facts as node provenance; returns the source root, the
+// report's directory as an absolute canonical path.
+Result<std::optional<std::string>> attach_graph_recovery_provenance(const GraphArgs& args,
+                                                                    graph::GraphProjectionModel& projection) {
+    const auto path = recovery_report_path(args);
+    if (!path) return std::optional<std::string>();
+    auto text = read_text_file(*path);
+    if (!text) return std::move(text).error().context("failed to read Rust recovery evidence: " + *path);
+    auto report = recovery::read_recovery_report(*text);
+    if (!report) return std::move(report).error().context("failed to parse Rust recovery evidence: " + *path);
+    graph::attach_recovery_provenance(projection, *report);
+
+    std::string parent = parent_of(*path);
+    if (parent.empty()) parent = ".";
+    std::error_code error;
+    const fs::path root = fs::canonical(parent, error);
+    if (error) {
+        return Error(error.message()).context("failed to resolve Rust recovery source root: " + *path);
+    }
+    return std::optional<std::string>(root.string());
+}
+
+// Creates the output's directory and its missing ancestors.
+Status ensure_parent_directory(const std::string& output) {
+    const std::string parent = parent_of(output);
+    if (parent.empty()) return {};
+    std::error_code error;
+    fs::create_directories(parent, error);
+    if (error) return Error(error.message()).context("failed to create output directory: " + parent);
+    return {};
+}
+
+// Writes a file beside and renames it over the target; the text comes in pieces.
+Status write_in_pieces(const std::string& path, const std::function<Status(const TextSink&)>& write) {
+    auto file = AtomicFileWriter::open(path);
+    if (!file) return std::move(file).error();
+    if (auto written = write([&file](std::string_view piece) { return file->append(piece); }); !written) {
+        return written;
+    }
+    return file->commit();
+}
+
+}  // namespace
+
+Status run_project_graph(const GraphArgs& args) {
+    // Both defaults are derived first: a bad input path fails even with -o.
+    auto text_default = default_text_output(args.input, "graph");
+    if (!text_default) return std::move(text_default).error();
+    auto svg_default = default_named_output(args.input, "graph.svg");
+    if (!svg_default) return std::move(svg_default).error();
+    const std::string text_output = args.o ? *args.o : *text_default;
+    const std::string svg_output = args.svg_output ? *args.svg_output : *svg_default;
+
+    // Everything is read before the first write.
+    auto model = load_graph_input_model(args.input, args.standalone);
+    if (!model) return std::move(model).error();
+    auto projection = graph::GraphProjector::project_with_options(*model, projection_options(args));
+    *model = model::CanonicalSystemModel{};
+    auto source_root = attach_graph_recovery_provenance(args, projection);
+    if (!source_root) return std::move(source_root).error();
+
+    if (args.projection_json) {
+        const std::string& path = *args.projection_json;
+        if (auto made = ensure_parent_directory(path); !made) return made;
+        auto written = write_in_pieces(
+            path, [&projection](const TextSink& sink) { return graph::write_json_pieces(projection, sink); });
+        if (!written) return std::move(written).error().context("failed to write Graph Projection Model JSON: " + path);
+    }
+    if (args.format == GraphFormat::Text || args.format == GraphFormat::All) {
+        if (auto made = ensure_parent_directory(text_output); !made) return made;
+        auto written = write_in_pieces(
+            text_output, [&projection](const TextSink& sink) { return graph::render_text_pieces(projection, sink); });
+        if (!written) return std::move(written).error().context("failed to write text graph: " + text_output);
+    }
+    if (args.format == GraphFormat::Svg || args.format == GraphFormat::All) {
+        return Error("the SVG graph is not available in this build (use --format text): " + svg_output);
+    }
+    return {};
+}
+
+}  // namespace vf::cli

@@ -1,0 +1,97 @@
+#include "graph/projection.hpp"
+
+namespace vf::graph {
+
+namespace {
+
+void write_span(JsonWriter& w, const GraphSourceSpan& span) {
+    w.begin_object();
+    w.member("start_line", span.start_line);
+    w.member("start_column", span.start_column);
+    w.member("end_line", span.end_line);
+    w.member("end_column", span.end_column);
+    w.end_object();
+}
+
+void write_provenance(JsonWriter& w, const GraphNodeProvenance& entry) {
+    w.begin_object();
+    w.member("canonical_id", entry.canonical_id);
+    w.member("readable_path", entry.readable_path);
+    w.member("source_file", entry.source_file);
+    if (entry.source_span) {
+        w.key("source_span");
+        write_span(w, *entry.source_span);
+    }
+    w.member("evidence_kind", entry.evidence_kind);
+    w.member("rust_path", entry.rust_path);
+    w.end_object();
+}
+
+void write_node(JsonWriter& w, const GraphNode& node) {
+    w.begin_object();
+    w.member("id", node.id);
+    w.member("kind", node.kind);
+    if (node.name) w.member("name", *node.name);
+    if (node.multiplicity != 1) w.member("multiplicity", node.multiplicity);
+    if (!node.source_ids.empty()) {
+        w.key("source_ids").begin_array();
+        for (const auto& id : node.source_ids) w.string(id);
+        w.end_array();
+    }
+    if (!node.provenance.empty()) {
+        w.key("provenance").begin_array();
+        for (const auto& entry : node.provenance) write_provenance(w, entry);
+        w.end_array();
+    }
+    w.end_object();
+}
+
+void write_edge(JsonWriter& w, const GraphEdge& edge) {
+    w.begin_object();
+    w.member("id", edge.id);
+    w.member("subject", edge.subject);
+    w.member("predicate", edge.predicate);
+    w.member("object", edge.object);
+    w.end_object();
+}
+
+// Writes the model, calling `after_item` after each node and edge (false stops).
+template <class AfterItem>
+void write_model(JsonWriter& w, const GraphProjectionModel& model, AfterItem&& after_item) {
+    w.begin_object();
+    w.member("type", model.type);
+    w.key("nodes").begin_array();
+    for (const auto& node : model.nodes) {
+        write_node(w, node);
+        if (!after_item()) return;
+    }
+    w.end_array();
+    w.key("edges").begin_array();
+    for (const auto& edge : model.edges) {
+        write_edge(w, edge);
+        if (!after_item()) return;
+    }
+    w.end_array();
+    w.end_object();
+}
+
+}  // namespace
+
+void write_json(JsonWriter& w, const GraphProjectionModel& model) {
+    write_model(w, model, [] { return true; });
+}
+
+std::string to_json_text(const GraphProjectionModel& model) {
+    std::string out;
+    JsonWriter w(out);
+    write_json(w, model);
+    return out;
+}
+
+Status write_json_pieces(const GraphProjectionModel& model, const TextSink& sink) {
+    JsonPieces pieces(sink);
+    write_model(pieces.writer(), model, [&pieces] { return pieces.flush_if_full(); });
+    return pieces.finish();
+}
+
+}  // namespace vf::graph
