@@ -15,7 +15,7 @@
 # run; fuzz/corpus/<target>/ holds the committed seeds.
 set -euo pipefail
 
-all_targets=(extract_mixed extract_standalone narrative parse_vfg compile model_json cli)
+all_targets=(extract_mixed extract_standalone narrative parse_vfg compile model_json cli rust_projection_json)
 dir=build-fuzz
 
 dictionary() {
