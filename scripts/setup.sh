@@ -24,3 +24,21 @@ if ((${#missing[@]})); then
   "${sudo_cmd[@]}" apt-get update -q
   "${sudo_cmd[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
 fi
+
+# Generated Rust is checked with Cargo 1.85 or later (edition 2024). Debian's
+# cargo is too old; a rustup installation under ~/.cargo/bin is used when PATH
+# has none.
+cargo_bin="$(command -v cargo || true)"
+if [ -z "$cargo_bin" ] && [ -x "$HOME/.cargo/bin/cargo" ]; then cargo_bin="$HOME/.cargo/bin/cargo"; fi
+if [ -z "$cargo_bin" ]; then
+  echo "setup: cargo >= 1.85 is required to check generated Rust; install it with rustup (https://rustup.rs)" >&2
+  exit 1
+fi
+cargo_version="$("$cargo_bin" --version | awk '{print $2}')"
+cargo_major="${cargo_version%%.*}"
+cargo_minor="${cargo_version#*.}"
+cargo_minor="${cargo_minor%%.*}"
+if [ "$cargo_major" -lt 1 ] || { [ "$cargo_major" -eq 1 ] && [ "$cargo_minor" -lt 85 ]; }; then
+  echo "setup: cargo $cargo_version at $cargo_bin is too old; 1.85 or later is required (edition 2024)" >&2
+  exit 1
+fi

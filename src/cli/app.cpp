@@ -12,6 +12,7 @@
 #include "cli/init_command.hpp"
 #include "cli/output_names.hpp"
 #include "cli/project_graph.hpp"
+#include "cli/project_rust.hpp"
 #include "support/overloaded.hpp"
 
 namespace vf::cli {
@@ -45,7 +46,7 @@ Status dispatch(const Commands& command) {
             [](const Project& c) {
                 return std::visit(Overloaded{
                                       [](const ProjectGraph& g) { return run_project_graph(g); },
-                                      [](const ProjectRust&) -> Status { return not_available("project rust"); },
+                                      [](const ProjectRust& r) { return run_project_rust(r); },
                                       [](const ProjectHtml&) -> Status { return not_available("project html"); },
                                       [](const ProjectPdf&) -> Status { return not_available("project pdf"); },
                                   },

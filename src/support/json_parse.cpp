@@ -179,7 +179,11 @@ struct Frame {
 class Parser {
 public:
     Parser(std::string_view text, const JsonParseOptions& options)
-        : begin_(text.data()), p_(text.data()), end_(text.data() + text.size()), max_depth_(options.max_depth) {}
+        : begin_(text.data()),
+          p_(text.data()),
+          end_(text.data() + text.size()),
+          max_depth_(options.max_depth),
+          keep_repeated_keys_(options.keep_repeated_keys) {}
 
     Status run(Json& out);
     // Parses the one value starting at `offset` (after white space), allowing
@@ -252,6 +256,7 @@ private:
     const char* p_;
     const char* end_;
     std::size_t max_depth_;
+    bool keep_repeated_keys_;
     std::vector<Frame> frames_;
     std::size_t depth_ = 0;
     bool whole_text_ = true;  // the value must be followed by nothing but white space
@@ -449,7 +454,9 @@ Json* Parser::begin_member(Frame& frame) {
     const std::size_t count = members.size();
     std::size_t found = KeyTable::npos;
     std::size_t h = 0;
-    if (count < kLinearKeyLimit) {
+    if (keep_repeated_keys_) {
+        // Every member is kept: no lookup.
+    } else if (count < kLinearKeyLimit) {
         for (std::size_t i = 0; i < count; ++i) {
             if (members[i].first == key) {
                 found = i;

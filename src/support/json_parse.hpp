@@ -51,6 +51,11 @@ private:
 struct JsonParseOptions {
     // Containers may nest this deep; one more fails with "recursion limit exceeded".
     std::size_t max_depth = 128;
+    // A repeated key adds a further member instead of replacing the earlier
+    // value, so that a reader can report it ("duplicate field"). Positions of
+    // the values of such objects are not looked up (JsonPositions finds a key's
+    // last occurrence).
+    bool keep_repeated_keys = false;
 };
 
 // Parses one JSON value (optionally surrounded by spaces, tabs, line feeds and

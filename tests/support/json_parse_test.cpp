@@ -101,6 +101,25 @@ TEST(JsonParse, ObjectsKeepMemberOrderAndRepeatedKeysKeepTheLaterValueInPlace) {
     EXPECT_EQ(value.at("k500"), 500);
 }
 
+TEST(JsonParse, RepeatedKeysCanBeKeptAsFurtherMembers) {
+    JsonParseOptions options;
+    options.keep_repeated_keys = true;
+    // Small objects and objects past the linear-scan size alike.
+    std::string large = "{";
+    for (int i = 0; i < 40; ++i) large += "\"k" + std::to_string(i) + "\": " + std::to_string(i) + ", ";
+    large += "\"k3\": 99}";
+    for (const std::string& text : {std::string(R"({"a": 1, "b": 2, "a": 3})"), large}) {
+        auto value = parse_json(text, options);
+        ASSERT_TRUE(value.ok()) << value.error().message();
+        const auto& members = value->get_ref<const Json::object_t&>();
+        std::vector<std::string> keys;
+        for (const auto& [key, member] : members) keys.push_back(key);
+        EXPECT_EQ(keys.size(), text == large ? 41u : 3u);
+        EXPECT_EQ(keys.back(), text == large ? "k3" : "a");
+        EXPECT_EQ(members.back().second, text == large ? Json(99) : Json(3));
+    }
+}
+
 TEST(JsonParse, IdIndexOfManyMembersKeepsEveryMemberInOrder) {
     std::string text = "{";
     for (int i = 0; i < 100000; ++i) {

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <variant>
+
+#include "cli/commands.hpp"
+#include "support/error.hpp"
+
+namespace vf::cli {
+
+// What `project rust` writes, decided from its arguments before anything is
+// compiled or written.
+struct RustProjectPlan {
+    // The rendered source to `output` and, when given, the model JSON to
+    // `projection_json`; both paths as written on the command line.
+    struct Files {
+        std::string output;
+        std::optional<std::string> projection_json;
+    };
+    // The Rust projection crate of an existing project.
+    struct Crate {
+        std::string crate_root;
+        std::string package_name;
+    };
+    // A new or refreshed project around one source file.
+    struct NewProject {
+        std::string project_dir;
+    };
+
+    std::string source;
+    std::variant<Files, Crate, NewProject> target;
+    bool standalone = false;
+};
+
+// Chooses the form of `project rust` from INPUT, -o, --projection-json,
+// --standalone and --force (which changes nothing). The project forms (INPUT a
+// directory or absent) are not part of this build and fail here.
+Result<RustProjectPlan> resolve_rust_project_plan(const std::optional<std::string>& input,
+                                                  const std::optional<std::string>& output,
+                                                  const std::optional<std::string>& projection_json, bool standalone,
+                                                  bool force);
+
+// Carries out a plan: compile, project and render first, then write (the model
+// JSON before the source). Nothing is written when any of the first three fails.
+Status project_rust(const RustProjectPlan& plan);
+
+// `project rust`.
+Status run_project_rust(const RustArgs& args);
+
+}  // namespace vf::cli

@@ -1,0 +1,136 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <variant>
+#include <vector>
+
+#include "model/model.hpp"
+#include "rust_projection/model.hpp"
+#include "support/error.hpp"
+
+namespace vf::rust {
+
+// Why a model cannot be projected. One case per reason, in code order.
+struct RustProjectionError {
+    struct MissingElement {
+        std::string id;
+    };
+    struct MissingTypeReference {
+        std::string owner_id;
+        std::uint64_t index = 0;
+    };
+    struct NamedReferenceTargetsNonType {
+        std::string owner_id;
+        std::string target_id;
+    };
+    struct InvalidElementName {
+        std::string id;
+    };
+    struct InvalidIdentifier {
+        std::string id;
+        std::string name;
+    };
+    struct UnsupportedEnumUnderlying {
+        std::string id;
+    };
+    struct MissingFunctionContract {
+        std::string interface_id;
+        std::uint64_t function_ref = 0;
+    };
+
+    std::variant<MissingElement, MissingTypeReference, NamedReferenceTargetsNonType, InvalidElementName,
+                 InvalidIdentifier, UnsupportedEnumUnderlying, MissingFunctionContract>
+        value;
+
+    // "VFG-RUS001" to "VFG-RUS007".
+    std::string_view code() const;
+    // The display form: the case's message with its fields filled in.
+    std::string message() const;
+    // The debug form: the case's name and each field with its value.
+    std::string debug() const;
+    // The id of the canonical element that the error concerns.
+    const std::string& element_id() const;
+};
+
+// One row per case of RustProjectionError, in case order: its name, code and
+// message. The "{}" placeholders take, in order: MissingElement id;
+// MissingTypeReference index, owner_id; NamedReferenceTargetsNonType owner_id,
+// target_id; InvalidElementName id; InvalidIdentifier name, id;
+// UnsupportedEnumUnderlying id; MissingFunctionContract interface_id,
+// function_ref.
+struct RustProjectionErrorCase {
+    std::string_view name;
+    std::string_view code;
+    std::string_view message;
+};
+inline constexpr std::array<RustProjectionErrorCase, 7> kRustProjectionErrorCases{{
+    {"MissingElement", "VFG-RUS001", "canonical element '{}' required by the Rust projector is missing"},
+    {"MissingTypeReference", "VFG-RUS002", "canonical type reference index {} required by '{}' is missing"},
+    {"NamedReferenceTargetsNonType", "VFG-RUS003", "named type reference from '{}' points to non-type element '{}'"},
+    {"InvalidElementName", "VFG-RUS004", "cannot derive a Rust identifier for canonical element '{}'"},
+    {"InvalidIdentifier", "VFG-RUS005", "'{}' is not a valid Rust identifier in canonical element '{}'"},
+    {"UnsupportedEnumUnderlying", "VFG-RUS006",
+     "enum '{}' uses an underlying type that the current Rust projector does not project"},
+    {"MissingFunctionContract", "VFG-RUS007",
+     "interface '{}' exposes element reference {} without a canonical function contract"},
+}};
+
+// What preflight reports for a model that cannot be projected.
+struct RustProjectionDiagnostic {
+    std::string message;
+    std::optional<std::string> element_id;
+    std::string code;
+
+    friend bool operator==(const RustProjectionDiagnostic&, const RustProjectionDiagnostic&) = default;
+};
+
+// The Rust name of every type definition's element, by element position.
+using RustTypeNames = std::unordered_map<std::size_t, std::string>;
+
+// Either a value or the projection's error.
+template <class T>
+using Projected = std::variant<T, RustProjectionError>;
+
+// Turns a Canonical System Model into a Rust projection model: one item per
+// type definition in model order, then one trait per interface. A pure function
+// of the model: every element and type reference is checked against its list
+// here, so a model read from hand-edited JSON is safe to project. Stops at the
+// first problem; there is never a partial model.
+class RustProjector {
+public:
+    static Projected<RustProjectionModel> project(const model::CanonicalSystemModel& model);
+
+    // The projection's problem as a diagnostic: empty when `project` succeeds,
+    // otherwise exactly one diagnostic.
+    static std::vector<RustProjectionDiagnostic> preflight(const model::CanonicalSystemModel& model);
+};
+
+// The Rust name of an element: its name, else the last segment of its id split
+// at '.', ':' and '/'; empty fails with InvalidElementName, and the name must
+// pass validate_rust_identifier.
+Projected<std::string> rust_element_name(const model::CanonicalElement& element);
+inline Projected<std::string> rust_type_name(const model::CanonicalElement& element) {
+    return rust_element_name(element);
+}
+
+// ASCII letter or '_' first, then ASCII letters, digits and '_', and none of
+// the 52 reserved words. The error names `owner_id` and the candidate.
+std::optional<RustProjectionError> validate_rust_identifier(std::string_view candidate, std::string_view owner_id);
+
+// Whether `word` is one of the reserved words (exact, case-sensitive).
+bool is_reserved_rust_word(std::string_view word);
+
+// One type reference of the model as a Rust type; `owner_id` names who needs it.
+Projected<RustType> project_type_reference(const model::CanonicalSystemModel& model, const RustTypeNames& names,
+                                           std::uint64_t index, std::string_view owner_id);
+
+// A projection error as an error value (display form, no cause).
+Error to_error(const RustProjectionError& error);
+
+}  // namespace vf::rust
