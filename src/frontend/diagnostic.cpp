@@ -28,7 +28,7 @@ void write_json(JsonWriter& w, const FrontendDiagnostic& diagnostic) {
     w.member("message", diagnostic.message);
     if (diagnostic.source) {
         w.key("source");
-        builder::write_json(w, *diagnostic.source);
+        write_json(w, *diagnostic.source);
     }
     w.end_object();
 }

@@ -25,7 +25,7 @@ std::string_view stage_text(FrontendStage stage);
 std::string_view severity_text(FrontendSeverity severity);
 
 // The source lines of a diagnostic, 1-based and inclusive.
-using FrontendSpan = builder::SourceSpan;
+using FrontendSpan = SourceSpan;
 
 // One diagnostic of the compile pipeline.
 struct FrontendDiagnostic {

@@ -33,7 +33,7 @@ struct Diagnostic {
     DiagnosticCode code = DiagnosticCode::V001;
     Severity severity = Severity::Error;
     std::string message;
-    builder::SourceSpan source;
+    SourceSpan source;
     std::optional<std::string> declaration_kind;
     std::optional<std::string> element_id;
 
