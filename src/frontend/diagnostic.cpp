@@ -16,10 +16,6 @@ std::string_view stage_text(FrontendStage stage) {
     return "parse";
 }
 
-std::string_view severity_text(FrontendSeverity severity) {
-    return severity == FrontendSeverity::Error ? "error" : "warning";
-}
-
 void write_json(JsonWriter& w, const FrontendDiagnostic& diagnostic) {
     w.begin_object();
     w.member("code", diagnostic.code);

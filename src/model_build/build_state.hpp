@@ -29,8 +29,9 @@ struct BuildState {
     // The root chosen by root resolution.
     std::optional<std::string> root_id;
 
-    void report(ModelMessage message, std::initializer_list<std::string_view> values,
-                std::optional<std::string> element_id, std::optional<SourceSpan> source) {
+    template <std::size_t N>
+    void report(ModelMessageRef<N> message, const MessageArgs<N>& values, std::optional<std::string> element_id,
+                std::optional<SourceSpan> source) {
         diagnostics.push_back(make_diagnostic(message, values, std::move(element_id), source));
     }
 };
@@ -43,11 +44,6 @@ inline const Json* find_member(const Json& object, std::string_view key) {
         if (it.key() == key) return &*it;
     }
     return nullptr;
-}
-
-// True for a present JSON string that is not empty after trimming white space.
-inline bool is_non_blank_string(const Json* value) {
-    return value && value->is_string() && !utf8::is_blank(value->get_ref<const std::string&>());
 }
 
 // The steps of a build, in the order the driver runs them.

@@ -22,7 +22,7 @@ std::optional<CanonicalVersion> normalize_optional_version(BuildState& state, co
 }
 
 std::optional<std::string> optional_string_property(BuildState& state, const CanonicalElement& element,
-                                                    std::string_view name, ModelMessage message) {
+                                                    std::string_view name, ModelMessageRef<2> message) {
     const Json* value = element.property(name);
     if (!value) return std::nullopt;
     if (value->is_string()) {

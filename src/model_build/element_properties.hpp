@@ -22,6 +22,6 @@ std::optional<CanonicalVersion> normalize_optional_version(BuildState& state, co
 // `message` ("'{}.{}' shall be a non-empty string" under the caller's code) and
 // nothing.
 std::optional<std::string> optional_string_property(BuildState& state, const CanonicalElement& element,
-                                                    std::string_view name, ModelMessage message);
+                                                    std::string_view name, ModelMessageRef<2> message);
 
 }  // namespace vf::model::detail

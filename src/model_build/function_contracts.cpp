@@ -10,10 +10,6 @@ namespace vf::model::detail {
 
 namespace {
 
-bool is_non_blank_string(const Json& value) {
-    return value.is_string() && !utf8::is_blank(value.get_ref<const std::string&>());
-}
-
 // The "optional" flag (a boolean, else false) and the "default" (any value,
 // null included) of a parameter written as a mapping.
 void read_optional_and_default(const Json& entry, CanonicalParameter& parameter) {
@@ -66,7 +62,8 @@ public:
     }
 
 private:
-    void report(ModelMessage message, std::initializer_list<std::string_view> values) {
+    template <std::size_t N>
+    void report(ModelMessageRef<N> message, const MessageArgs<N>& values) {
         push_function_diagnostic(state_, element_, message, values);
     }
 
@@ -149,7 +146,7 @@ private:
                     continue;
                 }
                 const Json* name = find_member(item, "name");
-                if (!name || !is_non_blank_string(*name)) {
+                if (!name || !is_non_blank_string(name)) {
                     report(ModelMessage::M024_ParameterName, {index});
                     continue;
                 }
@@ -202,7 +199,7 @@ private:
             references.push_back(&declared->get_ref<const std::string&>());
         } else if (declared->is_array()) {
             for (const Json& item : *declared) {
-                if (is_non_blank_string(item)) {
+                if (is_non_blank_string(&item)) {
                     references.push_back(&item.get_ref<const std::string&>());
                 } else {
                     report(ModelMessage::M029_ErrorReferenceEmpty, {element_.id});

@@ -59,7 +59,7 @@ void normalize_interfaces(BuildState& state) {
         UniqueRefs exposed(record.exposed_functions);
         UniqueRefs implementations(record.implementations);
         for (const CanonicalRelationship* relationship : concerning[i]) {
-            const auto repeat = [&](ModelMessage message, const std::string& other) {
+            const auto repeat = [&](ModelMessageRef<2> message, const std::string& other) {
                 state.report(message, {element.id, other}, element.id, relationship->span());
             };
             switch (relationship->predicate) {

@@ -23,7 +23,7 @@ namespace {
 // subject's id and the repeating relationship's span.
 std::vector<ElementRef> distinct_objects(BuildState& state, const RelationshipIndex& index,
                                          const CanonicalElement& subject, ElementRef subject_ref,
-                                         RelationshipPredicate predicate, ModelMessage repeat) {
+                                         RelationshipPredicate predicate, ModelMessageRef<2> repeat) {
     std::vector<ElementRef> objects;
     std::unordered_set<ElementRef, ElementRefHash> seen;
     for (std::size_t position : index.outgoing(subject_ref)) {

@@ -15,17 +15,13 @@ struct StringViewHash {
     std::size_t operator()(std::string_view text) const noexcept { return std::hash<std::string_view>{}(text); }
 };
 
-bool is_non_blank_string(const Json& value) {
-    return value.is_string() && !utf8::is_blank(value.get_ref<const std::string&>());
-}
-
 // The requirement's `verification` entries as written, without repeats.
 std::vector<std::string> verification_entries(BuildState& state, const CanonicalElement& requirement) {
     constexpr std::string_view kProperty = "verification";
     const Json* value = requirement.property(kProperty);
     if (!value) return {};
     const std::string& id = requirement.id;
-    if (is_non_blank_string(*value)) return {value->get<std::string>()};
+    if (is_non_blank_string(value)) return {value->get<std::string>()};
     if (!value->is_array()) {
         state.report(ModelMessage::M047_StringOrSequence, {id, kProperty}, id, requirement.span());
         return {};
@@ -33,7 +29,7 @@ std::vector<std::string> verification_entries(BuildState& state, const Canonical
     std::vector<std::string> entries;
     std::unordered_set<std::string_view, StringViewHash, std::equal_to<>> taken;
     for (const Json& entry : *value) {
-        if (!is_non_blank_string(entry)) {
+        if (!is_non_blank_string(&entry)) {
             state.report(ModelMessage::M047_EntriesNonEmpty, {id, kProperty}, id, requirement.span());
             continue;
         }

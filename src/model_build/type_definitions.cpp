@@ -62,7 +62,8 @@ private:
         return wrap(reference ? std::optional<T>(T{*reference}) : std::nullopt);
     }
 
-    void report(ModelMessage message, std::initializer_list<std::string_view> values) {
+    template <std::size_t N>
+    void report(ModelMessageRef<N> message, const MessageArgs<N>& values) {
         push_type_definition_diagnostic(state_, element_, message, values);
     }
 
@@ -78,11 +79,11 @@ private:
     // The messages of a list of named, typed members ("fields" or "alternatives").
     struct MemberList {
         std::string_view key;
-        ModelMessage missing;
-        ModelMessage not_sequence;
-        ModelMessage entry_not_mapping;
-        ModelMessage entry_name;
-        ModelMessage duplicate;
+        ModelMessageRef<1> missing;
+        ModelMessageRef<1> not_sequence;
+        ModelMessageRef<2> entry_not_mapping;
+        ModelMessageRef<2> entry_name;
+        ModelMessageRef<2> duplicate;
     };
 
     // Checks each entry of the list under `list.key`: a mapping with a non-blank

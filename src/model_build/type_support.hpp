@@ -16,21 +16,24 @@
 namespace vf::model::detail {
 
 // Appends a diagnostic naming `element`: its id and the span of its traceability.
-inline void push_element_diagnostic(BuildState& state, const CanonicalElement& element, ModelMessage message,
-                                    std::initializer_list<std::string_view> values) {
+template <std::size_t N>
+void push_element_diagnostic(BuildState& state, const CanonicalElement& element, ModelMessageRef<N> message,
+                             const MessageArgs<N>& values) {
     state.report(message, values, element.id, element.span());
 }
 
 // The diagnostics of type definitions, each naming the type element.
-inline void push_type_definition_diagnostic(BuildState& state, const CanonicalElement& element, ModelMessage message,
-                                            std::initializer_list<std::string_view> values) {
+template <std::size_t N>
+void push_type_definition_diagnostic(BuildState& state, const CanonicalElement& element, ModelMessageRef<N> message,
+                                     const MessageArgs<N>& values) {
     push_element_diagnostic(state, element, message, values);
 }
 
 // The diagnostics of values checked against their types, each naming the
 // element that holds the value.
-inline void push_value_diagnostic(BuildState& state, const CanonicalElement& element, ModelMessage message,
-                                  std::initializer_list<std::string_view> values) {
+template <std::size_t N>
+void push_value_diagnostic(BuildState& state, const CanonicalElement& element, ModelMessageRef<N> message,
+                           const MessageArgs<N>& values) {
     push_element_diagnostic(state, element, message, values);
 }
 
@@ -44,8 +47,9 @@ std::optional<std::int64_t> integer_in_range(const Json& value,
                                              std::int64_t max = std::numeric_limits<std::int64_t>::max());
 
 // The diagnostics of function contracts, each naming the function element.
-inline void push_function_diagnostic(BuildState& state, const CanonicalElement& element, ModelMessage message,
-                                     std::initializer_list<std::string_view> values) {
+template <std::size_t N>
+void push_function_diagnostic(BuildState& state, const CanonicalElement& element, ModelMessageRef<N> message,
+                              const MessageArgs<N>& values) {
     push_element_diagnostic(state, element, message, values);
 }
 

@@ -24,8 +24,6 @@ std::string_view code_text(DiagnosticCode code) {
     return "unknown";
 }
 
-std::string_view severity_text(Severity severity) { return severity == Severity::Error ? "error" : "warning"; }
-
 void write_json(JsonWriter& w, const Diagnostic& diagnostic) {
     w.begin_object();
     w.member("code", code_text(diagnostic.code));

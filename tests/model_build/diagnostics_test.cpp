@@ -35,17 +35,17 @@ TEST(ModelMessage, FormatFillsPlaceholdersInOrder) {
     // A value that itself holds "{}" is not filled again.
     EXPECT_EQ(format_message(ModelMessage::M009_UnknownPredicate, {"{}", "x"}),
               "relationship '{}' uses unknown predicate 'x'");
-    EXPECT_EQ(message_code(ModelMessage::M008_RelationshipMember), ModelDiagnosticCode::M008);
-    EXPECT_EQ(message_code(ModelMessage::M076_LayerViolation), ModelDiagnosticCode::M076);
+    EXPECT_EQ(message_code(ModelMessage::M008_RelationshipMember.id), ModelDiagnosticCode::M008);
+    EXPECT_EQ(message_code(ModelMessage::M076_LayerViolation.id), ModelDiagnosticCode::M076);
 }
 
 TEST(ModelMessage, NoMessageForTheTwoUnusedCodes) {
-    for (std::size_t i = 0; i <= static_cast<std::size_t>(ModelMessage::M076_LayerViolation); ++i) {
-        const auto code = message_code(static_cast<ModelMessage>(i));
+    for (std::size_t i = 0; i <= static_cast<std::size_t>(ModelMessage::M076_LayerViolation.id); ++i) {
+        const auto code = message_code(static_cast<ModelMessageId>(i));
         EXPECT_NE(code, ModelDiagnosticCode::M046);
         EXPECT_NE(code, ModelDiagnosticCode::M059);
         if (i > 0) {
-            EXPECT_LE(message_code(static_cast<ModelMessage>(i - 1)), code);
+            EXPECT_LE(message_code(static_cast<ModelMessageId>(i - 1)), code);
         }
     }
 }
