@@ -154,7 +154,7 @@ private:
 
 }  // namespace
 
-Result<SemanticDocument> build_semantics(std::string_view source) {
+Result<SemanticDocument> extract_semantics(std::string_view source) {
     DocumentBuilder builder;
     auto status = for_each_mixed_region(source, nullptr,
                                         [&builder](const SemanticRegion& region) { return builder.add(region); });
@@ -162,7 +162,7 @@ Result<SemanticDocument> build_semantics(std::string_view source) {
     return std::move(builder).finish();
 }
 
-Result<SemanticDocument> build_standalone(std::string_view source) {
+Result<SemanticDocument> extract_standalone(std::string_view source) {
     DocumentBuilder builder;
     auto status =
         for_each_standalone_region(source, [&builder](const SemanticRegion& region) { return builder.add(region); });

@@ -89,9 +89,6 @@ void write_json(JsonWriter& w, const CanonicalElementVersion& version) {
     w.end_object();
 }
 
-// Records whose builder step is not part of the builder yet have no fields;
-// their collections are always empty and so never written.
-
 void write_json(JsonWriter& w, ConstraintSeverity severity) { w.string(severity.as_str()); }
 void write_json(JsonWriter& w, TestLevel level) { w.string(level.as_str()); }
 

@@ -11,7 +11,7 @@ namespace vf::model {
 
 // JSON writers of the model records, into the pretty streaming writer: members
 // in field order, optional members omitted when absent and derived lists
-// omitted when empty, as each record's key table says.
+// omitted when empty.
 
 void write_json(JsonWriter& w, ElementKind kind);
 void write_json(JsonWriter& w, RelationshipPredicate predicate);

@@ -283,6 +283,4 @@ ValidationResult Validator::validate(const SemanticDocument& document) {
     return result;
 }
 
-ValidationResult validate(const SemanticDocument& document) { return Validator::validate(document); }
-
 }  // namespace vf::validator

@@ -63,7 +63,7 @@ TEST(ModelGolden, TypesShowcaseEnvelope) {
     ASSERT_TRUE(in);
     std::ostringstream source;
     source << in.rdbuf();
-    const auto document = builder::build_semantics(source.str());
+    const auto document = builder::extract_semantics(source.str());
     ASSERT_TRUE(document) << document.error().message();
     const auto result = CanonicalModelBuilder{}.build(*document);
     const auto* build = std::get_if<CanonicalBuild>(&result);
