@@ -1,6 +1,6 @@
 // Semantic extraction benchmarks on one large mixed source:
 //   (a) YAML reading (libyaml events + value tree) of every region alone,
-//   (b) the whole build_semantics,
+//   (b) the whole extract_semantics,
 //   (c) the whole build-semantic command (file reading, extraction, JSON
 //       writing, file writing).
 //
@@ -50,7 +50,7 @@ void BM_YamlOfEveryRegion(benchmark::State& state) {
 
 void BM_BuildSemantics(benchmark::State& state) {
     for (auto _ : state) {
-        auto document = vf::builder::build_semantics(g_source);
+        auto document = vf::builder::extract_semantics(g_source);
         if (!document) state.SkipWithError(document.error().message().c_str());
         benchmark::DoNotOptimize(document->declarations.size());
         // Freeing the result is the caller's business, not the extraction's.

@@ -18,7 +18,7 @@
 #include "cli/handlers.hpp"
 #include "cli/project_graph.hpp"
 #include "model/model.hpp"
-#include "model/model_json.hpp"
+#include "model_json/model_json.hpp"
 #include "model_source.hpp"
 #include "support/file_io.hpp"
 

@@ -8,8 +8,8 @@
 #include <variant>
 
 #include "builder/extract.hpp"
-#include "model/builder.hpp"
-#include "model/model_json.hpp"
+#include "model_build/builder.hpp"
+#include "model_json/model_json.hpp"
 #include "model_source.hpp"
 #include "validator/validator.hpp"
 

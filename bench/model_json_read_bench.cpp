@@ -6,10 +6,10 @@
 #include <variant>
 
 #include "builder/extract.hpp"
-#include "model/builder.hpp"
-#include "model/model_json.hpp"
-#include "model/model_json_read.hpp"
-#include "model/model_json_text.hpp"
+#include "model_build/builder.hpp"
+#include "model_json/model_json.hpp"
+#include "model_json/model_json_read.hpp"
+#include "model_json/model_json_text.hpp"
 #include "model_source.hpp"
 #include "support/json_parse.hpp"
 

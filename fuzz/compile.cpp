@@ -8,9 +8,9 @@
 #include <variant>
 
 #include "fuzz_support.hpp"
-#include "model/model_json.hpp"
-#include "model/model_json_text.hpp"
-#include "model/reference_check.hpp"
+#include "model_json/model_json.hpp"
+#include "model_json/model_json_text.hpp"
+#include "model_json/reference_check.hpp"
 #include "rewrite.hpp"
 
 namespace {
@@ -31,9 +31,9 @@ void check(const vf::frontend::Compilation& compilation, bool source_text) {
                       "build JSON reads back as a build envelope",
                       envelope ? std::string_view{} : std::string_view{std::get<1>(read).error.message()});
     // A parameter or field default written as null reads as no default.
-    vf::fuzz::require(vf::model::to_json_text(envelope->build) ==
-                          vf::model::testing::expected_rewrite(text, std::move(tree), false),
-                      "build JSON read back writes the same text");
+    vf::fuzz::require(
+        vf::model::to_json_text(envelope->build) == vf::model::testing::expected_rewrite(text, std::move(tree), false),
+        "build JSON read back writes the same text");
 }
 
 }  // namespace

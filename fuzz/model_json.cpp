@@ -6,14 +6,14 @@
 // - errors placed at their text position stay clear;
 // - a model that reads and passes the reference check writes a text that reads
 //   back to a model writing the same text.
-#include "model/model_json.hpp"
+#include "model_json/model_json.hpp"
 
 #include <variant>
 
 #include "fuzz_support.hpp"
-#include "model/model_json_read.hpp"
-#include "model/model_json_text.hpp"
-#include "model/reference_check.hpp"
+#include "model_json/model_json_read.hpp"
+#include "model_json/model_json_text.hpp"
+#include "model_json/reference_check.hpp"
 
 namespace {
 

@@ -101,7 +101,9 @@ public:
         const auto it = d.value.find("id");
         if (it == d.value.end()) return std::nullopt;
         if (!it->is_string() || utf8::is_blank(it->get_ref<const std::string&>())) {
-            return Error(messages::missing_or_empty_id(d.kind, d.source.start_line, d.source.end_line));
+            return Error(
+                messages::format(messages::Message::MissingOrEmptyId,
+                                 {d.kind, std::to_string(d.source.start_line), std::to_string(d.source.end_line)}));
         }
         // The text lives in the value's own string object, which stays in
         // place when the declaration list grows.
@@ -109,8 +111,10 @@ public:
         const std::size_t first = seen_.find_or_insert(id, index);
         if (first == index) return std::nullopt;
         const SemanticDeclaration& f = declarations[first];
-        return Error(messages::duplicate_id(id, f.kind, f.source.start_line, f.source.end_line, d.kind,
-                                            d.source.start_line, d.source.end_line));
+        return Error(
+            messages::format(messages::Message::DuplicateId,
+                             {id, f.kind, std::to_string(f.source.start_line), std::to_string(f.source.end_line),
+                              d.kind, std::to_string(d.source.start_line), std::to_string(d.source.end_line)}));
     }
 
 private:
@@ -150,7 +154,7 @@ private:
 
 }  // namespace
 
-Result<SemanticDocument> build_semantics(std::string_view source) {
+Result<SemanticDocument> extract_semantics(std::string_view source) {
     DocumentBuilder builder;
     auto status = for_each_mixed_region(source, nullptr,
                                         [&builder](const SemanticRegion& region) { return builder.add(region); });
@@ -158,7 +162,7 @@ Result<SemanticDocument> build_semantics(std::string_view source) {
     return std::move(builder).finish();
 }
 
-Result<SemanticDocument> build_standalone(std::string_view source) {
+Result<SemanticDocument> extract_standalone(std::string_view source) {
     DocumentBuilder builder;
     auto status =
         for_each_standalone_region(source, [&builder](const SemanticRegion& region) { return builder.add(region); });

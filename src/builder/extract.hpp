@@ -14,25 +14,16 @@ Result<SemanticDocument> build_region(const SemanticRegion& region);
 
 // The semantic document of a mixed source: its regions read in order, then
 // the identifier check. Stops at the first problem.
-Result<SemanticDocument> build_semantics(std::string_view source);
+Result<SemanticDocument> extract_semantics(std::string_view source);
 
 // The semantic document of a standalone source (declarations only, headers at
 // column 0, bodies indented by at least two spaces).
-Result<SemanticDocument> build_standalone(std::string_view source);
-
-inline Result<SemanticDocument> extract_semantics(std::string_view source) { return build_semantics(source); }
-inline Result<SemanticDocument> extract_standalone(std::string_view source) { return build_standalone(source); }
+Result<SemanticDocument> extract_standalone(std::string_view source);
 
 // Fails for the first declaration whose "id" is not a string or is blank, and
 // for the first identifier declared twice. Schema-definition kinds and bodies
 // without an "id" are skipped.
 Status validate_unique_ids(const SemanticDocument& document);
-
-// The two extraction entry points as one stateless type.
-struct SemanticBuilder {
-    static Result<SemanticDocument> build(std::string_view source) { return extract_semantics(source); }
-    static Result<SemanticDocument> build_standalone(std::string_view source) { return extract_standalone(source); }
-};
 
 // Appends the declarations of one region to `out` (build_region without the
 // intermediate document). The regions of one source share one `budget` of

@@ -1,55 +1,62 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
-#include "support/format.hpp"
+#include "support/diagnostics.hpp"
 
 // Every message of the semantic extraction, in one table of templates.
 namespace vf::builder::messages {
 
-// Context over the YAML reader's error: start line, end line.
-inline constexpr std::string_view kInvalidYaml = "invalid VFG semantic YAML at lines {}-{}";
-// Start line, end line.
-inline constexpr std::string_view kRegionNotMapping = "VFG semantic region at lines {}-{} must be a mapping";
-inline constexpr std::string_view kDeclarationKeyNotString = "VFG declaration key must be a string";
-// YAML to JSON conversion.
-inline constexpr std::string_view kKeyNotString = "key must be a string";
-inline constexpr std::string_view kFloatKeyNotFinite = "float key must be finite (got NaN or +/-inf)";
-// Line.
-inline constexpr std::string_view kExpectedHeader = "expected VFG declaration header at line {}";
-// Kind, start line, end line.
-inline constexpr std::string_view kMissingOrEmptyId =
-    "semantic '{}' declaration at lines {}-{} has a missing or empty id";
-// Id; first kind, start line, end line; repeating kind, start line, end line.
-inline constexpr std::string_view kDuplicateId =
-    "duplicate semantic id '{}': first declared as '{}' at lines {}-{}, repeated as '{}' at lines {}-{}";
+// clang-format off
+#define VF_EXTRACTION_MESSAGES(X) \
+    /* Context over the YAML reader's error: start line, end line. */ \
+    X(InvalidYaml, "invalid VFG semantic YAML at lines {}-{}") \
+    /* Start line, end line. */ \
+    X(RegionNotMapping, "VFG semantic region at lines {}-{} must be a mapping") \
+    X(DeclarationKeyNotString, "VFG declaration key must be a string") \
+    /* YAML to JSON conversion. */ \
+    X(KeyNotString, "key must be a string") \
+    X(FloatKeyNotFinite, "float key must be finite (got NaN or +/-inf)") \
+    /* Line. */ \
+    X(ExpectedHeader, "expected VFG declaration header at line {}") \
+    /* Kind, start line, end line. */ \
+    X(MissingOrEmptyId, "semantic '{}' declaration at lines {}-{} has a missing or empty id") \
+    /* Id; first kind, start line, end line; repeating kind, start line, end line. */ \
+    X(DuplicateId, "duplicate semantic id '{}': first declared as '{}' at lines {}-{}, repeated as '{}' at lines {}-{}") \
+    /* Context over a narrative parse error in the whole-source parse. */ \
+    X(NarrativeParseFailed, "failed to parse PWZ narrative regions")
+// clang-format on
 
-inline std::string invalid_yaml(std::uint64_t start, std::uint64_t end) {
-    return fill_template(kInvalidYaml, {std::to_string(start), std::to_string(end)});
+enum class MessageId : std::uint8_t {
+#define VF_EXTRACTION_MESSAGE_ID(name, text) name,
+    VF_EXTRACTION_MESSAGES(VF_EXTRACTION_MESSAGE_ID)
+#undef VF_EXTRACTION_MESSAGE_ID
+};
+
+inline constexpr std::string_view kMessages[] = {
+#define VF_EXTRACTION_MESSAGE_TEXT(name, text) text,
+    VF_EXTRACTION_MESSAGES(VF_EXTRACTION_MESSAGE_TEXT)
+#undef VF_EXTRACTION_MESSAGE_TEXT
+};
+
+// One constant per message, typed with its number of places.
+struct Message {
+#define VF_EXTRACTION_MESSAGE_REF(name, text) \
+    static constexpr MessageRef<MessageId, placeholder_count(text)> name{MessageId::name};
+    VF_EXTRACTION_MESSAGES(VF_EXTRACTION_MESSAGE_REF)
+#undef VF_EXTRACTION_MESSAGE_REF
+};
+
+// The text of a message without places.
+constexpr std::string_view text(MessageRef<MessageId, 0> id) { return kMessages[static_cast<std::size_t>(id.id)]; }
+
+// The message text with its places filled.
+template <std::size_t N>
+std::string format(MessageRef<MessageId, N> id, const MessageArgs<N>& args = {}) {
+    return fill_message(kMessages[static_cast<std::size_t>(id.id)], args);
 }
-
-inline std::string region_not_mapping(std::uint64_t start, std::uint64_t end) {
-    return fill_template(kRegionNotMapping, {std::to_string(start), std::to_string(end)});
-}
-
-inline std::string expected_header(std::uint64_t line) {
-    return fill_template(kExpectedHeader, {std::to_string(line)});
-}
-
-inline std::string missing_or_empty_id(std::string_view kind, std::uint64_t start, std::uint64_t end) {
-    return fill_template(kMissingOrEmptyId, {kind, std::to_string(start), std::to_string(end)});
-}
-
-inline std::string duplicate_id(std::string_view id, std::string_view first_kind, std::uint64_t first_start,
-                                std::uint64_t first_end, std::string_view kind, std::uint64_t start,
-                                std::uint64_t end) {
-    return fill_template(kDuplicateId, {id, first_kind, std::to_string(first_start), std::to_string(first_end), kind,
-                                        std::to_string(start), std::to_string(end)});
-}
-
-// Context over a narrative parse error in the whole-source parse.
-inline constexpr std::string_view kNarrativeParseFailed = "failed to parse PWZ narrative regions";
 
 }  // namespace vf::builder::messages

@@ -52,11 +52,11 @@ public:
         if (problem) return;
         using yaml::KeyKind;
         if (depth == 1) {
-            if (shape.kind != KeyKind::String) problem = messages::kDeclarationKeyNotString;
+            if (shape.kind != KeyKind::String) problem = messages::text(messages::Message::DeclarationKeyNotString);
         } else if (shape.tagged || shape.kind == KeyKind::Null || shape.kind == KeyKind::Collection) {
-            problem = messages::kKeyNotString;
+            problem = messages::text(messages::Message::KeyNotString);
         } else if (shape.kind == KeyKind::NonFiniteFloat) {
-            problem = messages::kFloatKeyNotFinite;
+            problem = messages::text(messages::Message::FloatKeyNotFinite);
         }
     }
 
@@ -171,12 +171,16 @@ private:
 Status append_region_declarations_from_tree(std::string_view text, std::uint64_t start_line, std::uint64_t end_line,
                                             std::vector<SemanticDeclaration>& out, yaml::AliasBudget& budget) {
     auto parsed = yaml::parse(text, budget);
-    if (!parsed) return std::move(parsed).error().context(messages::invalid_yaml(start_line, end_line));
+    if (!parsed)
+        return std::move(parsed).error().context(
+            messages::format(messages::Message::InvalidYaml, {std::to_string(start_line), std::to_string(end_line)}));
     yaml::Value root = strip_tags(std::move(parsed).value());
-    if (!root.is_mapping()) return Error(messages::region_not_mapping(start_line, end_line));
+    if (!root.is_mapping())
+        return Error(messages::format(messages::Message::RegionNotMapping,
+                                      {std::to_string(start_line), std::to_string(end_line)}));
     for (yaml::Entry& entry : root.as_mapping()) {
         yaml::Value key = strip_tags(std::move(entry.key));
-        if (!key.is_string()) return Error(std::string(messages::kDeclarationKeyNotString));
+        if (!key.is_string()) return Error(messages::format(messages::Message::DeclarationKeyNotString));
         auto value = yaml_to_json(std::move(entry.value));
         if (!value) return std::move(value).error();
         out.push_back(SemanticDeclaration{std::move(key.as_string()), SourceSpan{start_line, end_line},
@@ -190,13 +194,16 @@ Status append_region_declarations_direct(std::string_view text, std::uint64_t st
     RegionBuilder builder;
     const yaml::AliasBudget before = budget;
     if (auto status = yaml::read(text, builder, budget); !status) {
-        return std::move(status).error().context(messages::invalid_yaml(start_line, end_line));
+        return std::move(status).error().context(
+            messages::format(messages::Message::InvalidYaml, {std::to_string(start_line), std::to_string(end_line)}));
     }
     if (builder.needs_tree) {
         budget = before;  // the same text read again
         return append_region_declarations_from_tree(text, start_line, end_line, out, budget);
     }
-    if (!builder.root || !builder.root->is_object()) return Error(messages::region_not_mapping(start_line, end_line));
+    if (!builder.root || !builder.root->is_object())
+        return Error(messages::format(messages::Message::RegionNotMapping,
+                                      {std::to_string(start_line), std::to_string(end_line)}));
     if (builder.problem) return Error(std::string(*builder.problem));
     auto& members = static_cast<ObjectContainer&>(builder.root->get_ref<Json::object_t&>());
     for (auto& member : members) {

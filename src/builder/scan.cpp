@@ -214,7 +214,8 @@ Status for_each_standalone_region(std::string_view source, const RegionVisitor& 
             cursor.advance();
             continue;
         }
-        if (!is_declaration_header(line, {})) return Error(messages::expected_header(cursor.number()));
+        if (!is_declaration_header(line, {}))
+            return Error(messages::format(messages::Message::ExpectedHeader, {std::to_string(cursor.number())}));
         collect_region(cursor, kStandaloneBodyIndent, 0, region, [] {});
         if (auto status = on_region(region); !status) return status;
     }

@@ -2,13 +2,6 @@
 
 namespace vf::builder {
 
-void write_json(JsonWriter& w, const SourceSpan& span) {
-    w.begin_object();
-    w.member("start_line", span.start_line);
-    w.member("end_line", span.end_line);
-    w.end_object();
-}
-
 void write_json(JsonWriter& w, const SemanticDeclaration& declaration) {
     w.begin_object();
     w.member("kind", declaration.kind);

@@ -9,17 +9,9 @@
 
 #include "support/error.hpp"
 #include "support/json.hpp"
+#include "support/source_span.hpp"
 
 namespace vf::builder {
-
-// First and last source line (1-based, inclusive) of the declaration region
-// that holds a declaration.
-struct SourceSpan {
-    std::uint64_t start_line = 0;
-    std::uint64_t end_line = 0;
-
-    friend bool operator==(const SourceSpan&, const SourceSpan&) = default;
-};
 
 // One declaration: the region's top-level key as written, its span and its
 // body converted to JSON (null when the key has no body).
@@ -43,7 +35,6 @@ struct SemanticRegion {
     std::uint64_t end_line = 0;
 };
 
-void write_json(JsonWriter& w, const SourceSpan& span);
 void write_json(JsonWriter& w, const SemanticDeclaration& declaration);
 void write_json(JsonWriter& w, const SemanticDocument& document);
 std::string to_json_text(const SemanticDocument& document);

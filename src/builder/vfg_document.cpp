@@ -10,12 +10,13 @@ namespace vf::builder {
 Result<VfgDocument> parse_vfg(std::string_view source) {
     MixedSourceScan scan = scan_mixed_source(source);
     auto narrative = parser::parse_text(scan.narrative);
-    if (!narrative) return std::move(narrative).error().context(std::string(messages::kNarrativeParseFailed));
+    if (!narrative)
+        return std::move(narrative).error().context(messages::format(messages::Message::NarrativeParseFailed));
     SemanticDocument semantic;
     yaml::AliasBudget aliases;  // shared by every region of the source
     for (const SemanticRegion& region : scan.regions) {
-        auto read = append_region_declarations(region.text, region.start_line, region.end_line, semantic.declarations,
-                                               aliases);
+        auto read =
+            append_region_declarations(region.text, region.start_line, region.end_line, semantic.declarations, aliases);
         if (!read) return std::move(read).error();
     }
     if (auto unique = validate_unique_ids(semantic); !unique) return std::move(unique).error();

@@ -95,8 +95,8 @@ Result<Json> yaml_to_json(yaml::Value value) {
         if (entry.key.is_string()) {
             name = std::move(entry.key.as_string());
         } else if (!yaml::member_name(entry.key, name)) {
-            if (entry.key.is_float()) return Error(std::string(messages::kFloatKeyNotFinite));
-            return Error(std::string(messages::kKeyNotString));
+            if (entry.key.is_float()) return Error(messages::format(messages::Message::FloatKeyNotFinite));
+            return Error(messages::format(messages::Message::KeyNotString));
         }
         // Keys were checked for repeats (also after becoming member names) by
         // the YAML reader, so members are appended without a lookup.

@@ -7,7 +7,7 @@ namespace vf::cli {
 Status run_build_semantic(const BuildSemanticArgs& args) {
     auto text = read_input_file(args.input);
     if (!text) return std::move(text).error();
-    auto document = args.standalone ? builder::build_standalone(*text) : builder::build_semantics(*text);
+    auto document = args.standalone ? builder::extract_standalone(*text) : builder::extract_semantics(*text);
     if (!document) return std::move(document).error();
     // The default name is derived even when -o is given: an input without a
     // usable name fails either way.

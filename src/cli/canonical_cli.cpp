@@ -3,8 +3,8 @@
 #include "builder/extract.hpp"
 #include "cli/handlers.hpp"
 #include "frontend/compile.hpp"
-#include "model/builder.hpp"
-#include "model/model_json.hpp"
+#include "model_build/builder.hpp"
+#include "model_json/model_json.hpp"
 #include "support/json.hpp"
 
 namespace vf::cli {

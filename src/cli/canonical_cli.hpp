@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "builder/semantic_document.hpp"
-#include "model/diagnostics.hpp"
+#include "model_build/messages.hpp"
 #include "model/model.hpp"
 #include "support/error.hpp"
 #include "validator/validator.hpp"

@@ -5,7 +5,7 @@
 namespace vf::cli {
 
 inline constexpr const char* kProgramName = "vellumforge";
-inline constexpr const char* kVersion = "2026.9.6-1040";
+inline constexpr const char* kVersion = VF_VERSION;
 
 // The whole command tree of the program, built once per run.
 const CommandSpec& cli_definition();

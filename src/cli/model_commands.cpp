@@ -2,7 +2,7 @@
 
 #include "cli/canonical_cli.hpp"
 #include "cli/handlers.hpp"
-#include "model/model_json.hpp"
+#include "model_json/model_json.hpp"
 #include "support/json.hpp"
 
 namespace vf::cli {

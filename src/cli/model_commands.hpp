@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "builder/semantic_document.hpp"
-#include "model/builder.hpp"
+#include "model_build/builder.hpp"
 #include "support/error.hpp"
 
 namespace vf::cli {

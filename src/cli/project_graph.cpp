@@ -15,7 +15,7 @@
 #include "graph/projector.hpp"
 #include "graph/provenance.hpp"
 #include "graph/text_graph.hpp"
-#include "model/model_json_text.hpp"
+#include "model_json/model_json_text.hpp"
 #include "recovery/report.hpp"
 #include "support/file_io.hpp"
 #include "support/heap.hpp"

@@ -7,7 +7,7 @@
 #include <variant>
 
 #include "builder/extract.hpp"
-#include "model/builder.hpp"
+#include "model_build/builder.hpp"
 #include "validator/validator.hpp"
 
 namespace vf::frontend {

@@ -16,10 +16,6 @@ std::string_view stage_text(FrontendStage stage) {
     return "parse";
 }
 
-std::string_view severity_text(FrontendSeverity severity) {
-    return severity == FrontendSeverity::Error ? "error" : "warning";
-}
-
 void write_json(JsonWriter& w, const FrontendDiagnostic& diagnostic) {
     w.begin_object();
     w.member("code", diagnostic.code);
@@ -28,7 +24,7 @@ void write_json(JsonWriter& w, const FrontendDiagnostic& diagnostic) {
     w.member("message", diagnostic.message);
     if (diagnostic.source) {
         w.key("source");
-        builder::write_json(w, *diagnostic.source);
+        write_json(w, *diagnostic.source);
     }
     w.end_object();
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "builder/semantic_document.hpp"
+#include "support/diagnostics.hpp"
 #include "support/json.hpp"
 
 namespace vf::frontend {
@@ -17,15 +18,14 @@ enum class FrontendStage {
     CanonicalModel,    // the model builder
 };
 
-enum class FrontendSeverity { Error, Warning };
+// The shared severity.
+using FrontendSeverity = Severity;
 
 // "parse", "source_validation" or "canonical_model".
 std::string_view stage_text(FrontendStage stage);
-// "error" or "warning".
-std::string_view severity_text(FrontendSeverity severity);
 
 // The source lines of a diagnostic, 1-based and inclusive.
-using FrontendSpan = builder::SourceSpan;
+using FrontendSpan = SourceSpan;
 
 // One diagnostic of the compile pipeline.
 struct FrontendDiagnostic {

@@ -14,9 +14,7 @@
 
 namespace vf::model {
 
-// Records of the model's derived collections. Each is made by one builder
-// step; a record whose step is not part of the builder yet has no fields and
-// its collection stays empty.
+// Records of the model's derived collections, each made by one builder step.
 
 // An element that declares a valid version.
 struct CanonicalElementVersion {

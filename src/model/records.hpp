@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "model/diagnostics.hpp"
+#include "model/diagnostic.hpp"
 #include "model/vocabulary.hpp"
 #include "support/json.hpp"
 

@@ -2,7 +2,7 @@
 
 namespace vf {
 
-std::string fill_template(std::string_view pattern, std::initializer_list<std::string_view> args) {
+std::string fill_template(std::string_view pattern, std::span<const std::string_view> args) {
     std::size_t extra = 0;
     for (const auto arg : args) extra += arg.size();
     std::string out;

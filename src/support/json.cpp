@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "support/utf8.hpp"
+
 namespace vf {
 
 std::string format_float(double value) {
@@ -66,13 +68,27 @@ void append_json_string(std::string& out, std::string_view text) {
         out.append(text.data() + run, i - run);
         run = i + 1;
         switch (c) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '\b': out += "\\b"; break;
-            case '\t': out += "\\t"; break;
-            case '\n': out += "\\n"; break;
-            case '\f': out += "\\f"; break;
-            case '\r': out += "\\r"; break;
+            case '"':
+                out += "\\\"";
+                break;
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\b':
+                out += "\\b";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\f':
+                out += "\\f";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
             default:
                 out += "\\u00";
                 out.push_back(hex[c >> 4]);
@@ -178,14 +194,30 @@ JsonWriter& JsonWriter::value(const Json& root) {
     std::vector<Frame> stack;
     auto emit = [&](const Json& v) {
         switch (v.type()) {
-            case Json::value_t::null: null(); break;
-            case Json::value_t::boolean: boolean(v.get<bool>()); break;
-            case Json::value_t::number_integer: integer(v.get<std::int64_t>()); break;
-            case Json::value_t::number_unsigned: unsigned_integer(v.get<std::uint64_t>()); break;
-            case Json::value_t::number_float: floating(v.get<double>()); break;
-            case Json::value_t::string: string(v.get_ref<const std::string&>()); break;
-            case Json::value_t::binary: null(); break;
-            case Json::value_t::discarded: null(); break;
+            case Json::value_t::null:
+                null();
+                break;
+            case Json::value_t::boolean:
+                boolean(v.get<bool>());
+                break;
+            case Json::value_t::number_integer:
+                integer(v.get<std::int64_t>());
+                break;
+            case Json::value_t::number_unsigned:
+                unsigned_integer(v.get<std::uint64_t>());
+                break;
+            case Json::value_t::number_float:
+                floating(v.get<double>());
+                break;
+            case Json::value_t::string:
+                string(v.get_ref<const std::string&>());
+                break;
+            case Json::value_t::binary:
+                null();
+                break;
+            case Json::value_t::discarded:
+                null();
+                break;
             case Json::value_t::object:
                 begin_object();
                 stack.push_back({&v, v.cbegin()});
@@ -202,7 +234,10 @@ JsonWriter& JsonWriter::value(const Json& root) {
         if (top.it == top.node->cend()) {
             const bool is_object = top.node->is_object();
             stack.pop_back();
-            if (is_object) end_object(); else end_array();
+            if (is_object)
+                end_object();
+            else
+                end_array();
             continue;
         }
         const auto it = top.it++;
@@ -216,6 +251,10 @@ std::string to_pretty_json(const Json& value) {
     std::string out;
     JsonWriter(out).value(value);
     return out;
+}
+
+bool is_non_blank_string(const Json* value) {
+    return value && value->is_string() && !utf8::is_blank(value->get_ref<const std::string&>());
 }
 
 }  // namespace vf

@@ -2,11 +2,10 @@
 
 #include <concepts>
 #include <cstdint>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 namespace vf {
 
@@ -48,13 +47,11 @@ public:
     JsonWriter& member(std::string_view name, const std::string& value) { return key(name).string(value); }
     JsonWriter& member(std::string_view name, const char* value) { return key(name).string(value); }
     template <class T>
-        requires std::same_as<T, bool>
-    JsonWriter& member(std::string_view name, T value) {
+    requires std::same_as<T, bool> JsonWriter& member(std::string_view name, T value) {
         return key(name).boolean(value);
     }
     template <std::unsigned_integral T>
-        requires(!std::same_as<T, bool>)
-    JsonWriter& member(std::string_view name, T value) {
+    requires(!std::same_as<T, bool>) JsonWriter& member(std::string_view name, T value) {
         return key(name).unsigned_integer(value);
     }
     JsonWriter& member_json(std::string_view name, const Json& value) { return key(name).value(value); }
@@ -71,5 +68,8 @@ private:
 
 // A whole value as pretty JSON text.
 std::string to_pretty_json(const Json& value);
+
+// True for a present JSON string that is not empty after trimming white space.
+bool is_non_blank_string(const Json* value);
 
 }  // namespace vf

@@ -24,22 +24,18 @@ std::string_view code_text(DiagnosticCode code) {
     return "unknown";
 }
 
-std::string_view severity_text(Severity severity) { return severity == Severity::Error ? "error" : "warning"; }
-
 void write_json(JsonWriter& w, const Diagnostic& diagnostic) {
     w.begin_object();
     w.member("code", code_text(diagnostic.code));
     w.member("severity", severity_text(diagnostic.severity));
     w.member("message", diagnostic.message);
     w.key("source");
-    builder::write_json(w, diagnostic.source);
+    write_json(w, diagnostic.source);
     if (diagnostic.declaration_kind) w.member("declaration_kind", *diagnostic.declaration_kind);
     if (diagnostic.element_id) w.member("element_id", *diagnostic.element_id);
     w.end_object();
 }
 
-std::string to_json_text(const std::vector<Diagnostic>& diagnostics) {
-    return to_pretty_json_array(diagnostics);
-}
+std::string to_json_text(const std::vector<Diagnostic>& diagnostics) { return to_pretty_json_array(diagnostics); }
 
 }  // namespace vf::validator

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "builder/semantic_document.hpp"
+#include "support/diagnostics.hpp"
 #include "support/json.hpp"
 
 namespace vf::validator {
@@ -21,19 +22,19 @@ enum class DiagnosticCode {
     V007,  // schema entry or property without the required non-empty string
 };
 
-enum class Severity { Error, Warning };
+// The shared severity, also reachable as validator::Severity.
+using ::vf::Severity;
+using ::vf::severity_text;
 
 // "VFG-V001" .. "VFG-V007".
 std::string_view code_text(DiagnosticCode code);
-// "error" or "warning".
-std::string_view severity_text(Severity severity);
 
 // One problem found in a semantic document.
 struct Diagnostic {
     DiagnosticCode code = DiagnosticCode::V001;
     Severity severity = Severity::Error;
     std::string message;
-    builder::SourceSpan source;
+    SourceSpan source;
     std::optional<std::string> declaration_kind;
     std::optional<std::string> element_id;
 

@@ -8,7 +8,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "support/format.hpp"
+#include "support/diagnostics.hpp"
 #include "support/utf8.hpp"
 
 namespace vf::validator {
@@ -18,49 +18,48 @@ namespace {
 using builder::SemanticDeclaration;
 using builder::SemanticDocument;
 
-// Every finding of the validator with its code and message template.
-enum class Finding {
-    UnknownKind,
-    NotMapping,
-    NotPropertyMapping,
-    NotSequence,
-    MissingIdentifier,
-    InvalidIdentifier,
-    DuplicateIdentifier,
-    RepeatedSection,
-    MandatoryAndOptional,
-    PropertyWithoutType,
-    EmptyEntry,
+// Every finding of the validator: its name, code and message template.
+// clang-format off
+#define VF_VALIDATOR_FINDINGS(X) \
+    X(UnknownKind, V001, "unknown VFG declaration kind '{}'") \
+    X(NotMapping, V002, "VFG '{}' declaration must contain a mapping") \
+    X(NotPropertyMapping, V002, "'{}' must be a property mapping or null") \
+    X(NotSequence, V002, "'{}' must be a sequence") \
+    X(MissingIdentifier, V003, "VFG '{}' declaration has a missing or non-string identifier") \
+    X(InvalidIdentifier, V003, "invalid VFG identifier '{}'") \
+    X(DuplicateIdentifier, V004, "duplicate semantic identifier '{}'; first declared as '{}' at lines {}-{}") \
+    X(RepeatedSection, V005, "schema branch contains more than one '{}' section") \
+    X(MandatoryAndOptional, V006, "property '{}' cannot be both mandatory and optional") \
+    X(PropertyWithoutType, V007, "property '{}' in '{}' must define a non-empty string 'type'") \
+    X(EmptyEntry, V007, "every entry in '{}' must be a non-empty string")
+// clang-format on
+
+enum class FindingId {
+#define VF_FINDING_ID(name, code, text) name,
+    VF_VALIDATOR_FINDINGS(VF_FINDING_ID)
+#undef VF_FINDING_ID
+};
+
+template <std::size_t N>
+using FindingRef = MessageRef<FindingId, N>;
+
+// One constant per finding, typed with its number of values.
+struct Finding {
+#define VF_FINDING_REF(name, code, text) static constexpr FindingRef<placeholder_count(text)> name{FindingId::name};
+    VF_VALIDATOR_FINDINGS(VF_FINDING_REF)
+#undef VF_FINDING_REF
 };
 
 struct FindingSpec {
-    Finding finding;
     DiagnosticCode code;
     std::string_view message;
 };
 
 constexpr FindingSpec kFindings[] = {
-    {Finding::UnknownKind, DiagnosticCode::V001, "unknown VFG declaration kind '{}'"},
-    {Finding::NotMapping, DiagnosticCode::V002, "VFG '{}' declaration must contain a mapping"},
-    {Finding::NotPropertyMapping, DiagnosticCode::V002, "'{}' must be a property mapping or null"},
-    {Finding::NotSequence, DiagnosticCode::V002, "'{}' must be a sequence"},
-    {Finding::MissingIdentifier, DiagnosticCode::V003, "VFG '{}' declaration has a missing or non-string identifier"},
-    {Finding::InvalidIdentifier, DiagnosticCode::V003, "invalid VFG identifier '{}'"},
-    {Finding::DuplicateIdentifier, DiagnosticCode::V004,
-     "duplicate semantic identifier '{}'; first declared as '{}' at lines {}-{}"},
-    {Finding::RepeatedSection, DiagnosticCode::V005, "schema branch contains more than one '{}' section"},
-    {Finding::MandatoryAndOptional, DiagnosticCode::V006, "property '{}' cannot be both mandatory and optional"},
-    {Finding::PropertyWithoutType, DiagnosticCode::V007, "property '{}' in '{}' must define a non-empty string 'type'"},
-    {Finding::EmptyEntry, DiagnosticCode::V007, "every entry in '{}' must be a non-empty string"},
+#define VF_FINDING_SPEC(name, code, text) {DiagnosticCode::code, text},
+    VF_VALIDATOR_FINDINGS(VF_FINDING_SPEC)
+#undef VF_FINDING_SPEC
 };
-
-constexpr bool findings_in_order() {
-    for (std::size_t i = 0; i < std::size(kFindings); ++i) {
-        if (static_cast<std::size_t>(kFindings[i].finding) != i) return false;
-    }
-    return true;
-}
-static_assert(findings_in_order(), "kFindings must list the findings in declaration order");
 
 // The schema-definition sections; every other known kind is an ordinary kind.
 enum class Section { Nested, Optional, Outgoing, Incoming, Mandatory };
@@ -107,21 +106,18 @@ std::optional<Section> section_of(std::string_view kind) {
     return spec ? spec->section : std::nullopt;
 }
 
-bool is_non_blank_string(const Json& value) {
-    return value.is_string() && !utf8::is_blank(value.get_ref<const std::string&>());
-}
-
 class Collector {
 public:
     explicit Collector(std::vector<Diagnostic>& out) : out_(out) {}
 
-    void add(Finding finding, const SemanticDeclaration& declaration, std::initializer_list<std::string_view> args,
+    template <std::size_t N>
+    void add(FindingRef<N> finding, const SemanticDeclaration& declaration, const MessageArgs<N>& args,
              std::optional<std::string> element_id = std::nullopt) {
-        const auto& spec = kFindings[static_cast<std::size_t>(finding)];
+        const auto& spec = kFindings[static_cast<std::size_t>(finding.id)];
         out_.push_back(Diagnostic{
             .code = spec.code,
             .severity = Severity::Error,
-            .message = fill_template(spec.message, args),
+            .message = fill_message(spec.message, args),
             .source = declaration.source,
             .declaration_kind = declaration.kind,
             .element_id = std::move(element_id),
@@ -160,7 +156,7 @@ private:
         }
         const auto id_member = value.find("id");
         if (id_member == value.end()) return;
-        if (!is_non_blank_string(*id_member)) {
+        if (!is_non_blank_string(&*id_member)) {
             out_.add(Finding::MissingIdentifier, declaration, {declaration.kind});
             return;
         }
@@ -188,7 +184,7 @@ private:
             bool typed = false;
             if (property.is_object()) {
                 const auto type = property.find("type");
-                typed = type != property.end() && is_non_blank_string(*type);
+                typed = type != property.end() && is_non_blank_string(&*type);
             }
             if (!typed) out_.add(Finding::PropertyWithoutType, declaration, {name, declaration.kind});
         }
@@ -201,7 +197,7 @@ private:
             return;
         }
         for (const auto& entry : value) {
-            if (!is_non_blank_string(entry)) out_.add(Finding::EmptyEntry, declaration, {declaration.kind});
+            if (!is_non_blank_string(&entry)) out_.add(Finding::EmptyEntry, declaration, {declaration.kind});
         }
     }
 
@@ -286,7 +282,5 @@ ValidationResult Validator::validate(const SemanticDocument& document) {
     check_branches(document, out);
     return result;
 }
-
-ValidationResult validate(const SemanticDocument& document) { return Validator::validate(document); }
 
 }  // namespace vf::validator

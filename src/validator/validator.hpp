@@ -26,8 +26,6 @@ public:
     static ValidationResult validate(const builder::SemanticDocument& document);
 };
 
-ValidationResult validate(const builder::SemanticDocument& document);
-
 // The identifier rule: an ASCII letter or underscore, then any number of ASCII
 // letters, digits, underscores, full stops and hyphens.
 bool is_valid_identifier(std::string_view id);

@@ -193,13 +193,8 @@ std::string summarize(const Result<SemanticDocument>& document) {
 
 TEST_P(Source, Extracts) {
     const SourceCase& c = GetParam();
-    const auto document = c.standalone ? build_standalone(c.source) : build_semantics(c.source);
+    const auto document = c.standalone ? extract_standalone(c.source) : extract_semantics(c.source);
     EXPECT_EQ(summarize(document), c.expected);
-    // The aliases and the stateless builder are the same operations.
-    const auto again = c.standalone ? SemanticBuilder::build_standalone(c.source) : SemanticBuilder::build(c.source);
-    EXPECT_EQ(summarize(again), c.expected);
-    const auto extracted = c.standalone ? extract_standalone(c.source) : extract_semantics(c.source);
-    EXPECT_EQ(summarize(extracted), c.expected);
 }
 
 const std::string kHeading = "Title\n\n1 Scope\n";  // lines 1-3
@@ -274,8 +269,8 @@ TEST(Source, CrlfAndLfGiveTheSameDocument) {
         if (c == '\n') crlf += '\r';
         crlf += c;
     }
-    const auto a = build_semantics(lf);
-    const auto b = build_semantics(crlf);
+    const auto a = extract_semantics(lf);
+    const auto b = extract_semantics(crlf);
     ASSERT_TRUE(a.ok() && b.ok());
     EXPECT_EQ(to_json_text(*a), to_json_text(*b));
 }
@@ -283,19 +278,19 @@ TEST(Source, CrlfAndLfGiveTheSameDocument) {
 TEST(Source, LongLines) {
     const std::string long_text(10 * 1024 * 1024, 'x');
     // A 10 MB narrative line is not read by the extraction.
-    const auto narrative = build_semantics(kHeading + long_text + "\n  system:\n    id: s\n");
+    const auto narrative = extract_semantics(kHeading + long_text + "\n  system:\n    id: s\n");
     EXPECT_EQ(summarize(narrative), "system@5-6");
-    const auto standalone = build_standalone(long_text);
+    const auto standalone = extract_standalone(long_text);
     EXPECT_EQ(summarize(standalone), "error: expected VFG declaration header at line 1");
     // A declaration line may hold 1 MiB without its two-space envelope, not one byte more.
     const std::string longest(yaml::kMaxLineBytes - std::string("  id: ").size(), 'x');
-    const auto value = build_semantics(kHeading + "  system:\n    id: " + longest + "\n");
+    const auto value = extract_semantics(kHeading + "  system:\n    id: " + longest + "\n");
     ASSERT_TRUE(value.ok());
     EXPECT_EQ(value->declarations[0].value["id"].get_ref<const std::string&>().size(), longest.size());
-    EXPECT_EQ(summarize(build_semantics(kHeading + "  system:\n    id: " + longest + "x\n")),
+    EXPECT_EQ(summarize(extract_semantics(kHeading + "  system:\n    id: " + longest + "x\n")),
               "error: invalid VFG semantic YAML at lines 4-5 <- line is longer than the limit of 1048576 bytes at line "
               "2 column 1048577");
-    EXPECT_EQ(summarize(build_standalone("system:\n  id: " + long_text + "\n")),
+    EXPECT_EQ(summarize(extract_standalone("system:\n  id: " + long_text + "\n")),
               "error: invalid VFG semantic YAML at lines 1-2 <- line is longer than the limit of 1048576 bytes at line "
               "2 column 1048577");
 }
@@ -304,9 +299,10 @@ TEST(Source, LongLines) {
 // more than a million nodes, which the regions of one source may not.
 TEST(Source, AliasCopiesCountOverTheWholeSource) {
     const std::string standalone = read_fixture("alias_copies_over_regions.standalone.vfg");
-    EXPECT_EQ(summarize(build_standalone(standalone)),
-              "error: invalid VFG semantic YAML at lines 49-54 <- alias expansion exceeds the limit of 1000000 nodes at "
-              "line 6 column 39");
+    EXPECT_EQ(
+        summarize(extract_standalone(standalone)),
+        "error: invalid VFG semantic YAML at lines 49-54 <- alias expansion exceeds the limit of 1000000 nodes at "
+        "line 6 column 39");
     // The same regions in a mixed source, below a heading.
     std::string mixed = kHeading;
     std::size_t start = 0;
@@ -315,11 +311,12 @@ TEST(Source, AliasCopiesCountOverTheWholeSource) {
         mixed += "  " + standalone.substr(start, end - start + 1);
         start = end + 1;
     }
-    EXPECT_EQ(summarize(build_semantics(mixed)),
-              "error: invalid VFG semantic YAML at lines 52-57 <- alias expansion exceeds the limit of 1000000 nodes at "
-              "line 6 column 39");
+    EXPECT_EQ(
+        summarize(extract_semantics(mixed)),
+        "error: invalid VFG semantic YAML at lines 52-57 <- alias expansion exceeds the limit of 1000000 nodes at "
+        "line 6 column 39");
     // One region alone is read.
-    EXPECT_TRUE(build_standalone(standalone.substr(0, standalone.find("k1:"))).ok());
+    EXPECT_TRUE(extract_standalone(standalone.substr(0, standalone.find("k1:"))).ok());
 }
 
 TEST(Source, IdentifierCheckOnBuiltDocuments) {
@@ -339,25 +336,25 @@ TEST(Source, IdentifierCheckOnBuiltDocuments) {
 // Golden files for whole JSON outputs.
 
 TEST(Golden, MixedSource) {
-    const auto document = build_semantics(read_fixture("mixed.vfg"));
+    const auto document = extract_semantics(read_fixture("mixed.vfg"));
     ASSERT_TRUE(document.ok()) << error_text(document.error());
     expect_golden("mixed.semantic_ast.json", to_json_text(*document));
 }
 
 TEST(Golden, StandaloneSource) {
-    const auto document = build_standalone(read_fixture("standalone.vfg"));
+    const auto document = extract_standalone(read_fixture("standalone.vfg"));
     ASSERT_TRUE(document.ok()) << error_text(document.error());
     expect_golden("standalone.semantic_ast.json", to_json_text(*document));
 }
 
 TEST(Golden, EmptyDocument) {
-    const auto document = build_semantics("no regions here\n");
+    const auto document = extract_semantics("no regions here\n");
     ASSERT_TRUE(document.ok());
     EXPECT_EQ(to_json_text(*document), "{\n  \"type\": \"vfg_semantic_document\",\n  \"declarations\": []\n}");
 }
 
 TEST(Golden, PiecesMakeTheSameText) {
-    const auto document = build_semantics(read_fixture("mixed.vfg"));
+    const auto document = extract_semantics(read_fixture("mixed.vfg"));
     ASSERT_TRUE(document.ok());
     const std::string whole = to_json_text(*document);
     for (const std::size_t piece_size : {std::size_t{1}, std::size_t{100}, std::size_t{1} << 20}) {
@@ -391,9 +388,9 @@ TEST(Golden, PiecesMakeTheSameText) {
 }
 
 TEST(Golden, ParseOfMixedSourceMatchesScanAndRegions) {
-    // build_semantics is the scanner followed by build_region on each region.
+    // extract_semantics is the scanner followed by build_region on each region.
     const std::string source = read_fixture("mixed.vfg");
-    const auto whole = build_semantics(source);
+    const auto whole = extract_semantics(source);
     ASSERT_TRUE(whole.ok());
     SemanticDocument pieces;
     for (const auto& region : scan_mixed_source(source).regions) {

@@ -82,7 +82,7 @@ TEST(ParseVfg, DeclarationsMatchTheSemanticExtraction) {
         const auto source = read_text_file(std::string(VF_EXAMPLES_DIR) + "/" + name);
         ASSERT_TRUE(source.ok()) << name;
         const auto whole = parse_vfg(*source);
-        const auto semantic = build_semantics(*source);
+        const auto semantic = extract_semantics(*source);
         ASSERT_TRUE(whole.ok()) << name << ": " << whole.error().message();
         ASSERT_TRUE(semantic.ok()) << name;
         EXPECT_EQ(to_json_text(whole->semantic_ast), to_json_text(*semantic)) << name;

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "cli/canonical_cli.hpp"
-#include "model/model_json.hpp"
+#include "model_json/model_json.hpp"
 #include "run_binary.hpp"
 
 namespace vf::cli {

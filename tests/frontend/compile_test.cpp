@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "../model/model_goldens.hpp"
-#include "model/model_json.hpp"
-#include "model/model_json_read.hpp"
-#include "model/reference_check.hpp"
+#include "../model_json/model_goldens.hpp"
+#include "model_json/model_json.hpp"
+#include "model_json/model_json_read.hpp"
+#include "model_json/reference_check.hpp"
 #include "support/json_parse.hpp"
 
 namespace vf::frontend {

@@ -1,3 +1,5 @@
+#include "support/json_read.hpp"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -8,9 +10,8 @@
 #include <variant>
 #include <vector>
 
-#include "builder/semantic_document_read.hpp"
 #include "support/json_parse.hpp"
-#include "support/json_read.hpp"
+#include "support/source_span.hpp"
 
 namespace vf {
 namespace {
@@ -262,7 +263,8 @@ TEST(JsonRead, UnitEnumerations) {
     };
     for (const auto& c : cases) EXPECT_EQ(read_error<read_three>(c.text), c.message) << c.text;
 
-    EXPECT_EQ((read_error<jr::read_enum<Two, kTwoNames>>(R"("up")")), "unknown variant `up`, expected `left` or `right`");
+    EXPECT_EQ((read_error<jr::read_enum<Two, kTwoNames>>(R"("up")")),
+              "unknown variant `up`, expected `left` or `right`");
     EXPECT_EQ((read_error<jr::read_enum<One, kOneNames>>(R"("up")")), "unknown variant `up`, expected `only`");
 
     // Where the empty object also stands for "no value".
@@ -319,9 +321,12 @@ Status read_target(jr::Reader& r, const Json& value, Target& out) {
     jr::VariantContent content;
     if (Status s = jr::read_internally_tagged(r, value, kTarget, variant, content); !s.ok()) return s;
     switch (variant) {
-        case 0: return read_into(r, content, kPrimitive, out);
-        case 1: return read_into(r, content, kNamed, out);
-        case 2: return read_into(r, content, kFixed, out);
+        case 0:
+            return read_into(r, content, kPrimitive, out);
+        case 1:
+            return read_into(r, content, kNamed, out);
+        case 2:
+            return read_into(r, content, kFixed, out);
         default:
             out = Opaque{};
             return jr::read_unit_variant_content(r, content);
@@ -536,10 +541,10 @@ TEST(JsonRead, AdjacentlyTaggedUnionErrors) {
 // --- SourceSpan -------------------------------------------------------------------
 
 TEST(JsonRead, SourceSpanReadsFromObjectOrArray) {
-    const builder::SourceSpan expected{4, 9};
-    for (const char* text : {R"({"start_line": 4, "end_line": 9, "note": 1})", R"({"end_line": 9, "start_line": 4})",
-                             R"([4, 9])"}) {
-        auto span = jr::read_value<builder::read_source_span>(json(text));
+    const SourceSpan expected{4, 9};
+    for (const char* text :
+         {R"({"start_line": 4, "end_line": 9, "note": 1})", R"({"end_line": 9, "start_line": 4})", R"([4, 9])"}) {
+        auto span = jr::read_value<read_source_span>(json(text));
         ASSERT_TRUE(span.ok()) << text;
         EXPECT_EQ(*span, expected) << text;
     }
@@ -547,10 +552,10 @@ TEST(JsonRead, SourceSpanReadsFromObjectOrArray) {
     // What the writer produces reads back.
     std::string text;
     JsonWriter writer(text);
-    builder::write_json(writer, builder::SourceSpan{12, 30});
-    auto span = jr::read_value<builder::read_source_span>(json(text));
+    write_json(writer, SourceSpan{12, 30});
+    auto span = jr::read_value<read_source_span>(json(text));
     ASSERT_TRUE(span.ok());
-    EXPECT_EQ(*span, (builder::SourceSpan{12, 30}));
+    EXPECT_EQ(*span, (SourceSpan{12, 30}));
 }
 
 TEST(JsonRead, SourceSpanErrors) {
@@ -569,7 +574,7 @@ TEST(JsonRead, SourceSpanErrors) {
         {R"({"start_line": -4, "end_line": 9})", "invalid value: integer `-4`, expected usize"},
         {R"("4-9")", "invalid type: string \"4-9\", expected struct SourceSpan"},
     };
-    for (const auto& c : cases) EXPECT_EQ(read_error<builder::read_source_span>(c.text), c.message) << c.text;
+    for (const auto& c : cases) EXPECT_EQ(read_error<read_source_span>(c.text), c.message) << c.text;
 }
 
 // --- Positions ----------------------------------------------------------------------
@@ -585,30 +590,30 @@ TEST(JsonRead, ErrorsArePlacedAtTheEndOfTheOffendingValue) {
     JsonPositions positions;
     ASSERT_TRUE(parse_json(text, value, &positions).ok());
     jr::Reader r(&positions);
-    builder::SourceSpan span;
-    Status s = builder::read_source_span(r, value[0], span);
+    SourceSpan span;
+    Status s = read_source_span(r, value[0], span);
     ASSERT_FALSE(s.ok());
     EXPECT_EQ(s.error().message(), "invalid value: integer `-9`, expected usize at line 3 column 17");
-    s = builder::read_source_span(r, value[1], span);
+    s = read_source_span(r, value[1], span);
     ASSERT_FALSE(s.ok());
     EXPECT_EQ(s.error().message(), "missing field `end_line` at line 4 column 19");
 
     // An anchored item takes every error inside it.
     {
         auto anchor = r.anchor(value);
-        s = builder::read_source_span(r, value[1], span);
+        s = read_source_span(r, value[1], span);
         ASSERT_FALSE(s.ok());
         EXPECT_EQ(s.error().message(), "missing field `end_line` at line 5 column 1");
         auto inner = r.anchor(value[0]);
-        s = builder::read_source_span(r, value[0], span);
+        s = read_source_span(r, value[0], span);
         EXPECT_EQ(s.error().message(), "invalid value: integer `-9`, expected usize at line 5 column 1");
     }
-    s = builder::read_source_span(r, value[1], span);
+    s = read_source_span(r, value[1], span);
     EXPECT_EQ(s.error().message(), "missing field `end_line` at line 4 column 19");
 
     // Without positions, messages carry no place.
     jr::Reader plain;
-    s = builder::read_source_span(plain, value[1], span);
+    s = read_source_span(plain, value[1], span);
     EXPECT_EQ(s.error().message(), "missing field `end_line`");
 }
 

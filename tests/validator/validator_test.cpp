@@ -11,7 +11,7 @@ namespace {
 
 using builder::SemanticDeclaration;
 using builder::SemanticDocument;
-using builder::SourceSpan;
+using ::vf::SourceSpan;
 
 struct Decl {
     std::string kind;

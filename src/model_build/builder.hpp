@@ -1,0 +1,29 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <variant>
+
+#include "builder/semantic_document.hpp"
+#include "model/model.hpp"
+#include "model_build/messages.hpp"
+
+namespace vf::model {
+
+// A built model, or every diagnostic of a failed build.
+using ModelBuildResult = std::variant<CanonicalBuild, ModelBuildFailure>;
+
+// Turns a validated semantic document into the Canonical System Model. Every
+// step runs and appends to one diagnostics list; the build succeeds only when
+// that list is empty. The builder holds no state.
+class CanonicalModelBuilder {
+public:
+    ModelBuildResult build(const builder::SemanticDocument& document) const;
+};
+
+// The version text of a JSON value: a number as the JSON writer prints it, a
+// string without surrounding white space (nothing when that leaves nothing);
+// nothing for any other value.
+std::optional<std::string> version_text(const Json& value);
+
+}  // namespace vf::model
