@@ -16,23 +16,6 @@ namespace vf::cli {
 
 namespace {
 
-// Output choice of validate, analyze and model: -o wins; JSON without -o goes to
-// the default file beside the input; text without -o goes to standard output.
-Result<std::optional<std::string>> report_output(const CanonicalArgs& args, const char* kind) {
-    if (args.output) return std::optional<std::string>(*args.output);
-    if (args.format != OutputFormat::Json) return std::optional<std::string>();
-    auto path = default_json_output(args.input, kind);
-    if (!path) return std::move(path).error();
-    return std::optional<std::string>(std::move(path).value());
-}
-
-template <class Run>
-Status run_canonical(const CanonicalArgs& args, const char* kind, Run run) {
-    auto output = report_output(args, kind);
-    if (!output) return std::move(output).error();
-    return run(args.input, args.format == OutputFormat::Json, *output, args.standalone);
-}
-
 Status run_project_graph(const GraphArgs& args) {
     auto text_default = default_text_output(args.input, "graph");
     if (!text_default) return std::move(text_default).error();
@@ -42,31 +25,31 @@ Status run_project_graph(const GraphArgs& args) {
 }
 
 Status dispatch(const Commands& command) {
-    return std::visit(
-        Overloaded{
-            [](const Init&) -> Status { return not_available("init"); },
-            [](const Validate& c) { return run_canonical(c, "validation", run_validate); },
-            [](const Analyze& c) { return run_canonical(c, "analysis", run_analyze); },
-            [](const Model& c) { return run_canonical(c, "canonical_system_model", run_model); },
-            [](const Project& c) {
-                return std::visit(Overloaded{
+    return std::visit(Overloaded{
+                          [](const Init&) -> Status { return not_available("init"); },
+                          [](const Validate& c) { return run_validate(c); },
+                          [](const Analyze& c) { return run_analyze(c); },
+                          [](const Model& c) { return run_model(c); },
+                          [](const Project& c) {
+                              return std::visit(
+                                  Overloaded{
                                       [](const ProjectGraph& g) { return run_project_graph(g); },
                                       [](const ProjectRust&) -> Status { return not_available("project rust"); },
                                       [](const ProjectHtml&) -> Status { return not_available("project html"); },
                                       [](const ProjectPdf&) -> Status { return not_available("project pdf"); },
                                   },
                                   c.command);
-            },
-            [](const Implement&) -> Status { return not_available("implement rust"); },
-            [](const Recover&) -> Status { return not_available("recover rust"); },
-            [](const Lsp&) -> Status { return not_available("lsp"); },
-            [](const Build&) -> Status { return not_available("build"); },
-            [](const BuildPdf&) -> Status { return not_available("build-pdf"); },
-            [](const Parse& c) { return run_parse(c); },
-            [](const ParseNarrative& c) { return run_parse_narrative(c); },
-            [](const BuildSemantic& c) { return run_build_semantic(c); },
-        },
-        command);
+                          },
+                          [](const Implement&) -> Status { return not_available("implement rust"); },
+                          [](const Recover&) -> Status { return not_available("recover rust"); },
+                          [](const Lsp&) -> Status { return not_available("lsp"); },
+                          [](const Build&) -> Status { return not_available("build"); },
+                          [](const BuildPdf&) -> Status { return not_available("build-pdf"); },
+                          [](const Parse& c) { return run_parse(c); },
+                          [](const ParseNarrative& c) { return run_parse_narrative(c); },
+                          [](const BuildSemantic& c) { return run_build_semantic(c); },
+                      },
+                      command);
 }
 
 }  // namespace

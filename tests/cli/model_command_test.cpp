@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <string>
 
+#include "cli/canonical_cli.hpp"
 #include "cli/model_commands.hpp"
 #include "run_binary.hpp"
 
@@ -67,8 +68,8 @@ const char* const kModelFailureDiagnostics = R"([
   }
 ])";
 
-TEST(BuildModel, FailureMessageIsTheDiagnosticsArray) {
-    const auto built = build_model(builder::SemanticDocument{});
+TEST(RequireValidBuild, FailedBuildGivesTheModelDiagnosticsArray) {
+    const auto built = require_valid_build(frontend::run_frontend(builder::SemanticDocument{}));
     ASSERT_FALSE(built);
     EXPECT_EQ(built.error().message(), R"([
   {
