@@ -2,13 +2,13 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "support/error.hpp"
 #include "support/json.hpp"
+#include "support/json_pieces.hpp"
 
 namespace vf::builder {
 
@@ -51,7 +51,6 @@ std::string to_json_text(const SemanticDocument& document);
 // Writes the same text as to_json_text in consecutive pieces of about
 // `piece_size` bytes, so a large document never needs its whole text in
 // memory. Stops at the first failure of `sink` and returns it.
-using TextSink = std::function<Status(std::string_view)>;
 Status write_json_pieces(const SemanticDocument& document, const TextSink& sink,
                          std::size_t piece_size = std::size_t{1} << 20);
 

@@ -10,27 +10,18 @@
 
 #include "builder/scan.hpp"
 #include "builder/yaml_json.hpp"
+#include "common/golden.hpp"
 #include "support/yaml.hpp"
 
 namespace vf::builder {
 namespace {
 
 std::string read_fixture(const std::string& name) {
-    std::ifstream in(std::string(VF_FIXTURES_DIR) + "/builder/" + name, std::ios::binary);
-    EXPECT_TRUE(in.good()) << name;
-    std::ostringstream buffer;
-    buffer << in.rdbuf();
-    return buffer.str();
+    return vf::testing::read_file(vf::testing::fixture_path("builder/" + name));
 }
 
-// Compares `actual` with a golden file; VF_UPDATE_GOLDEN=1 rewrites the file instead.
 void expect_golden(const std::string& name, const std::string& actual) {
-    const std::string path = std::string(VF_FIXTURES_DIR) + "/builder/" + name;
-    if (std::getenv("VF_UPDATE_GOLDEN") != nullptr) {
-        std::ofstream(path, std::ios::binary) << actual;
-        return;
-    }
-    EXPECT_EQ(actual, read_fixture(name)) << "golden file " << name;
+    vf::testing::expect_golden(vf::testing::fixture_path("builder/" + name), actual);
 }
 
 // The whole error as one text: message, then " <- cause" for each cause.
@@ -304,9 +295,10 @@ TEST(Source, LongLines) {
 // more than a million nodes, which the regions of one source may not.
 TEST(Source, AliasCopiesCountOverTheWholeSource) {
     const std::string standalone = read_fixture("alias_copies_over_regions.standalone.vfg");
-    EXPECT_EQ(summarize(build_standalone(standalone)),
-              "error: invalid VFG semantic YAML at lines 49-54 <- alias expansion exceeds the limit of 1000000 nodes at "
-              "line 6 column 39");
+    EXPECT_EQ(
+        summarize(build_standalone(standalone)),
+        "error: invalid VFG semantic YAML at lines 49-54 <- alias expansion exceeds the limit of 1000000 nodes at "
+        "line 6 column 39");
     // The same regions in a mixed source, below a heading.
     std::string mixed = kHeading;
     std::size_t start = 0;
@@ -315,9 +307,10 @@ TEST(Source, AliasCopiesCountOverTheWholeSource) {
         mixed += "  " + standalone.substr(start, end - start + 1);
         start = end + 1;
     }
-    EXPECT_EQ(summarize(build_semantics(mixed)),
-              "error: invalid VFG semantic YAML at lines 52-57 <- alias expansion exceeds the limit of 1000000 nodes at "
-              "line 6 column 39");
+    EXPECT_EQ(
+        summarize(build_semantics(mixed)),
+        "error: invalid VFG semantic YAML at lines 52-57 <- alias expansion exceeds the limit of 1000000 nodes at "
+        "line 6 column 39");
     // One region alone is read.
     EXPECT_TRUE(build_standalone(standalone.substr(0, standalone.find("k1:"))).ok());
 }

@@ -13,7 +13,6 @@
 namespace vf::cli {
 namespace {
 
-using vf::testing::read_file;
 using vf::testing::run_vellumforge;
 
 // ---- Parsing into records -------------------------------------------------
@@ -310,7 +309,7 @@ TEST_P(HelpGolden, MatchesWholeText) {
     const GoldenCase& c = GetParam();
     auto r = run_vellumforge(c.args);
     EXPECT_EQ(r.status, c.status);
-    EXPECT_EQ(c.on_stdout ? r.out : r.err, read_file(std::string(VF_FIXTURES_DIR) + "/cli/" + c.golden));
+    vf::testing::expect_golden(vf::testing::fixture_path(std::string("cli/") + c.golden), c.on_stdout ? r.out : r.err);
 }
 
 INSTANTIATE_TEST_SUITE_P(
