@@ -41,22 +41,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         vf::fuzz::require(exit->status == 0 || exit->status == 2, "parser exit status is 0 or 2", exit->text);
         return 0;
     }
-    auto cli = vf::cli::read_cli(std::get<vf::cli::Matches>(parsed));
-    if (!cli) {
-        (void)vf::cli::argument_error(cli.error().message());
+    const auto& matches = std::get<vf::cli::Matches>(parsed);
+    auto command = vf::cli::read_command(vf::cli::cli_definition(), matches);
+    if (!command) {
+        (void)vf::cli::argument_error(command.error().message());
         return 0;
     }
-    auto visit_input = [](const auto& command) {
-        if constexpr (requires { command.input; }) {
-            if constexpr (std::is_convertible_v<decltype(command.input), std::string>)
-                derive_output_names(command.input);
-        }
-    };
-    std::visit(
-        [&](const auto& command) {
-            visit_input(command);
-            if constexpr (requires { command.command; }) std::visit(visit_input, command.command);
-        },
-        cli->command);
+    if (auto input = matches.one("input")) derive_output_names(*input);
     return 0;
 }

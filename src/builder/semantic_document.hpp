@@ -2,7 +2,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -10,6 +9,7 @@
 #include "support/error.hpp"
 #include "support/json.hpp"
 #include "support/source_span.hpp"
+#include "support/json_pieces.hpp"
 
 namespace vf::builder {
 
@@ -42,7 +42,6 @@ std::string to_json_text(const SemanticDocument& document);
 // Writes the same text as to_json_text in consecutive pieces of about
 // `piece_size` bytes, so a large document never needs its whole text in
 // memory. Stops at the first failure of `sink` and returns it.
-using TextSink = std::function<Status(std::string_view)>;
 Status write_json_pieces(const SemanticDocument& document, const TextSink& sink,
                          std::size_t piece_size = std::size_t{1} << 20);
 

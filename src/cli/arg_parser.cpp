@@ -28,7 +28,8 @@ bool takes_value(const ArgSpec& arg) { return arg.kind == ArgKind::Option || arg
 
 // "--long <VALUE>", "<VALUE>" or "[VALUE]".
 std::string arg_display(const ArgSpec& arg) {
-    if (arg.kind == ArgKind::Positional) return (arg.required ? "<" : "[") + arg.value_name + (arg.required ? ">" : "]");
+    if (arg.kind == ArgKind::Positional)
+        return (arg.required ? "<" : "[") + arg.value_name + (arg.required ? ">" : "]");
     std::string text = arg.long_name.empty() ? std::string("-") + arg.short_name : "--" + arg.long_name;
     if (takes_value(arg)) text += " <" + arg.value_name + ">";
     return text;
@@ -47,9 +48,8 @@ std::string usage(const Chain& chain, const std::string& bin, bool required_only
         text += chain[i]->name;
     }
     const CommandSpec& cmd = *chain.back();
-    const bool has_options = std::any_of(cmd.args.begin(), cmd.args.end(), [](const ArgSpec& a) {
-        return !a.hidden && a.kind != ArgKind::Positional;
-    });
+    const bool has_options = std::any_of(cmd.args.begin(), cmd.args.end(),
+                                         [](const ArgSpec& a) { return !a.hidden && a.kind != ArgKind::Positional; });
     if (has_options && !required_only) text += " [OPTIONS]";
     for (const auto& arg : cmd.args) {
         if (arg.kind != ArgKind::Positional || arg.hidden) continue;
@@ -63,9 +63,9 @@ std::string usage(const Chain& chain, const std::string& bin, bool required_only
 
 // One entry of an Arguments/Options/Commands section.
 struct Entry {
-    std::string prefix;  // "-o, " / "    " for options, empty otherwise
-    std::string spec;    // the part that is aligned
-    std::string help;    // help text with its spec values
+    std::string prefix;           // "-o, " / "    " for options, empty otherwise
+    std::string spec;             // the part that is aligned
+    std::string help;             // help text with its spec values
     std::string help_width_text;  // what the wrap heuristic measures
 };
 
@@ -231,157 +231,213 @@ std::string render_help(const CommandSpec& root, const std::string& bin, const s
     return render_help_of(chain, bin, long_help);
 }
 
-std::variant<Matches, ParserExit> parse_command_line(const CommandSpec& root, const std::vector<std::string>& args) {
-    const std::string bin = bin_name(args, root);
-    Chain chain{&root};
-    Matches m;
-    std::size_t next_positional = 0;
-    bool only_positional = false;
+namespace {
 
-    auto error = [&](const std::string& message) { return argument_error(message, usage(chain, bin)); };
+// One parse of the arguments: walks down the groups to the command named, then
+// reads that command's arguments, then checks and completes the values.
+class CommandLineParser {
+public:
+    CommandLineParser(const CommandSpec& root, const std::vector<std::string>& args)
+        : args_(args), bin_(bin_name(args, root)), chain_{&root} {}
 
-    for (const auto& a : args) {
-        if (!utf8::is_valid(a)) return error("invalid UTF-8 was detected in one or more arguments");
+    std::variant<Matches, ParserExit> parse() {
+        for (const auto& a : args_) {
+            if (!utf8::is_valid(a)) return error("invalid UTF-8 was detected in one or more arguments");
+        }
+        for (std::size_t i = 1; i < args_.size(); ++i) {
+            auto exit = chain_.back()->subcommands.empty() ? command_argument(i) : group_argument(i);
+            if (exit) return std::move(*exit);
+        }
+        return finish();
     }
 
-    for (std::size_t i = 1; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        const CommandSpec& cmd = *chain.back();
+private:
+    // An error with the usage of the command reached so far.
+    ParserExit error(const std::string& message) const { return argument_error(message, usage(chain_, bin_)); }
 
-        if (!cmd.subcommands.empty()) {
-            if (a == "-h" || a == "--help") return help_exit(chain, bin, a == "--help");
-            if (cmd.has_version && (a == "-V" || a == "--version")) {
-                return ParserExit{cmd.name + " " + cmd.version + "\n", true, 0};
-            }
-            if (a == "help") {
-                Chain target = chain;
-                for (std::size_t j = i + 1; j < args.size(); ++j) {
-                    const CommandSpec* sub = find_subcommand(*target.back(), args[j]);
-                    if (!sub) {
-                        if (args[j] == "help" && !target.back()->subcommands.empty() && j + 1 == args.size()) {
-                            return ParserExit{std::string(kHelpSubcommandAbout) + "\n\nUsage: " + usage(target, bin) +
-                                                  " help [COMMAND]...\n\nArguments:\n  [COMMAND]...  Print help for "
-                                                  "the subcommand(s)\n",
-                                              true, 0};
-                        }
-                        return argument_error("unrecognized subcommand '" + args[j] + "'", usage(target, bin));
-                    }
-                    target.push_back(sub);
-                }
-                return help_exit(target, bin, true);
-            }
-            if (a.size() > 1 && a[0] == '-') return error("unexpected argument '" + a + "' found");
-            const CommandSpec* sub = find_subcommand(cmd, a);
-            if (!sub) return error("unrecognized subcommand '" + a + "'");
-            chain.push_back(sub);
-            m.command_path.push_back(sub->name);
-            continue;
+    // An argument given to a group: help, version, the help subcommand, or the
+    // subcommand to descend into.
+    std::optional<ParserExit> group_argument(std::size_t i) {
+        const std::string& a = args_[i];
+        const CommandSpec& cmd = *chain_.back();
+        if (a == "-h" || a == "--help") return help_exit(chain_, bin_, a == "--help");
+        if (cmd.has_version && (a == "-V" || a == "--version")) {
+            return ParserExit{cmd.name + " " + cmd.version + "\n", true, 0};
         }
+        if (a == "help") return help_subcommand(i);
+        if (a.size() > 1 && a[0] == '-') return error("unexpected argument '" + a + "' found");
+        const CommandSpec* sub = find_subcommand(cmd, a);
+        if (!sub) return error("unrecognized subcommand '" + a + "'");
+        chain_.push_back(sub);
+        matches_.command_path.push_back(sub->name);
+        return std::nullopt;
+    }
 
+    // `help` and the command path after it: the long help of that command.
+    ParserExit help_subcommand(std::size_t i) const {
+        Chain target = chain_;
+        for (std::size_t j = i + 1; j < args_.size(); ++j) {
+            const CommandSpec* sub = find_subcommand(*target.back(), args_[j]);
+            if (!sub) {
+                if (args_[j] == "help" && !target.back()->subcommands.empty() && j + 1 == args_.size()) {
+                    return ParserExit{std::string(kHelpSubcommandAbout) + "\n\nUsage: " + usage(target, bin_) +
+                                          " help [COMMAND]...\n\nArguments:\n  [COMMAND]...  Print help for "
+                                          "the subcommand(s)\n",
+                                      true, 0};
+                }
+                return argument_error("unrecognized subcommand '" + args_[j] + "'", usage(target, bin_));
+            }
+            target.push_back(sub);
+        }
+        return help_exit(target, bin_, true);
+    }
+
+    // An argument of the command that runs: "--" ends the options; then a long
+    // option, a short option or a positional.
+    std::optional<ParserExit> command_argument(std::size_t& i) {
+        const std::string& a = args_[i];
+        if (!only_positional_ && a == "--") {
+            only_positional_ = true;
+            return std::nullopt;
+        }
+        if (!only_positional_ && a.size() > 2 && a[0] == '-' && a[1] == '-') return long_option(i);
+        if (!only_positional_ && a.size() > 1 && a[0] == '-') return short_option(i);
+        return positional(a);
+    }
+
+    // "--name" or "--name=value".
+    std::optional<ParserExit> long_option(std::size_t& i) {
+        const std::string& a = args_[i];
+        const auto eq = a.find('=');
+        const std::string name = a.substr(2, eq == std::string::npos ? std::string::npos : eq - 2);
+        std::optional<std::string> attached;
+        if (eq != std::string::npos) attached = a.substr(eq + 1);
+        if (name == "help") {
+            if (attached)
+                return error("unexpected value '" + *attached + "' for '--help' found; no more were expected");
+            return help_exit(chain_, bin_, true);
+        }
         const ArgSpec* arg = nullptr;
-        std::optional<std::string> attached;  // value given in the same argument
-        std::string shown = a;                // how the argument was written
-        if (!only_positional && a == "--") {
-            only_positional = true;
-            continue;
+        for (const auto& candidate : chain_.back()->args) {
+            if (candidate.kind != ArgKind::Positional && candidate.long_name == name) arg = &candidate;
         }
-        if (!only_positional && a.size() > 2 && a[0] == '-' && a[1] == '-') {
-            const auto eq = a.find('=');
-            const std::string name = a.substr(2, eq == std::string::npos ? std::string::npos : eq - 2);
-            if (eq != std::string::npos) attached = a.substr(eq + 1);
-            shown = "--" + name;
-            if (name == "help") {
-                if (attached) return error("unexpected value '" + *attached + "' for '--help' found; no more were expected");
-                return help_exit(chain, bin, true);
-            }
-            for (const auto& candidate : cmd.args) {
-                if (candidate.kind != ArgKind::Positional && candidate.long_name == name) arg = &candidate;
-            }
-            if (!arg) return error("unexpected argument '" + shown + "' found");
-        } else if (!only_positional && a.size() > 1 && a[0] == '-') {
-            const char c = a[1];
-            shown = std::string("-") + c;
-            if (a.size() > 2) attached = a.substr(a[2] == '=' ? 3 : 2);
-            if (c == 'h' && !attached) return help_exit(chain, bin, false);
-            for (const auto& candidate : cmd.args) {
-                if (candidate.kind != ArgKind::Positional && candidate.short_name == c) arg = &candidate;
-            }
-            if (!arg) return error("unexpected argument '" + (attached ? a : shown) + "' found");
-        } else {
-            // A positional argument.
-            std::size_t seen = 0;
-            for (const auto& candidate : cmd.args) {
-                if (candidate.kind != ArgKind::Positional) continue;
-                if (seen++ == next_positional) {
-                    arg = &candidate;
-                    break;
-                }
-            }
-            if (!arg) return error("unexpected argument '" + a + "' found");
-            ++next_positional;
-            m.values[arg->id] = {a};
-            m.present[arg->id] = true;
-            continue;
-        }
+        if (!arg) return error("unexpected argument '--" + name + "' found");
+        return option_value(*arg, std::move(attached), i);
+    }
 
-        const std::string display = arg_display(*arg);
-        if (arg->kind == ArgKind::Switch) {
+    // "-c", "-cvalue" or "-c=value".
+    std::optional<ParserExit> short_option(std::size_t& i) {
+        const std::string& a = args_[i];
+        const char c = a[1];
+        std::optional<std::string> attached;
+        if (a.size() > 2) attached = a.substr(a[2] == '=' ? 3 : 2);
+        if (c == 'h' && !attached) return help_exit(chain_, bin_, false);
+        const ArgSpec* arg = nullptr;
+        for (const auto& candidate : chain_.back()->args) {
+            if (candidate.kind != ArgKind::Positional && candidate.short_name == c) arg = &candidate;
+        }
+        if (!arg) return error("unexpected argument '" + (attached ? a : std::string("-") + c) + "' found");
+        return option_value(*arg, std::move(attached), i);
+    }
+
+    // The next positional in declaration order takes the argument.
+    std::optional<ParserExit> positional(const std::string& a) {
+        const ArgSpec* arg = nullptr;
+        std::size_t seen = 0;
+        for (const auto& candidate : chain_.back()->args) {
+            if (candidate.kind != ArgKind::Positional) continue;
+            if (seen++ == next_positional_) {
+                arg = &candidate;
+                break;
+            }
+        }
+        if (!arg) return error("unexpected argument '" + a + "' found");
+        ++next_positional_;
+        matches_.values[arg->id] = {a};
+        matches_.present[arg->id] = true;
+        return std::nullopt;
+    }
+
+    // Records a switch, or the value of an option: the attached one, else the
+    // next argument unless that looks like an option.
+    std::optional<ParserExit> option_value(const ArgSpec& arg, std::optional<std::string> attached, std::size_t& i) {
+        const std::string display = arg_display(arg);
+        if (arg.kind == ArgKind::Switch) {
             if (attached) {
                 return error("unexpected value '" + *attached + "' for '" + display + "' found; no more were expected");
             }
-            if (m.present[arg->id]) return error("the argument '" + display + "' cannot be used multiple times");
-            m.present[arg->id] = true;
-            m.values[arg->id] = {"true"};
-            continue;
+            if (matches_.present[arg.id]) return error("the argument '" + display + "' cannot be used multiple times");
+            matches_.present[arg.id] = true;
+            matches_.values[arg.id] = {"true"};
+            return std::nullopt;
         }
 
         std::string value;
         if (attached) {
             value = *attached;
-        } else if (i + 1 < args.size() && !(args[i + 1].size() > 1 && args[i + 1][0] == '-')) {
-            value = args[++i];
+        } else if (i + 1 < args_.size() && !(args_[i + 1].size() > 1 && args_[i + 1][0] == '-')) {
+            value = args_[++i];
         } else {
             std::string message = "a value is required for '" + display + "' but none was supplied";
-            if (!arg->possible_values.empty()) message += "\n" + possible_values_line(*arg);
+            if (!arg.possible_values.empty()) message += "\n" + possible_values_line(arg);
             return argument_error(message);
         }
-        if (arg->kind == ArgKind::Option && m.present[arg->id]) {
+        if (arg.kind == ArgKind::Option && matches_.present[arg.id]) {
             return error("the argument '" + display + "' cannot be used multiple times");
         }
-        if (!arg->possible_values.empty() &&
-            std::find(arg->possible_values.begin(), arg->possible_values.end(), value) == arg->possible_values.end()) {
-            return argument_error("invalid value '" + value + "' for '" + display + "'\n" + possible_values_line(*arg));
+        if (!arg.possible_values.empty() &&
+            std::find(arg.possible_values.begin(), arg.possible_values.end(), value) == arg.possible_values.end()) {
+            return argument_error("invalid value '" + value + "' for '" + display + "'\n" + possible_values_line(arg));
         }
-        m.present[arg->id] = true;
-        auto& slot = m.values[arg->id];
-        if (arg->kind == ArgKind::List) {
+        matches_.present[arg.id] = true;
+        auto& slot = matches_.values[arg.id];
+        if (arg.kind == ArgKind::List) {
             for (auto& item : split_commas(value)) slot.push_back(std::move(item));
         } else {
             slot = {value};
         }
+        return std::nullopt;
     }
 
-    const CommandSpec& cmd = *chain.back();
-    if (!cmd.subcommands.empty()) return ParserExit{render_help_of(chain, bin, false), false, 2};
+    // After the last argument: a group shows its help as an error; required
+    // arguments must be present; absent ones take their defaults.
+    std::variant<Matches, ParserExit> finish() {
+        const CommandSpec& cmd = *chain_.back();
+        if (!cmd.subcommands.empty()) return ParserExit{render_help_of(chain_, bin_, false), false, 2};
 
-    std::string missing;
-    for (const auto& arg : cmd.args) {
-        if (arg.required && !m.present[arg.id]) missing += "\n  " + arg_display(arg);
-    }
-    if (!missing.empty()) {
-        return argument_error("the following required arguments were not provided:" + missing, usage(chain, bin, true));
-    }
-    for (const auto& arg : cmd.args) {
-        if (m.present[arg.id]) continue;
-        if (arg.kind == ArgKind::Switch) {
-            m.values[arg.id] = {"false"};
-        } else if (arg.default_value) {
-            m.values[arg.id] = {*arg.default_value};
-        } else if (arg.kind == ArgKind::List) {
-            m.values[arg.id] = {};
+        std::string missing;
+        for (const auto& arg : cmd.args) {
+            if (arg.required && !matches_.present[arg.id]) missing += "\n  " + arg_display(arg);
         }
+        if (!missing.empty()) {
+            return argument_error("the following required arguments were not provided:" + missing,
+                                  usage(chain_, bin_, true));
+        }
+        for (const auto& arg : cmd.args) {
+            if (matches_.present[arg.id]) continue;
+            if (arg.kind == ArgKind::Switch) {
+                matches_.values[arg.id] = {"false"};
+            } else if (arg.default_value) {
+                matches_.values[arg.id] = {*arg.default_value};
+            } else if (arg.kind == ArgKind::List) {
+                matches_.values[arg.id] = {};
+            }
+        }
+        return std::move(matches_);
     }
-    return m;
+
+    const std::vector<std::string>& args_;
+    const std::string bin_;
+    Chain chain_;
+    Matches matches_;
+    std::size_t next_positional_ = 0;
+    bool only_positional_ = false;
+};
+
+}  // namespace
+
+std::variant<Matches, ParserExit> parse_command_line(const CommandSpec& root, const std::vector<std::string>& args) {
+    return CommandLineParser(root, args).parse();
 }
 
 }  // namespace vf::cli

@@ -1,15 +1,19 @@
 #pragma once
 
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
 #include <variant>
 #include <vector>
 
+#include "cli/invocation.hpp"
+
 namespace vf::cli {
 
 // Declarative command-line definition: one table of commands and arguments
-// feeds parsing, help, usage and error texts.
+// feeds parsing, help, usage and error texts. The table is written with the
+// typed helpers of cli/command_binding.hpp.
 
 enum class ArgKind {
     Positional,  // given bare, filled in table order
@@ -19,7 +23,7 @@ enum class ArgKind {
 };
 
 struct ArgSpec {
-    std::string id;          // identifier, also the record field name
+    std::string id;  // identifier, also the record field name
     ArgKind kind = ArgKind::Option;
     char short_name = 0;     // 0: none
     std::string long_name;   // without "--"; empty for positionals
@@ -32,6 +36,8 @@ struct ArgSpec {
     bool hidden = false;
 };
 
+struct Matches;
+
 struct CommandSpec {
     std::string name;
     std::string about;
@@ -39,11 +45,14 @@ struct CommandSpec {
     std::vector<std::string> aliases;
     bool aliases_visible = false;
     bool hidden = false;
-    bool has_version = false;        // -V/--version (root only)
+    bool has_version = false;  // -V/--version (root only)
     std::string version;
     bool requires_subcommand = false;  // also: shows its help when given nothing
     std::vector<ArgSpec> args;
     std::vector<CommandSpec> subcommands;
+    // Commands that run: reads the matches into the options record and pairs it
+    // with the handler, under the command's full name. Empty for groups.
+    std::function<Result<Invocation>(const Matches&, const std::string& name)> bind;
 };
 
 // The parse result: the chosen command path and the values of its arguments.

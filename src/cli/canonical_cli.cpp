@@ -1,26 +1,27 @@
 #include "cli/canonical_cli.hpp"
 
-#include "builder/extract.hpp"
+#include <utility>
+
 #include "cli/handlers.hpp"
+#include "cli/output_names.hpp"
 #include "frontend/compile.hpp"
-#include "model_build/builder.hpp"
 #include "model_json/model_json.hpp"
 #include "support/json.hpp"
 
 namespace vf::cli {
 
-Result<builder::SemanticDocument> load_semantic(const std::string& input, bool standalone) {
+Result<frontend::FrontendRun> load_source(const std::string& input, bool standalone) {
     auto text = read_input_file(input);
     if (!text) return std::move(text).error();
-    auto document = standalone ? builder::extract_standalone(*text) : builder::extract_semantics(*text);
-    if (!document) return std::move(document).error().context("failed to build semantic source AST: " + input);
-    return document;
+    auto run = frontend::run_frontend(*text, standalone);
+    if (!run.document) return std::move(run.document).error().context("failed to build semantic source AST: " + input);
+    return run;
 }
 
-Status ensure_source_valid(const builder::SemanticDocument& document) {
-    const auto result = validator::Validator::validate(document);
-    if (result.is_valid()) return {};
-    return Error(validator::to_json_text(result.diagnostics));
+Result<model::CanonicalBuild> require_valid_build(frontend::FrontendRun run) {
+    if (!run.validation.is_valid()) return Error(validator::to_json_text(run.validation.diagnostics));
+    if (auto* build = run.canonical()) return std::move(*build);
+    return Error(model::diagnostics_to_json(run.model_diagnostics()));
 }
 
 Result<model::CanonicalBuild> build_validated_model(const std::string& input, bool standalone) {
@@ -33,26 +34,26 @@ Result<model::CanonicalBuild> build_validated_model(const std::string& input, bo
     return std::move(*build);
 }
 
-ValidationOutcome validate_document(const builder::SemanticDocument& document) {
-    ValidationOutcome outcome{validator::Validator::validate(document), {}};
-    if (outcome.source.is_valid()) {
-        auto built = model::CanonicalModelBuilder{}.build(document);
-        if (auto* failure = std::get_if<model::ModelBuildFailure>(&built)) {
-            outcome.model.diagnostics = std::move(failure->diagnostics);
-        } else {
-            outcome.model.built = true;
-        }
-    }
-    return outcome;
+Result<std::optional<std::string>> report_output(const CanonicalArgs& args, const std::string& kind) {
+    if (args.output) return std::optional<std::string>(*args.output);
+    if (args.format != OutputFormat::Json) return std::optional<std::string>();
+    auto path = default_json_output(args.input, kind);
+    if (!path) return std::move(path).error();
+    return std::optional<std::string>(std::move(path).value());
 }
 
-std::string validation_report_text(const ValidationOutcome& outcome) {
-    const auto& source = outcome.source;
+bool validation_passed(const frontend::FrontendRun& run) {
+    return run.validation.is_valid() && run.canonical() != nullptr;
+}
+
+std::string validation_report_text(const frontend::FrontendRun& run) {
+    const auto& source = run.validation;
+    const auto& model_diagnostics = run.model_diagnostics();
     std::string out;
-    out += outcome.valid() ? "Validation successful" : "Validation failed";
+    out += validation_passed(run) ? "Validation successful" : "Validation failed";
     out += "\nSource errors: " + std::to_string(source.error_count());
     out += "\nSource warnings: " + std::to_string(source.warning_count());
-    out += "\nModel errors: " + std::to_string(outcome.model.error_count());
+    out += "\nModel errors: " + std::to_string(model_diagnostics.size());
     for (const auto& d : source.diagnostics) {
         out += '\n';
         out += validator::severity_text(d.severity);
@@ -61,11 +62,9 @@ std::string validation_report_text(const ValidationOutcome& outcome) {
         out += "] lines " + std::to_string(d.source.start_line) + '-' + std::to_string(d.source.end_line) + ": ";
         out += d.message;
     }
-    for (const auto& d : outcome.model.diagnostics) {
-        // The code as its JSON string without the quotation marks.
-        const std::string code = model::diagnostic_code_json(d.code);
+    for (const auto& d : model_diagnostics) {
         out += "\nerror[";
-        out += code.size() >= 2 ? code.substr(1, code.size() - 2) : "unknown";
+        out += d.code.as_str();
         out += ']';
         if (d.element_id) out += " element '" + *d.element_id + "'";
         out += ": " + d.message;
@@ -73,31 +72,32 @@ std::string validation_report_text(const ValidationOutcome& outcome) {
     return out;
 }
 
-std::string validation_report_json(const ValidationOutcome& outcome) {
-    const auto& source = outcome.source;
+std::string validation_report_json(const frontend::FrontendRun& run) {
+    const auto& source = run.validation;
     std::string out;
     JsonWriter w(out);
     w.begin_object();
-    w.member("valid", outcome.valid());
+    w.member("valid", validation_passed(run));
     w.member("source_errors", source.error_count());
     w.member("source_warnings", source.warning_count());
     w.key("source_diagnostics").begin_array();
     for (const auto& d : source.diagnostics) validator::write_json(w, d);
     w.end_array();
     w.key("model_diagnostics").begin_array();
-    for (const auto& d : outcome.model.diagnostics) model::write_json(w, d);
+    for (const auto& d : run.model_diagnostics()) model::write_json(w, d);
     w.end_array();
     w.end_object();
     return out;
 }
 
-Status run_validate(const std::string& input, bool json, const std::optional<std::string>& output, bool standalone) {
-    auto document = load_semantic(input, standalone);
-    if (!document) return std::move(document).error();
-    const auto outcome = validate_document(*document);
-    const auto report = json ? validation_report_json(outcome) : validation_report_text(outcome);
-    if (auto written = write_output(output, report); !written) return written;
-    if (!outcome.valid()) return Error("validation failed");
+Status run_validate(const CanonicalArgs& args) {
+    auto output = report_output(args, "validation");
+    if (!output) return std::move(output).error();
+    auto run = load_source(args.input, args.standalone);
+    if (!run) return std::move(run).error();
+    const auto report = args.format == OutputFormat::Json ? validation_report_json(*run) : validation_report_text(*run);
+    if (auto written = write_output(*output, report); !written) return written;
+    if (!validation_passed(*run)) return Error("validation failed");
     return {};
 }
 

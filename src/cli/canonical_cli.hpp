@@ -1,24 +1,25 @@
 #pragma once
 
+#include <optional>
 #include <string>
-#include <vector>
 
-#include "builder/semantic_document.hpp"
-#include "model_build/messages.hpp"
+#include "cli/commands.hpp"
+#include "frontend/pipeline.hpp"
 #include "model/model.hpp"
 #include "support/error.hpp"
-#include "validator/validator.hpp"
 
 namespace vf::cli {
 
-// Reads a source file and extracts its semantic document, mixed or standalone.
-// Fails with "failed to read input file: {}" or "failed to build semantic source AST: {}".
-Result<builder::SemanticDocument> load_semantic(const std::string& input, bool standalone);
+// Reads a source file and runs the front end over it, mixed or standalone.
+// Fails with "failed to read input file: {}", or with "failed to build semantic
+// source AST: {}" over the extraction error.
+Result<frontend::FrontendRun> load_source(const std::string& input, bool standalone);
 
-// Succeeds when the validator finds no error in the document; otherwise fails
-// with the whole list of validator diagnostics (errors and warnings) as a
-// pretty JSON array.
-Status ensure_source_valid(const builder::SemanticDocument& document);
+// The model of a run whose source is valid. Fails with the whole list of
+// validator diagnostics (errors and warnings) as a pretty JSON array when the
+// validator found an error, or with the model diagnostics as a pretty JSON
+// array when the build failed.
+Result<model::CanonicalBuild> require_valid_build(frontend::FrontendRun run);
 
 // Reads a source file and compiles it (extraction, validation, model build).
 // Fails with "failed to read input file: {}", with the whole list of frontend
@@ -27,30 +28,17 @@ Status ensure_source_valid(const builder::SemanticDocument& document);
 // Model". Warnings of a valid compilation are not reported.
 Result<model::CanonicalBuild> build_validated_model(const std::string& input, bool standalone);
 
-// The model half of a validation. The model is built only for a source without
-// validator errors; a built model contributes no diagnostics, a failed build its
-// model diagnostics.
-struct ModelHalf {
-    bool built = false;
-    std::vector<model::ModelDiagnostic> diagnostics;
-    std::size_t error_count() const { return diagnostics.size(); }
-};
+// Where the report of validate, analyze or model goes: -o wins; JSON without -o
+// goes to the default file `<source>.<kind>.json` beside the input; text
+// without -o goes to standard output (no path).
+Result<std::optional<std::string>> report_output(const CanonicalArgs& args, const std::string& kind);
 
-// The findings of `validate` for one document.
-struct ValidationOutcome {
-    validator::ValidationResult source;
-    ModelHalf model;
-
-    // No validator error and a built model.
-    bool valid() const { return source.is_valid() && model.built; }
-};
-
-// Validates the document and, when the validator finds no error, builds the model.
-ValidationOutcome validate_document(const builder::SemanticDocument& document);
+// What `validate` finds valid: no validator error and a built model.
+bool validation_passed(const frontend::FrontendRun& run);
 
 // The text report: summary lines, then one line per source and per model diagnostic.
-std::string validation_report_text(const ValidationOutcome& outcome);
+std::string validation_report_text(const frontend::FrontendRun& run);
 // The JSON report (`ValidationReport`) as pretty JSON.
-std::string validation_report_json(const ValidationOutcome& outcome);
+std::string validation_report_json(const frontend::FrontendRun& run);
 
 }  // namespace vf::cli

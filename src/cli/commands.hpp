@@ -2,10 +2,15 @@
 
 #include <optional>
 #include <string>
-#include <variant>
+#include <utility>
 #include <vector>
 
 namespace vf::cli {
+
+// The options record of each command: the values of its arguments, filled by the
+// command-line definition (cli_definition.cpp), which binds every argument to
+// one member. Text fields hold the argument exactly as typed, optional fields
+// are absent when the option was not given, switches are booleans.
 
 enum class OutputFormat { Text, Json };
 enum class InitTemplate { Specification, Rust };
@@ -17,6 +22,29 @@ enum class GraphEdgeLabels { On, Off };
 enum class GraphAggregation { On, Off };
 enum class GraphSourceLinks { None, File, Vscode };
 
+// The value texts of an enumeration, in the order help lists them.
+template <class E>
+struct EnumTexts;
+
+#define VF_ENUM_TEXTS(E, ...)                                                \
+    template <>                                                              \
+    struct EnumTexts<E> {                                                    \
+        static constexpr std::pair<const char*, E> values[] = {__VA_ARGS__}; \
+    }
+
+VF_ENUM_TEXTS(OutputFormat, {"text", OutputFormat::Text}, {"json", OutputFormat::Json});
+VF_ENUM_TEXTS(InitTemplate, {"specification", InitTemplate::Specification}, {"rust", InitTemplate::Rust});
+VF_ENUM_TEXTS(GraphFormat, {"text", GraphFormat::Text}, {"svg", GraphFormat::Svg}, {"all", GraphFormat::All});
+VF_ENUM_TEXTS(GraphLayout, {"hierarchy", GraphLayout::Hierarchy}, {"gravity", GraphLayout::Gravity});
+VF_ENUM_TEXTS(GraphEdges, {"auto", GraphEdges::Auto}, {"on", GraphEdges::On}, {"off", GraphEdges::Off});
+VF_ENUM_TEXTS(GraphEdgeLabels, {"on", GraphEdgeLabels::On}, {"off", GraphEdgeLabels::Off});
+VF_ENUM_TEXTS(GraphAggregation, {"on", GraphAggregation::On}, {"off", GraphAggregation::Off});
+VF_ENUM_TEXTS(GraphSourceLinks, {"none", GraphSourceLinks::None}, {"file", GraphSourceLinks::File},
+              {"vscode", GraphSourceLinks::Vscode});
+
+#undef VF_ENUM_TEXTS
+
+// init.
 struct InitArgs {
     std::string template_or_path;
     std::optional<std::string> path;
@@ -33,6 +61,7 @@ struct CanonicalArgs {
     bool standalone = false;
 };
 
+// project graph.
 struct GraphArgs {
     std::string input;
     GraphFormat format = GraphFormat::All;
@@ -52,6 +81,7 @@ struct GraphArgs {
     bool standalone = false;
 };
 
+// project rust.
 struct RustArgs {
     std::optional<std::string> input;
     std::optional<std::string> o;
@@ -60,7 +90,7 @@ struct RustArgs {
     bool force = false;
 };
 
-// project html / project doc / project pdf.
+// project html (also project doc) and project pdf.
 struct DocumentationArgs {
     std::string input;
     std::optional<std::string> sidecar;
@@ -71,25 +101,23 @@ struct DocumentationArgs {
     bool no_strict = false;
 };
 
-struct ProjectGraph : GraphArgs {};
-struct ProjectRust : RustArgs {};
-struct ProjectHtml : DocumentationArgs {};
-struct ProjectPdf : DocumentationArgs {};
-using ProjectorCommands = std::variant<ProjectGraph, ProjectRust, ProjectHtml, ProjectPdf>;
-
+// implement rust.
 struct ImplementRust {
     std::optional<std::string> project;
     bool force = false;
 };
-using ImplementationCommands = std::variant<ImplementRust>;
 
+// recover rust.
 struct RecoverRust {
     std::string project;
     std::optional<std::string> output;
     std::optional<std::string> recovery_json;
 };
-using RecoveryCommands = std::variant<RecoverRust>;
 
+// lsp.
+struct LspArgs {};
+
+// build (hidden).
 struct BuildArgs {
     std::string input;
     std::optional<std::string> sidecar;
@@ -100,6 +128,7 @@ struct BuildArgs {
     bool no_strict = false;
 };
 
+// build-pdf (hidden).
 struct BuildPdfArgs {
     std::string input;
     std::optional<std::string> sidecar;
@@ -109,43 +138,17 @@ struct BuildPdfArgs {
     bool no_strict = false;
 };
 
-// parse and parse-narrative.
+// parse and parse-narrative (hidden).
 struct ParseArgs {
     std::string input;
     std::optional<std::string> o;
 };
 
+// build-semantic (hidden, also extract).
 struct BuildSemanticArgs {
     std::string input;
     std::optional<std::string> o;
     bool standalone = false;
-};
-
-struct Init : InitArgs {};
-struct Validate : CanonicalArgs {};
-struct Analyze : CanonicalArgs {};
-struct Model : CanonicalArgs {};
-struct Project {
-    ProjectorCommands command;
-};
-struct Implement {
-    ImplementationCommands command;
-};
-struct Recover {
-    RecoveryCommands command;
-};
-struct Lsp {};
-struct Build : BuildArgs {};
-struct BuildPdf : BuildPdfArgs {};
-struct Parse : ParseArgs {};
-struct ParseNarrative : ParseArgs {};
-struct BuildSemantic : BuildSemanticArgs {};
-
-using Commands = std::variant<Init, Validate, Analyze, Model, Project, Implement, Recover, Lsp, Build, BuildPdf, Parse,
-                              ParseNarrative, BuildSemantic>;
-
-struct Cli {
-    Commands command;
 };
 
 }  // namespace vf::cli

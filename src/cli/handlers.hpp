@@ -17,11 +17,9 @@ Status run_parse(const ParseArgs& args);
 Status run_parse_narrative(const ParseArgs& args);
 Status run_build_semantic(const BuildSemanticArgs& args);
 
-// validate, analyze and model: `output` is already resolved (the -o path, or the
-// default JSON file when JSON is in force); absent means standard output.
-Status run_validate(const std::string& input, bool json, const std::optional<std::string>& output, bool standalone);
-Status run_analyze(const std::string& input, bool json, const std::optional<std::string>& output, bool standalone);
-Status run_model(const std::string& input, bool json, const std::optional<std::string>& output, bool standalone);
+Status run_validate(const CanonicalArgs& args);
+Status run_analyze(const CanonicalArgs& args);
+Status run_model(const CanonicalArgs& args);
 
 // The output rule of the reports: a path gets the content exactly; without a
 // path the content and one newline go to standard output.

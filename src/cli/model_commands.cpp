@@ -7,14 +7,6 @@
 
 namespace vf::cli {
 
-Result<model::CanonicalBuild> build_model(const builder::SemanticDocument& document) {
-    auto result = model::CanonicalModelBuilder{}.build(document);
-    if (auto* failure = std::get_if<model::ModelBuildFailure>(&result)) {
-        return Error(model::diagnostics_to_json(failure->diagnostics));
-    }
-    return std::get<model::CanonicalBuild>(std::move(result));
-}
-
 std::string model_summary_text(const model::CanonicalBuild& build) {
     const auto& m = build.model;
     const auto line = [](const char* label, std::size_t count) {
@@ -126,28 +118,29 @@ std::string analysis_summary_json(const AnalysisSummary& summary) {
 
 namespace {
 
-// The road shared by analyze and model: read and extract the source, require a
-// valid source and build the model; the first failure ends the command.
-Result<model::CanonicalBuild> load_and_build(const std::string& input, bool standalone) {
-    auto document = load_semantic(input, standalone);
-    if (!document) return std::move(document).error();
-    if (auto valid = ensure_source_valid(*document); !valid) return std::move(valid).error();
-    return build_model(*document);
+// The road shared by analyze and model: its report goes to the output chosen
+// for `kind`, made from the model of a valid source; the first failure ends
+// the command.
+template <class Report>
+Status run_model_report(const CanonicalArgs& args, const std::string& kind, Report report) {
+    auto output = report_output(args, kind);
+    if (!output) return std::move(output).error();
+    auto run = load_source(args.input, args.standalone);
+    if (!run) return std::move(run).error();
+    auto build = require_valid_build(std::move(run).value());
+    if (!build) return std::move(build).error();
+    return write_output(*output, report(*build, args.format == OutputFormat::Json));
 }
 
 }  // namespace
 
-Status run_analyze(const std::string& input, bool json, const std::optional<std::string>& output, bool standalone) {
-    auto build = load_and_build(input, standalone);
-    if (!build) return std::move(build).error();
-    const auto summary = analysis_summary(*build);
-    return write_output(output, json ? analysis_summary_json(summary) : analysis_summary_text(summary));
+Status run_analyze(const CanonicalArgs& args) {
+    return run_model_report(args, "analysis", [](const model::CanonicalBuild& build, bool json) {
+        const auto summary = analysis_summary(build);
+        return json ? analysis_summary_json(summary) : analysis_summary_text(summary);
+    });
 }
 
-Status run_model(const std::string& input, bool json, const std::optional<std::string>& output, bool standalone) {
-    auto build = load_and_build(input, standalone);
-    if (!build) return std::move(build).error();
-    return write_output(output, model_report(*build, json));
-}
+Status run_model(const CanonicalArgs& args) { return run_model_report(args, "canonical_system_model", model_report); }
 
 }  // namespace vf::cli

@@ -4,15 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "builder/semantic_document.hpp"
-#include "model_build/builder.hpp"
-#include "support/error.hpp"
+#include "model/model.hpp"
 
 namespace vf::cli {
-
-// Builds the Canonical System Model of a validated document. A failed build's
-// error message is its whole list of model diagnostics as a pretty JSON array.
-Result<model::CanonicalBuild> build_model(const builder::SemanticDocument& document);
 
 // The ten-line text summary of `model --format text`, without a final line break.
 std::string model_summary_text(const model::CanonicalBuild& build);

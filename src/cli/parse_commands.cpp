@@ -1,3 +1,4 @@
+#include "builder/extract.hpp"
 #include "builder/scan.hpp"
 #include "builder/vfg_document.hpp"
 #include "cli/handlers.hpp"
@@ -9,14 +10,17 @@ namespace vf::cli {
 
 namespace {
 
-// Derives the default name (even when -o is given: an input without a usable
-// name fails either way), then writes the JSON to -o or that default, piece by
-// piece so that the text of a large document is never held whole.
+// The output of parse, parse-narrative and build-semantic: derives the default
+// name `<source>.<kind>.json` (even when -o is given: an input without a usable
+// name fails either way), then writes the document's JSON to -o or that
+// default piece by piece, so that the text of a large document is never held
+// whole. The file appears only when complete.
 template <class Document>
-Status write_json_output(const ParseArgs& args, const std::string& kind, const Document& document) {
-    auto default_output = default_json_output(args.input, kind);
+Status write_json_output(const std::string& input, const std::optional<std::string>& o, const std::string& kind,
+                         const Document& document) {
+    auto default_output = default_json_output(input, kind);
     if (!default_output) return std::move(default_output).error();
-    return write_output_file_in_pieces(args.o ? *args.o : *default_output,
+    return write_output_file_in_pieces(o ? *o : *default_output,
                                        [&document](const TextSink& sink) { return write_json_pieces(document, sink); });
 }
 
@@ -27,7 +31,7 @@ Status run_parse(const ParseArgs& args) {
     if (!text) return std::move(text).error();
     auto document = builder::parse_vfg(*text);
     if (!document) return std::move(document).error();
-    return write_json_output(args, "source_ast", *document);
+    return write_json_output(args.input, args.o, "source_ast", *document);
 }
 
 Status run_parse_narrative(const ParseArgs& args) {
@@ -38,7 +42,15 @@ Status run_parse_narrative(const ParseArgs& args) {
     text->shrink_to_fit();
     auto document = parser::parse_text(narrative);
     if (!document) return std::move(document).error();
-    return write_json_output(args, "narrative_ast", *document);
+    return write_json_output(args.input, args.o, "narrative_ast", *document);
+}
+
+Status run_build_semantic(const BuildSemanticArgs& args) {
+    auto text = read_input_file(args.input);
+    if (!text) return std::move(text).error();
+    auto document = args.standalone ? builder::extract_standalone(*text) : builder::extract_semantics(*text);
+    if (!document) return std::move(document).error();
+    return write_json_output(args.input, args.o, "semantic_ast", *document);
 }
 
 }  // namespace vf::cli

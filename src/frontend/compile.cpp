@@ -6,9 +6,7 @@
 #include <utility>
 #include <variant>
 
-#include "builder/extract.hpp"
-#include "model_build/builder.hpp"
-#include "validator/validator.hpp"
+#include "frontend/pipeline.hpp"
 
 namespace vf::frontend {
 
@@ -59,34 +57,31 @@ std::optional<FrontendSpan> line_span_in(std::string_view message) {
 }
 
 Compilation compile(std::string_view text, bool standalone) {
+    auto run = run_frontend(text, standalone);
     Compilation out;
-    auto document = standalone ? builder::extract_standalone(text) : builder::extract_semantics(text);
-    if (!document) {
-        std::string message = joined_message(document.error());
+    if (!run.document) {
+        std::string message = joined_message(run.document.error());
         auto source = line_span_in(message);
         out.diagnostics.push_back(FrontendDiagnostic{std::string(kParseCode), FrontendSeverity::Error,
                                                      FrontendStage::Parse, std::move(message), source});
         return out;
     }
 
-    auto validation = validator::Validator::validate(*document);
-    out.diagnostics.reserve(validation.diagnostics.size());
-    for (auto& d : validation.diagnostics) {
+    auto& validation = run.validation.diagnostics;
+    out.diagnostics.reserve(validation.size() + run.model_diagnostics().size());
+    for (auto& d : validation) {
         out.diagnostics.push_back(FrontendDiagnostic{std::string(validator::code_text(d.code)), severity_of(d.severity),
                                                      FrontendStage::SourceValidation, std::move(d.message), d.source});
     }
-    if (!validation.is_valid()) return out;
-
-    auto built = model::CanonicalModelBuilder{}.build(*document);
-    if (auto* failure = std::get_if<model::ModelBuildFailure>(&built)) {
-        for (auto& d : failure->diagnostics) {
-            out.diagnostics.push_back(FrontendDiagnostic{std::string(d.code.as_str()), FrontendSeverity::Error,
-                                                         FrontendStage::CanonicalModel, std::move(d.message),
-                                                         d.source});
-        }
+    if (!run.build) return out;
+    if (auto* build = run.canonical()) {
+        out.canonical = std::move(*build);
         return out;
     }
-    out.canonical = std::get<model::CanonicalBuild>(std::move(built));
+    for (auto& d : std::get<model::ModelBuildFailure>(*run.build).diagnostics) {
+        out.diagnostics.push_back(FrontendDiagnostic{std::string(d.code.as_str()), FrontendSeverity::Error,
+                                                     FrontendStage::CanonicalModel, std::move(d.message), d.source});
+    }
     return out;
 }
 

@@ -29,10 +29,10 @@ struct Compilation {
     std::optional<model::CanonicalBuild> into_canonical() &&;
 };
 
-// Extracts the semantic document (standalone or mixed), validates it and, when
-// the validator found no error, builds the model. Never fails: an extraction
-// error becomes the one "VFG-PARSE" diagnostic, and every other problem a
-// diagnostic of its stage.
+// The compile pipeline: runs the front-end stages (run_frontend) over a source
+// text, standalone or mixed, and gathers what they found into one list. Never
+// fails: an extraction error becomes the one "VFG-PARSE" diagnostic, and every
+// other problem a diagnostic of its stage.
 Compilation compile(std::string_view text, bool standalone);
 
 // The full text of an error: its message, then each cause, joined by ": ".

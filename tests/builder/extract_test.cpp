@@ -10,27 +10,18 @@
 
 #include "builder/scan.hpp"
 #include "builder/yaml_json.hpp"
+#include "common/golden.hpp"
 #include "support/yaml.hpp"
 
 namespace vf::builder {
 namespace {
 
 std::string read_fixture(const std::string& name) {
-    std::ifstream in(std::string(VF_FIXTURES_DIR) + "/builder/" + name, std::ios::binary);
-    EXPECT_TRUE(in.good()) << name;
-    std::ostringstream buffer;
-    buffer << in.rdbuf();
-    return buffer.str();
+    return vf::testing::read_file(vf::testing::fixture_path("builder/" + name));
 }
 
-// Compares `actual` with a golden file; VF_UPDATE_GOLDEN=1 rewrites the file instead.
 void expect_golden(const std::string& name, const std::string& actual) {
-    const std::string path = std::string(VF_FIXTURES_DIR) + "/builder/" + name;
-    if (std::getenv("VF_UPDATE_GOLDEN") != nullptr) {
-        std::ofstream(path, std::ios::binary) << actual;
-        return;
-    }
-    EXPECT_EQ(actual, read_fixture(name)) << "golden file " << name;
+    vf::testing::expect_golden(vf::testing::fixture_path("builder/" + name), actual);
 }
 
 // The whole error as one text: message, then " <- cause" for each cause.

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "cli/model_commands.hpp"
-#include "golden.hpp"
+#include "common/golden.hpp"
 #include "run_binary.hpp"
 
 namespace vf::cli {
@@ -41,7 +41,7 @@ TEST(AnalyzeCommand, JsonReportToTheOutputPath) {
     const auto run = run_vellumforge({"analyze", kSource.string(), "--format", "json", "-o", out.string()});
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, "");
-    EXPECT_EQ(read_file(out), read_file(kFixtures / "cli" / "analysis.analysis.json"));
+    expect_golden(kFixtures / "cli" / "analysis.analysis.json", read_file(out));
 }
 
 TEST(AnalyzeCommand, TextReportToAFileHasNoFinalLineBreak) {

@@ -9,15 +9,15 @@
 #include <string>
 #include <vector>
 
-#include "golden.hpp"
+#include "common/golden.hpp"
 #include "run_binary.hpp"
 
 namespace vf::cli {
 namespace {
 
 namespace fs = std::filesystem;
-using vf::testing::files_in;
 using vf::testing::expect_golden;
+using vf::testing::files_in;
 using vf::testing::read_file;
 using vf::testing::run_vellumforge;
 using vf::testing::TempDir;

@@ -19,7 +19,8 @@ std::string example(const std::string& name) { return std::string(VF_EXAMPLES_DI
 TEST(BuildValidatedModel, ValidSourceGivesTheBuild) {
     auto build = build_validated_model(example("flight_control.vfg"), false);
     ASSERT_TRUE(build.ok()) << build.error().message();
-    EXPECT_EQ(model::to_json_text(*build), read_file(fixture("model/flight_control.canonical_system_model.json")));
+    vf::testing::expect_golden(fixture("model/flight_control.canonical_system_model.json"),
+                               model::to_json_text(*build));
 }
 
 TEST(BuildValidatedModel, StandaloneFlagIsPassedOn) {
@@ -41,9 +42,10 @@ TEST(BuildValidatedModel, InvalidCompilationFailsWithItsDiagnosticsAsJson) {
     for (const auto& [source, diagnostics] :
          {std::pair{"validator/invalid.vfg", "frontend/invalid.diagnostics.json"},
           std::pair{"model/model_failure.vfg", "frontend/model_failure.diagnostics.json"}}) {
+        SCOPED_TRACE(source);
         auto build = build_validated_model(fixture(source), false);
-        ASSERT_FALSE(build.ok()) << source;
-        EXPECT_EQ(build.error().message(), read_file(fixture(diagnostics))) << source;
+        ASSERT_FALSE(build.ok());
+        vf::testing::expect_golden(fixture(diagnostics), build.error().message());
         EXPECT_TRUE(build.error().causes().empty());
     }
 }

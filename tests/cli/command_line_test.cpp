@@ -1,48 +1,60 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cli/arg_parser.hpp"
 #include "cli/cli_definition.hpp"
 #include "cli/cli_reader.hpp"
+#include "cli/commands.hpp"
 #include "run_binary.hpp"
 
 namespace vf::cli {
 namespace {
 
-using vf::testing::read_file;
 using vf::testing::run_vellumforge;
 
 // ---- Parsing into records -------------------------------------------------
 
-Cli parse_ok(std::vector<std::string> args) {
+// The command chosen by `args` (without the program name) and its options record.
+template <class Args>
+Args parse_ok(std::vector<std::string> args, const std::string& command) {
     args.insert(args.begin(), "vellumforge");
     auto parsed = parse_command_line(cli_definition(), args);
     if (auto* exit = std::get_if<ParserExit>(&parsed)) {
         ADD_FAILURE() << "parse failed: " << exit->text;
         return {};
     }
-    auto cli = read_cli(std::get<Matches>(parsed));
-    EXPECT_TRUE(cli.ok());
-    return cli.ok() ? std::move(cli).value() : Cli{};
+    auto invocation = read_command(cli_definition(), std::get<Matches>(parsed));
+    if (!invocation) {
+        ADD_FAILURE() << invocation.error().message();
+        return {};
+    }
+    EXPECT_EQ(invocation->name(), command);
+    const Args* options = invocation->options<Args>();
+    if (!options) {
+        ADD_FAILURE() << "options of another type for " << command;
+        return {};
+    }
+    return *options;
 }
 
 TEST(CommandLineRecords, CanonicalCommandsTakeTheirDefaults) {
-    auto v = std::get<Validate>(parse_ok({"validate", "spec.vfg"}).command);
+    auto v = parse_ok<CanonicalArgs>({"validate", "spec.vfg"}, "validate");
     EXPECT_EQ(v.input, "spec.vfg");
     EXPECT_EQ(v.format, OutputFormat::Text);
     EXPECT_FALSE(v.output);
     EXPECT_FALSE(v.standalone);
-    EXPECT_EQ(std::get<Analyze>(parse_ok({"analyze", "spec.vfg"}).command).format, OutputFormat::Json);
-    auto m = std::get<Model>(parse_ok({"model", "--format=text", "--output", "o.txt", "x.vfg", "--standalone"}).command);
+    EXPECT_EQ(parse_ok<CanonicalArgs>({"analyze", "spec.vfg"}, "analyze").format, OutputFormat::Json);
+    auto m = parse_ok<CanonicalArgs>({"model", "--format=text", "--output", "o.txt", "x.vfg", "--standalone"}, "model");
     EXPECT_EQ(m.format, OutputFormat::Text);
     EXPECT_EQ(m.output, "o.txt");
     EXPECT_TRUE(m.standalone);
 }
 
 TEST(CommandLineRecords, ProjectGraphDefaultsAndCommaLists) {
-    auto g = std::get<ProjectGraph>(std::get<Project>(parse_ok({"project", "graph", "in.vfg"}).command).command);
+    auto g = parse_ok<GraphArgs>({"project", "graph", "in.vfg"}, "project graph");
     EXPECT_EQ(g.format, GraphFormat::All);
     EXPECT_EQ(g.aggregate_names, GraphAggregation::Off);
     EXPECT_EQ(g.layout, GraphLayout::Hierarchy);
@@ -52,54 +64,138 @@ TEST(CommandLineRecords, ProjectGraphDefaultsAndCommaLists) {
     EXPECT_TRUE(g.show.empty() && g.hide.empty() && g.relationships.empty() && g.hide_relationships.empty());
     EXPECT_FALSE(g.o || g.svg_output || g.projection_json || g.recovery_json);
 
-    auto lists = std::get<ProjectGraph>(
-        std::get<Project>(parse_ok({"project", "graph", "in.vfg", "--hide", "function", "--hide=type,test", "--show",
-                                    "system,,system", "--edges", "off", "--edge-labels", "off"})
-                              .command)
-            .command);
+    auto lists = parse_ok<GraphArgs>({"project", "graph", "in.vfg", "--hide", "function", "--hide=type,test", "--show",
+                                      "system,,system", "--edges", "off", "--edge-labels", "off"},
+                                     "project graph");
     EXPECT_EQ(lists.hide, (std::vector<std::string>{"function", "type", "test"}));
     EXPECT_EQ(lists.show, (std::vector<std::string>{"system", "", "system"}));
     EXPECT_EQ(lists.edges, GraphEdges::Off);
     EXPECT_EQ(lists.edge_labels, GraphEdgeLabels::Off);
+
+    auto all = parse_ok<GraphArgs>({"project",    "graph",
+                                    "in.vfg",     "--format",
+                                    "svg",        "-o",
+                                    "g.txt",      "--svg-output",
+                                    "g.svg",      "--projection-json",
+                                    "p.json",     "--recovery-json",
+                                    "r.json",     "--relationships",
+                                    "contains",   "--hide-relationships",
+                                    "references", "--aggregate-names",
+                                    "on",         "--layout",
+                                    "gravity",    "--source-links",
+                                    "vscode",     "--standalone"},
+                                   "project graph");
+    EXPECT_EQ(all.format, GraphFormat::Svg);
+    EXPECT_EQ(all.o, "g.txt");
+    EXPECT_EQ(all.svg_output, "g.svg");
+    EXPECT_EQ(all.projection_json, "p.json");
+    EXPECT_EQ(all.recovery_json, "r.json");
+    EXPECT_EQ(all.relationships, (std::vector<std::string>{"contains"}));
+    EXPECT_EQ(all.hide_relationships, (std::vector<std::string>{"references"}));
+    EXPECT_EQ(all.aggregate_names, GraphAggregation::On);
+    EXPECT_EQ(all.layout, GraphLayout::Gravity);
+    EXPECT_EQ(all.source_links, GraphSourceLinks::Vscode);
+    EXPECT_TRUE(all.standalone);
 }
 
 TEST(CommandLineRecords, AliasesAndOptionalArguments) {
-    auto doc = std::get<ProjectHtml>(std::get<Project>(parse_ok({"project", "doc", "dir", "-o", "x.html"}).command).command);
+    auto doc = parse_ok<DocumentationArgs>({"project", "doc", "dir", "-o", "x.html"}, "project html");
     EXPECT_EQ(doc.input, "dir");
     EXPECT_EQ(doc.o, "x.html");
-    auto pdf = std::get<ProjectPdf>(std::get<Project>(parse_ok({"project", "pdf", "dir", "--o", "x.html"}).command).command);
+    auto pdf = parse_ok<DocumentationArgs>(
+        {"project", "pdf", "dir", "--o", "x.html", "--sidecar", "s.yaml", "--projection-json", "p.json", "--base-json",
+         "b.json", "--final-json", "f.json", "--no-strict"},
+        "project pdf");
     EXPECT_EQ(pdf.o, "x.html");
+    EXPECT_EQ(pdf.sidecar, "s.yaml");
+    EXPECT_EQ(pdf.projection_json, "p.json");
+    EXPECT_EQ(pdf.base_json, "b.json");
+    EXPECT_EQ(pdf.final_json, "f.json");
+    EXPECT_TRUE(pdf.no_strict);
 
-    auto extract = std::get<BuildSemantic>(parse_ok({"extract", "spec.vfg", "--standalone"}).command);
+    auto extract = parse_ok<BuildSemanticArgs>({"extract", "spec.vfg", "--standalone"}, "build-semantic");
     EXPECT_TRUE(extract.standalone);
-    EXPECT_EQ(std::get<Parse>(parse_ok({"parse", "s.vfg", "--o", "out.json"}).command).o, "out.json");
+    EXPECT_EQ(parse_ok<ParseArgs>({"parse", "s.vfg", "--o", "out.json"}, "parse").o, "out.json");
+    EXPECT_EQ(parse_ok<ParseArgs>({"parse-narrative", "s.vfg"}, "parse-narrative").input, "s.vfg");
 
-    auto rust = std::get<ProjectRust>(std::get<Project>(parse_ok({"project", "rust"}).command).command);
+    auto rust = parse_ok<RustArgs>({"project", "rust"}, "project rust");
     EXPECT_FALSE(rust.input);
     EXPECT_FALSE(rust.force);
-    EXPECT_FALSE(std::get<ImplementRust>(std::get<Implement>(parse_ok({"implement", "rust"}).command).command).project);
+    auto rust_all = parse_ok<RustArgs>(
+        {"project", "rust", "in.vfg", "-o", "lib.rs", "--projection-json", "p.json", "--standalone", "--force"},
+        "project rust");
+    EXPECT_EQ(rust_all.input, "in.vfg");
+    EXPECT_EQ(rust_all.o, "lib.rs");
+    EXPECT_EQ(rust_all.projection_json, "p.json");
+    EXPECT_TRUE(rust_all.standalone && rust_all.force);
+    EXPECT_FALSE(parse_ok<ImplementRust>({"implement", "rust"}, "implement rust").project);
+    auto implement = parse_ok<ImplementRust>({"implement", "rust", "p", "--force"}, "implement rust");
+    EXPECT_EQ(implement.project, "p");
+    EXPECT_TRUE(implement.force);
+    parse_ok<LspArgs>({"lsp"}, "lsp");
 
-    auto build = std::get<Build>(parse_ok({"build", "proj"}).command);
+    auto build = parse_ok<BuildArgs>({"build", "proj"}, "build");
     EXPECT_EQ(build.profile, "screen");
-    EXPECT_EQ(std::get<Build>(parse_ok({"build", "proj", "--profile", "paper"}).command).profile, "paper");
+    EXPECT_EQ(parse_ok<BuildArgs>({"build", "proj", "--profile", "paper"}, "build").profile, "paper");
+    auto build_pdf = parse_ok<BuildPdfArgs>({"build-pdf", "proj", "--no-strict", "--base-json", "b.json"}, "build-pdf");
+    EXPECT_EQ(build_pdf.input, "proj");
+    EXPECT_EQ(build_pdf.base_json, "b.json");
+    EXPECT_TRUE(build_pdf.no_strict);
 
-    auto init = std::get<Init>(parse_ok({"init", "rust", "demo"}).command);
+    auto init = parse_ok<InitArgs>({"init", "rust", "demo"}, "init");
     EXPECT_EQ(init.template_or_path, "rust");
     EXPECT_EQ(init.path, "demo");
     EXPECT_FALSE(init.template_);
-    auto init2 = std::get<Init>(parse_ok({"init", "--template", "rust", "demo"}).command);
+    auto init2 = parse_ok<InitArgs>({"init", "--template", "rust", "demo", "--source", "s.vfg", "--force"}, "init");
     EXPECT_EQ(init2.template_, InitTemplate::Rust);
     EXPECT_EQ(init2.template_or_path, "demo");
+    EXPECT_EQ(init2.source, "s.vfg");
+    EXPECT_TRUE(init2.force);
 
-    auto recover = std::get<RecoverRust>(
-        std::get<Recover>(parse_ok({"recover", "rust", "p", "-o", "m.json", "--recovery-json", "r.json"}).command)
-            .command);
+    auto recover =
+        parse_ok<RecoverRust>({"recover", "rust", "p", "-o", "m.json", "--recovery-json", "r.json"}, "recover rust");
     EXPECT_EQ(recover.project, "p");
     EXPECT_EQ(recover.output, "m.json");
     EXPECT_EQ(recover.recovery_json, "r.json");
 
     // "--" ends the options: what follows is positional even when it looks like one.
-    EXPECT_EQ(std::get<Parse>(parse_ok({"parse", "--", "-weird.vfg"}).command).input, "-weird.vfg");
+    EXPECT_EQ(parse_ok<ParseArgs>({"parse", "--", "-weird.vfg"}, "parse").input, "-weird.vfg");
+}
+
+// Every command that runs names a handler, and the ones whose work is not part
+// of this build say so under their full name.
+TEST(CommandLineRecords, CommandsWithoutWorkInThisBuildSaySo) {
+    for (const auto& [args, name] : std::vector<std::pair<std::vector<std::string>, std::string>>{
+             {{"vellumforge", "project", "html", "d"}, "project html"},
+             {{"vellumforge", "project", "pdf", "d"}, "project pdf"},
+             {{"vellumforge", "implement", "rust"}, "implement rust"},
+             {{"vellumforge", "recover", "rust", "p"}, "recover rust"},
+             {{"vellumforge", "lsp"}, "lsp"},
+             {{"vellumforge", "build", "d"}, "build"},
+             {{"vellumforge", "build-pdf", "d"}, "build-pdf"},
+         }) {
+        auto parsed = parse_command_line(cli_definition(), args);
+        ASSERT_TRUE(std::holds_alternative<Matches>(parsed)) << name;
+        auto invocation = read_command(cli_definition(), std::get<Matches>(parsed));
+        ASSERT_TRUE(invocation.ok()) << name;
+        const auto status = invocation->run();
+        ASSERT_FALSE(status.ok()) << name;
+        EXPECT_EQ(status.error().message(), "the '" + name + "' command is not available in this build");
+    }
+}
+
+// A guard of the record reader: matches that the parser would never produce.
+TEST(CommandLineRecords, ReaderGuardsNameWhatIsMissing) {
+    Matches matches;
+    matches.command_path = {"validate"};
+    auto missing = read_command(cli_definition(), matches);
+    ASSERT_FALSE(missing.ok());
+    EXPECT_EQ(missing.error().message(), "the following required argument was not provided: input");
+    matches.command_path = {"project"};
+    EXPECT_EQ(read_command(cli_definition(), matches).error().message(),
+              "a subcommand is required but one was not provided");
+    matches.command_path = {"nope"};
+    EXPECT_EQ(read_command(cli_definition(), matches).error().message(), "the subcommand 'nope' wasn't recognized");
 }
 
 // ---- The real program -------------------------------------------------------
@@ -181,8 +277,8 @@ TEST(CommandLine, HiddenCommandsAndOptionsStayOutOfHelp) {
     for (const char* hidden : {"build ", "build-pdf", "parse-narrative", "build-semantic", "extract"}) {
         EXPECT_EQ(root.out.find(hidden), std::string::npos) << hidden;
     }
-    const std::vector<std::string> listed = {"init", "validate", "analyze", "model", "project",
-                                             "implement", "recover", "lsp", "parse", "help"};
+    const std::vector<std::string> listed = {"init",      "validate", "analyze", "model", "project",
+                                             "implement", "recover",  "lsp",     "parse", "help"};
     std::size_t at = 0;
     for (const auto& name : listed) {
         at = root.out.find("\n  " + name + " ", at);
@@ -211,17 +307,16 @@ TEST_P(HelpGolden, MatchesWholeText) {
     const GoldenCase& c = GetParam();
     auto r = run_vellumforge(c.args);
     EXPECT_EQ(r.status, c.status);
-    EXPECT_EQ(c.on_stdout ? r.out : r.err, read_file(std::string(VF_FIXTURES_DIR) + "/cli/" + c.golden));
+    vf::testing::expect_golden(vf::testing::fixture_path(std::string("cli/") + c.golden), c.on_stdout ? r.out : r.err);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cli, HelpGolden,
-                         ::testing::Values(GoldenCase{{}, 2, false, "root_help.txt"},
-                                           GoldenCase{{"--help"}, 0, true, "root_help.txt"},
-                                           GoldenCase{{"validate", "-h"}, 0, true, "validate_help.txt"},
-                                           GoldenCase{{"project", "graph", "-h"}, 0, true, "project_graph_help.txt"},
-                                           GoldenCase{{"project", "graph", "--help"}, 0, true,
-                                                      "project_graph_long_help.txt"},
-                                           GoldenCase{{"build", "--help"}, 0, true, "build_long_help.txt"}));
+INSTANTIATE_TEST_SUITE_P(
+    Cli, HelpGolden,
+    ::testing::Values(GoldenCase{{}, 2, false, "root_help.txt"}, GoldenCase{{"--help"}, 0, true, "root_help.txt"},
+                      GoldenCase{{"validate", "-h"}, 0, true, "validate_help.txt"},
+                      GoldenCase{{"project", "graph", "-h"}, 0, true, "project_graph_help.txt"},
+                      GoldenCase{{"project", "graph", "--help"}, 0, true, "project_graph_long_help.txt"},
+                      GoldenCase{{"build", "--help"}, 0, true, "build_long_help.txt"}));
 
 }  // namespace
 }  // namespace vf::cli

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <string>
 
+#include "cli/canonical_cli.hpp"
 #include "cli/model_commands.hpp"
 #include "run_binary.hpp"
 
@@ -10,6 +11,7 @@ namespace vf::cli {
 namespace {
 
 namespace fs = std::filesystem;
+using vf::testing::expect_golden;
 using vf::testing::read_file;
 using vf::testing::run_vellumforge;
 using vf::testing::TempDir;
@@ -67,8 +69,8 @@ const char* const kModelFailureDiagnostics = R"([
   }
 ])";
 
-TEST(BuildModel, FailureMessageIsTheDiagnosticsArray) {
-    const auto built = build_model(builder::SemanticDocument{});
+TEST(RequireValidBuild, FailedBuildGivesTheModelDiagnosticsArray) {
+    const auto built = require_valid_build(frontend::run_frontend(builder::SemanticDocument{}));
     ASSERT_FALSE(built);
     EXPECT_EQ(built.error().message(), R"([
   {
@@ -86,7 +88,7 @@ TEST(ModelCommand, WritesTheEnvelopeToTheOutputPath) {
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err, "");
-    EXPECT_EQ(read_file(out), read_file(fixture("flight_control.canonical_system_model.json")));
+    expect_golden(fixture("flight_control.canonical_system_model.json"), read_file(out));
 }
 
 TEST(ModelCommand, WritesTypesAndConstants) {
@@ -95,8 +97,8 @@ TEST(ModelCommand, WritesTypesAndConstants) {
     const auto run = run_vellumforge({"model", "types-showcase.vfg"}, dir.path());
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, "");
-    EXPECT_EQ(read_file(dir / "types-showcase.canonical_system_model.json"),
-              read_file(fixture("types-showcase.canonical_system_model.json")));
+    expect_golden(fixture("types-showcase.canonical_system_model.json"),
+                  read_file(dir / "types-showcase.canonical_system_model.json"));
 
     const auto text = run_vellumforge({"model", "types-showcase.vfg", "--format", "text"}, dir.path());
     EXPECT_EQ(text.status, 0) << text.err;
@@ -111,8 +113,8 @@ TEST(ModelCommand, DefaultOutputLiesBesideTheInput) {
     const auto run = run_vellumforge({"model", "flight_control.vfg"}, dir.path());
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, "");
-    EXPECT_EQ(read_file(dir / "flight_control.canonical_system_model.json"),
-              read_file(fixture("flight_control.canonical_system_model.json")));
+    expect_golden(fixture("flight_control.canonical_system_model.json"),
+                  read_file(dir / "flight_control.canonical_system_model.json"));
 }
 
 TEST(ModelCommand, TextSummaryGoesToStandardOutput) {
@@ -197,7 +199,7 @@ TEST(ValidateCommand, ReportsModelDiagnosticsThenFails) {
     EXPECT_EQ(json.status, 1);
     EXPECT_EQ(json.out, "");
     EXPECT_EQ(json.err, "Error: validation failed\n");
-    EXPECT_EQ(read_file(out), read_file(fixture("model_failure.validation.json")));
+    expect_golden(fixture("model_failure.validation.json"), read_file(out));
 }
 
 TEST(ValidateCommand, BuildableExampleIsValid) {

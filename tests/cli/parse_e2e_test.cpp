@@ -15,6 +15,7 @@ namespace vf::cli {
 namespace {
 
 namespace fs = std::filesystem;
+using vf::testing::expect_golden;
 using vf::testing::files_in;
 using vf::testing::read_file;
 using vf::testing::run_vellumforge;
@@ -23,10 +24,6 @@ using vf::testing::write_file;
 
 const fs::path kExamples = VF_EXAMPLES_DIR;
 const fs::path kGolden = fs::path(VF_FIXTURES_DIR) / "parser";
-
-void expect_golden(const fs::path& golden, const std::string& actual) {
-    EXPECT_EQ(actual, vf::testing::golden_text(golden, actual)) << "golden file " << golden;
-}
 
 class ParseExample : public ::testing::TestWithParam<std::string> {};
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "golden.hpp"
+#include "common/golden.hpp"
 #include "run_binary.hpp"
 
 namespace vf::cli {

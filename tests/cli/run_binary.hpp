@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "common/golden.hpp"
+
 namespace vf::testing {
 
 struct RunResult {
@@ -32,13 +34,6 @@ public:
 private:
     std::filesystem::path path_;
 };
-
-std::string read_file(const std::filesystem::path& path);
-void write_file(const std::filesystem::path& path, const std::string& content);
-
-// The expected text of a golden file. With VF_UPDATE_GOLDEN set in the
-// environment, `actual` is first written as the new golden text.
-std::string golden_text(const std::filesystem::path& golden, const std::string& actual);
 
 // The names of the entries of `dir`, sorted.
 std::vector<std::string> files_in(const std::filesystem::path& dir);

@@ -10,6 +10,7 @@ namespace {
 
 using builder::SemanticDeclaration;
 using builder::SemanticDocument;
+using frontend::run_frontend;
 
 SemanticDocument document_with_problems() {
     SemanticDocument document;
@@ -19,7 +20,7 @@ SemanticDocument document_with_problems() {
 }
 
 TEST(ValidationReport, TextListsSummaryThenDiagnostics) {
-    EXPECT_EQ(validation_report_text(validate_document(document_with_problems())),
+    EXPECT_EQ(validation_report_text(run_frontend(document_with_problems())),
               "Validation failed\n"
               "Source errors: 2\n"
               "Source warnings: 0\n"
@@ -46,17 +47,17 @@ SemanticDocument document_with_model_problems() {
 }
 
 TEST(ValidationReport, TextOfAValidSource) {
-    EXPECT_EQ(validation_report_text(validate_document(one_system())),
+    EXPECT_EQ(validation_report_text(run_frontend(one_system())),
               "Validation successful\nSource errors: 0\nSource warnings: 0\nModel errors: 0");
 }
 
 TEST(ValidationReport, TextListsModelDiagnosticsWithTheirElements) {
-    EXPECT_EQ(validation_report_text(validate_document(document_with_model_problems())),
+    EXPECT_EQ(validation_report_text(run_frontend(document_with_model_problems())),
               "Validation failed\nSource errors: 0\nSource warnings: 0\nModel errors: 2\n"
               "error[VFG-M009]: relationship '<anonymous-relationship>' uses unknown predicate 'owns'\n"
               "error[VFG-M017] element 'a.b': element 'a.b' is not the root and has no incoming 'contains' "
               "relationship");
-    EXPECT_EQ(validation_report_text(validate_document(SemanticDocument{})),
+    EXPECT_EQ(validation_report_text(run_frontend(SemanticDocument{})),
               "Validation failed\nSource errors: 0\nSource warnings: 0\nModel errors: 1\n"
               "error[VFG-M005]: the compilation unit contains no canonical semantic element");
 }
@@ -64,15 +65,15 @@ TEST(ValidationReport, TextListsModelDiagnosticsWithTheirElements) {
 TEST(ValidationReport, ModelIsNotBuiltForAnInvalidSource) {
     auto document = document_with_model_problems();
     document.declarations.push_back(SemanticDeclaration{"widget", {10, 10}, Json::object()});
-    const auto outcome = validate_document(document);
-    EXPECT_FALSE(outcome.model.built);
-    EXPECT_TRUE(outcome.model.diagnostics.empty());
-    EXPECT_FALSE(outcome.valid());
+    const auto run = run_frontend(document);
+    EXPECT_FALSE(run.build.has_value());
+    EXPECT_TRUE(run.model_diagnostics().empty());
+    EXPECT_FALSE(validation_passed(run));
 }
 
-TEST(EnsureSourceValid, FailsWithTheDiagnosticsArray) {
-    EXPECT_TRUE(ensure_source_valid(SemanticDocument{}).ok());
-    const auto status = ensure_source_valid(document_with_problems());
+TEST(RequireValidBuild, FailsWithTheValidatorDiagnosticsArray) {
+    EXPECT_TRUE(require_valid_build(run_frontend(one_system())).ok());
+    const auto status = require_valid_build(run_frontend(document_with_problems()));
     ASSERT_FALSE(status.ok());
     EXPECT_EQ(status.error().message(), R"([
   {
@@ -101,18 +102,17 @@ TEST(EnsureSourceValid, FailsWithTheDiagnosticsArray) {
 }
 
 TEST(ValidationReport, TextCountsWarningsApart) {
-    ValidationOutcome outcome;
-    outcome.model.built = true;
-    outcome.source.diagnostics.push_back(
+    frontend::FrontendRun run{SemanticDocument{}, {}, model::ModelBuildResult{model::CanonicalBuild{}}};
+    run.validation.diagnostics.push_back(
         validator::Diagnostic{validator::DiagnosticCode::V002, validator::Severity::Warning, "m", {2, 3}, "x", {}});
-    EXPECT_TRUE(outcome.valid());
-    EXPECT_EQ(validation_report_text(outcome),
+    EXPECT_TRUE(validation_passed(run));
+    EXPECT_EQ(validation_report_text(run),
               "Validation successful\nSource errors: 0\nSource warnings: 1\nModel errors: 0\n"
               "warning[VFG-V002] lines 2-3: m");
 }
 
 TEST(ValidationReport, JsonReport) {
-    EXPECT_EQ(validation_report_json(validate_document(document_with_problems())), R"({
+    EXPECT_EQ(validation_report_json(run_frontend(document_with_problems())), R"({
   "valid": false,
   "source_errors": 2,
   "source_warnings": 0,
@@ -141,14 +141,14 @@ TEST(ValidationReport, JsonReport) {
   ],
   "model_diagnostics": []
 })");
-    EXPECT_EQ(validation_report_json(validate_document(one_system())), R"({
+    EXPECT_EQ(validation_report_json(run_frontend(one_system())), R"({
   "valid": true,
   "source_errors": 0,
   "source_warnings": 0,
   "source_diagnostics": [],
   "model_diagnostics": []
 })");
-    EXPECT_EQ(validation_report_json(validate_document(document_with_model_problems())), R"({
+    EXPECT_EQ(validation_report_json(run_frontend(document_with_model_problems())), R"({
   "valid": false,
   "source_errors": 0,
   "source_warnings": 0,
@@ -177,7 +177,9 @@ TEST(ValidationReport, JsonReport) {
 
 TEST(ValidateCommand, UnreadableInputFailsBeforeAnyReport) {
     const std::string missing = std::string(VF_FIXTURES_DIR) + "/validator/no-such-file.vfg";
-    const auto status = run_validate(missing, false, std::nullopt, false);
+    CanonicalArgs args;
+    args.input = missing;
+    const auto status = run_validate(args);
     ASSERT_FALSE(status.ok());
     EXPECT_EQ(status.error().message(), "failed to read input file: " + missing);
     EXPECT_EQ(status.error().causes().size(), 1u);

@@ -75,7 +75,7 @@ TEST_F(ValidateCommand, ReportsThenEndsWithItsStatus) {
             EXPECT_EQ(r.out, golden(c.golden) + "\n");
         } else {
             EXPECT_EQ(r.out, "");
-            EXPECT_EQ(read_file(dir_ / c.written), golden(c.golden));
+            vf::testing::expect_golden(kFixtures / c.golden, read_file(dir_ / c.written));
         }
         // Only the chosen output is written: no default file beside an explicit one.
         std::size_t written_files = 0;

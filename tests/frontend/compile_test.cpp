@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "../model_json/model_goldens.hpp"
+#include "common/golden.hpp"
 #include "model_json/model_json.hpp"
 #include "model_json/model_json_read.hpp"
 #include "model_json/reference_check.hpp"
@@ -18,24 +19,13 @@
 namespace vf::frontend {
 namespace {
 
-std::string read_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    EXPECT_TRUE(in) << path;
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using vf::testing::read_file;
 
-std::string fixture_path(const std::string& name) { return std::string(VF_FIXTURES_DIR) + "/" + name; }
+std::string fixture_path(const std::string& name) { return vf::testing::fixture_path(name).string(); }
 std::string example(const std::string& name) { return read_file(std::string(VF_EXAMPLES_DIR) + "/" + name); }
 
-// Compares `actual` with a golden file; with VF_UPDATE_GOLDEN set, rewrites the file instead.
 void expect_golden(const std::string& name, const std::string& actual) {
-    if (std::getenv("VF_UPDATE_GOLDEN")) {
-        std::ofstream(fixture_path(name), std::ios::binary) << actual;
-        return;
-    }
-    EXPECT_EQ(actual, read_file(fixture_path(name)));
+    vf::testing::expect_golden(vf::testing::fixture_path(name), actual);
 }
 
 std::vector<FrontendStage> stages_of(const Compilation& c) {

@@ -1,3 +1,5 @@
+#include "common/golden.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -13,25 +15,12 @@
 namespace vf::model {
 namespace {
 
-std::string fixture_path(const std::string& name) { return std::string(VF_FIXTURES_DIR) + "/model/" + name; }
-
-std::string read_fixture(const std::string& name);
-
-// Compares `actual` with a golden file; with VF_UPDATE_GOLDEN set, rewrites the file instead.
-void expect_golden(const std::string& name, const std::string& actual) {
-    if (std::getenv("VF_UPDATE_GOLDEN")) {
-        std::ofstream(fixture_path(name), std::ios::binary) << actual;
-        return;
-    }
-    EXPECT_EQ(actual, read_fixture(name));
+std::string read_fixture(const std::string& name) {
+    return vf::testing::read_file(vf::testing::fixture_path("model/" + name));
 }
 
-std::string read_fixture(const std::string& name) {
-    std::ifstream in(fixture_path(name), std::ios::binary);
-    EXPECT_TRUE(in) << name;
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
+void expect_golden(const std::string& name, const std::string& actual) {
+    vf::testing::expect_golden(vf::testing::fixture_path("model/" + name), actual);
 }
 
 // A semantic document from its JSON form.

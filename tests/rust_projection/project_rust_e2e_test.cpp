@@ -11,7 +11,7 @@
 #include <string>
 
 #include "frontend/compile.hpp"
-#include "golden.hpp"
+#include "common/golden.hpp"
 #include "run_binary.hpp"
 #include "rust_projection/model_json.hpp"
 #include "rust_projection/projector.hpp"

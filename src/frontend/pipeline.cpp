@@ -1,0 +1,37 @@
+#include "frontend/pipeline.hpp"
+
+#include <utility>
+#include <variant>
+
+#include "builder/extract.hpp"
+
+namespace vf::frontend {
+
+const model::CanonicalBuild* FrontendRun::canonical() const {
+    return build ? std::get_if<model::CanonicalBuild>(&*build) : nullptr;
+}
+
+model::CanonicalBuild* FrontendRun::canonical() {
+    return build ? std::get_if<model::CanonicalBuild>(&*build) : nullptr;
+}
+
+const std::vector<model::ModelDiagnostic>& FrontendRun::model_diagnostics() const {
+    static const std::vector<model::ModelDiagnostic> kNone;
+    const auto* failure = build ? std::get_if<model::ModelBuildFailure>(&*build) : nullptr;
+    return failure ? failure->diagnostics : kNone;
+}
+
+FrontendRun run_frontend(std::string_view text, bool standalone) {
+    auto document = standalone ? builder::extract_standalone(text) : builder::extract_semantics(text);
+    if (!document) return FrontendRun{std::move(document).error(), {}, std::nullopt};
+    return run_frontend(std::move(document).value());
+}
+
+FrontendRun run_frontend(builder::SemanticDocument document) {
+    FrontendRun run{std::move(document), {}, std::nullopt};
+    run.validation = validator::Validator::validate(*run.document);
+    if (run.validation.is_valid()) run.build = model::CanonicalModelBuilder{}.build(*run.document);
+    return run;
+}
+
+}  // namespace vf::frontend
