@@ -52,7 +52,7 @@ TEST(ModelMessage, NoMessageForTheTwoUnusedCodes) {
 
 TEST(ModelBuildFailure, DisplayCountsDiagnostics) {
     ModelBuildFailure failure;
-    const auto d = make_diagnostic(ModelMessage::M005_NoElement, {}, std::nullopt, std::nullopt);
+    const auto d = make_diagnostic(ModelMessage::M005_NoElement, {}, std::string("unit"), std::nullopt);
     failure.diagnostics = {d};
     EXPECT_EQ(failure.display(), "Canonical System Model construction failed with 1 diagnostic(s)");
     failure.diagnostics = {d, d, d};
