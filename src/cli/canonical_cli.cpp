@@ -6,6 +6,7 @@
 #include "model/builder.hpp"
 #include "model/model_json.hpp"
 #include "support/json.hpp"
+#include "support/json_pieces.hpp"
 
 namespace vf::cli {
 
@@ -73,30 +74,57 @@ std::string validation_report_text(const ValidationOutcome& outcome) {
     return out;
 }
 
-std::string validation_report_json(const ValidationOutcome& outcome) {
+namespace {
+
+// The JSON report; `between`, asked before each diagnostic, may hand the text
+// written so far on, and its false stops the writing.
+template <class Between>
+void write_validation_report(JsonWriter& w, const ValidationOutcome& outcome, const Between& between) {
     const auto& source = outcome.source;
-    std::string out;
-    JsonWriter w(out);
     w.begin_object();
     w.member("valid", outcome.valid());
     w.member("source_errors", source.error_count());
     w.member("source_warnings", source.warning_count());
     w.key("source_diagnostics").begin_array();
-    for (const auto& d : source.diagnostics) validator::write_json(w, d);
+    for (const auto& d : source.diagnostics) {
+        if (!between()) return;
+        validator::write_json(w, d);
+    }
     w.end_array();
     w.key("model_diagnostics").begin_array();
-    for (const auto& d : outcome.model.diagnostics) model::write_json(w, d);
+    for (const auto& d : outcome.model.diagnostics) {
+        if (!between()) return;
+        model::write_json(w, d);
+    }
     w.end_array();
     w.end_object();
+}
+
+}  // namespace
+
+std::string validation_report_json(const ValidationOutcome& outcome) {
+    std::string out;
+    JsonWriter w(out);
+    write_validation_report(w, outcome, [] { return true; });
     return out;
+}
+
+Status write_validation_report_json(const ValidationOutcome& outcome, const TextSink& sink, std::size_t piece_size) {
+    JsonPieces pieces(sink, piece_size);
+    write_validation_report(pieces.writer(), outcome, [&pieces] { return pieces.flush_if_full(); });
+    return pieces.finish();
 }
 
 Status run_validate(const std::string& input, bool json, const std::optional<std::string>& output, bool standalone) {
     auto document = load_semantic(input, standalone);
     if (!document) return std::move(document).error();
     const auto outcome = validate_document(*document);
-    const auto report = json ? validation_report_json(outcome) : validation_report_text(outcome);
-    if (auto written = write_output(output, report); !written) return written;
+    // The JSON report of a source with many findings is large: it goes out in pieces.
+    auto written =
+        json ? write_output_in_pieces(
+                   output, [&outcome](const TextSink& sink) { return write_validation_report_json(outcome, sink); })
+             : write_output(output, validation_report_text(outcome));
+    if (!written) return written;
     if (!outcome.valid()) return Error("validation failed");
     return {};
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -7,6 +8,7 @@
 #include "model/diagnostics.hpp"
 #include "model/model.hpp"
 #include "support/error.hpp"
+#include "support/json_pieces.hpp"
 #include "validator/validator.hpp"
 
 namespace vf::cli {
@@ -52,5 +54,9 @@ ValidationOutcome validate_document(const builder::SemanticDocument& document);
 std::string validation_report_text(const ValidationOutcome& outcome);
 // The JSON report (`ValidationReport`) as pretty JSON.
 std::string validation_report_json(const ValidationOutcome& outcome);
+// The same text handed to `sink` in pieces of about `piece_size` bytes; stops
+// at the first failure of `sink` and returns it.
+Status write_validation_report_json(const ValidationOutcome& outcome, const TextSink& sink,
+                                    std::size_t piece_size = std::size_t{1} << 20);
 
 }  // namespace vf::cli

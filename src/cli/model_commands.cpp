@@ -147,7 +147,10 @@ Status run_analyze(const std::string& input, bool json, const std::optional<std:
 Status run_model(const std::string& input, bool json, const std::optional<std::string>& output, bool standalone) {
     auto build = load_and_build(input, standalone);
     if (!build) return std::move(build).error();
-    return write_output(output, model_report(*build, json));
+    if (!json) return write_output(output, model_summary_text(*build));
+    // The envelope goes out piece by piece: its text is never held whole.
+    return write_output_in_pieces(output,
+                                  [&build](const TextSink& sink) { return model::write_json_pieces(*build, sink); });
 }
 
 }  // namespace vf::cli

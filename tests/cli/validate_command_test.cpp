@@ -183,5 +183,25 @@ TEST(ValidateCommand, UnreadableInputFailsBeforeAnyReport) {
     EXPECT_EQ(status.error().causes().size(), 1u);
 }
 
+// Cut after every diagnostic, the pieces join to the whole report.
+TEST(ValidationReport, JsonReportInPieces) {
+    for (const auto& document : {document_with_problems(), document_with_model_problems()}) {
+        const auto outcome = validate_document(document);
+        std::string joined;
+        std::size_t pieces = 0;
+        const auto status = write_validation_report_json(
+            outcome,
+            [&](std::string_view piece) {
+                joined += piece;
+                ++pieces;
+                return Status{};
+            },
+            1);
+        EXPECT_TRUE(status);
+        EXPECT_EQ(joined, validation_report_json(outcome));
+        EXPECT_EQ(pieces, 3u);
+    }
+}
+
 }  // namespace
 }  // namespace vf::cli

@@ -34,6 +34,22 @@ std::string read_fixture(const std::string& name) {
     return text.str();
 }
 
+// The piecewise writer, cutting after every record, hands out exactly the
+// whole text.
+template <class Document>
+void expect_same_in_pieces(const Document& document, const std::string& whole) {
+    std::string joined;
+    std::size_t pieces = 0;
+    const auto sink = [&](std::string_view piece) {
+        joined += piece;
+        ++pieces;
+        return Status{};
+    };
+    EXPECT_TRUE(write_json_pieces(document, sink, 1));
+    EXPECT_EQ(joined, whole);
+    EXPECT_GT(pieces, 10u);
+}
+
 // A semantic document from its JSON form.
 builder::SemanticDocument read_semantic_document(const std::string& text) {
     const Json json = Json::parse(text);
@@ -55,6 +71,7 @@ TEST(ModelGolden, FlightControlEnvelope) {
     const auto* build = std::get_if<CanonicalBuild>(&result);
     ASSERT_TRUE(build) << diagnostics_to_json(std::get<ModelBuildFailure>(result).diagnostics);
     expect_golden("flight_control.canonical_system_model.json", to_json_text(*build));
+    expect_same_in_pieces(*build, read_fixture("flight_control.canonical_system_model.json"));
 }
 
 // Records, enums, options, arrays, variants, aliases and constants of every
@@ -70,6 +87,7 @@ TEST(ModelGolden, TypesShowcaseEnvelope) {
     const auto* build = std::get_if<CanonicalBuild>(&result);
     ASSERT_TRUE(build) << diagnostics_to_json(std::get<ModelBuildFailure>(result).diagnostics);
     expect_golden("types-showcase.canonical_system_model.json", to_json_text(*build));
+    expect_same_in_pieces(*build, read_fixture("types-showcase.canonical_system_model.json"));
 }
 
 // A model with packages, deployments, requirements, constraints, tests,
@@ -81,12 +99,32 @@ TEST(ModelGolden, LayeredModelWithADependencyCycle) {
     detail::BuildState state(*document);
     detail::run_build_steps(state);
     expect_golden("analysis.model.json", to_json_text(state.model));
+    expect_same_in_pieces(state.model, read_fixture("analysis.model.json"));
     expect_golden("analysis.diagnostics.json", diagnostics_to_json(state.diagnostics));
 
     const auto result = CanonicalModelBuilder{}.build(*document);
     const auto* failure = std::get_if<ModelBuildFailure>(&result);
     ASSERT_TRUE(failure);
     EXPECT_EQ(failure->diagnostics, state.diagnostics);
+}
+
+// A failing sink stops the writing: its error is the result and no piece
+// follows it.
+TEST(ModelPieces, StopsAtTheFirstFailureOfTheSink) {
+    auto document = builder::extract_standalone(read_fixture("analysis.vfg"));
+    ASSERT_TRUE(document) << document.error().message();
+    detail::BuildState state(*document);
+    detail::run_build_steps(state);
+    const CanonicalBuild build{state.model, "platform", {}};
+    std::size_t pieces = 0;
+    const auto sink = [&pieces](std::string_view) -> Status {
+        if (++pieces == 3) return Error("disk full");
+        return {};
+    };
+    const auto status = write_json_pieces(build, sink, 1);
+    ASSERT_FALSE(status);
+    EXPECT_EQ(status.error().message(), "disk full");
+    EXPECT_EQ(pieces, 3u);
 }
 
 }  // namespace
