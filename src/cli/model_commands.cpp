@@ -7,8 +7,8 @@
 
 namespace vf::cli {
 
-Result<model::CanonicalBuild> build_model(const builder::SemanticDocument& document) {
-    auto result = model::CanonicalModelBuilder{}.build(document);
+Result<model::CanonicalBuild> build_model(builder::SemanticDocument document) {
+    auto result = model::CanonicalModelBuilder{}.build(std::move(document));
     if (auto* failure = std::get_if<model::ModelBuildFailure>(&result)) {
         return Error(model::diagnostics_to_json(failure->diagnostics));
     }
@@ -132,7 +132,7 @@ Result<model::CanonicalBuild> load_and_build(const std::string& input, bool stan
     auto document = load_semantic(input, standalone);
     if (!document) return std::move(document).error();
     if (auto valid = ensure_source_valid(*document); !valid) return std::move(valid).error();
-    return build_model(*document);
+    return build_model(std::move(*document));
 }
 
 }  // namespace

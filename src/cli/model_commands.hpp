@@ -10,9 +10,10 @@
 
 namespace vf::cli {
 
-// Builds the Canonical System Model of a validated document. A failed build's
-// error message is its whole list of model diagnostics as a pretty JSON array.
-Result<model::CanonicalBuild> build_model(const builder::SemanticDocument& document);
+// Builds the Canonical System Model of a validated document, which the build
+// takes apart (its values move into the model). A failed build's error message
+// is its whole list of model diagnostics as a pretty JSON array.
+Result<model::CanonicalBuild> build_model(builder::SemanticDocument document);
 
 // The ten-line text summary of `model --format text`, without a final line break.
 std::string model_summary_text(const model::CanonicalBuild& build);

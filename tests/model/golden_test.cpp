@@ -50,6 +50,16 @@ void expect_same_in_pieces(const Document& document, const std::string& whole) {
     EXPECT_GT(pieces, 10u);
 }
 
+// A document given up to the build (its values moved into the model, its
+// declarations released part-way) builds the same model and is left empty.
+void expect_same_when_given_up(builder::SemanticDocument document, const CanonicalBuild& expected) {
+    const auto result = CanonicalModelBuilder{}.build(std::move(document));
+    const auto* build = std::get_if<CanonicalBuild>(&result);
+    ASSERT_TRUE(build);
+    EXPECT_EQ(to_json_text(*build), to_json_text(expected));
+    EXPECT_TRUE(document.declarations.empty());  // NOLINT(bugprone-use-after-move): left empty by contract
+}
+
 // A semantic document from its JSON form.
 builder::SemanticDocument read_semantic_document(const std::string& text) {
     const Json json = Json::parse(text);
@@ -72,6 +82,7 @@ TEST(ModelGolden, FlightControlEnvelope) {
     ASSERT_TRUE(build) << diagnostics_to_json(std::get<ModelBuildFailure>(result).diagnostics);
     expect_golden("flight_control.canonical_system_model.json", to_json_text(*build));
     expect_same_in_pieces(*build, read_fixture("flight_control.canonical_system_model.json"));
+    expect_same_when_given_up(document, *build);
 }
 
 // Records, enums, options, arrays, variants, aliases and constants of every
@@ -88,6 +99,7 @@ TEST(ModelGolden, TypesShowcaseEnvelope) {
     ASSERT_TRUE(build) << diagnostics_to_json(std::get<ModelBuildFailure>(result).diagnostics);
     expect_golden("types-showcase.canonical_system_model.json", to_json_text(*build));
     expect_same_in_pieces(*build, read_fixture("types-showcase.canonical_system_model.json"));
+    expect_same_when_given_up(*document, *build);
 }
 
 // A model with packages, deployments, requirements, constraints, tests,
@@ -106,6 +118,11 @@ TEST(ModelGolden, LayeredModelWithADependencyCycle) {
     const auto* failure = std::get_if<ModelBuildFailure>(&result);
     ASSERT_TRUE(failure);
     EXPECT_EQ(failure->diagnostics, state.diagnostics);
+
+    const auto given_up = CanonicalModelBuilder{}.build(std::move(*document));
+    const auto* given_up_failure = std::get_if<ModelBuildFailure>(&given_up);
+    ASSERT_TRUE(given_up_failure);
+    EXPECT_EQ(given_up_failure->diagnostics, state.diagnostics);
 }
 
 // A failing sink stops the writing: its error is the result and no piece
