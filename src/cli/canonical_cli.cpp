@@ -7,6 +7,7 @@
 #include "frontend/compile.hpp"
 #include "model_json/model_json.hpp"
 #include "support/json.hpp"
+#include "support/json_pieces.hpp"
 
 namespace vf::cli {
 
@@ -72,22 +73,45 @@ std::string validation_report_text(const frontend::FrontendRun& run) {
     return out;
 }
 
-std::string validation_report_json(const frontend::FrontendRun& run) {
+namespace {
+
+// The JSON report; `between`, asked before each diagnostic, may hand the text
+// written so far on, and its false stops the writing.
+template <class Between>
+void write_validation_report(JsonWriter& w, const frontend::FrontendRun& run, const Between& between) {
     const auto& source = run.validation;
-    std::string out;
-    JsonWriter w(out);
     w.begin_object();
     w.member("valid", validation_passed(run));
     w.member("source_errors", source.error_count());
     w.member("source_warnings", source.warning_count());
     w.key("source_diagnostics").begin_array();
-    for (const auto& d : source.diagnostics) validator::write_json(w, d);
+    for (const auto& d : source.diagnostics) {
+        if (!between()) return;
+        validator::write_json(w, d);
+    }
     w.end_array();
     w.key("model_diagnostics").begin_array();
-    for (const auto& d : run.model_diagnostics()) model::write_json(w, d);
+    for (const auto& d : run.model_diagnostics()) {
+        if (!between()) return;
+        model::write_json(w, d);
+    }
     w.end_array();
     w.end_object();
+}
+
+}  // namespace
+
+std::string validation_report_json(const frontend::FrontendRun& run) {
+    std::string out;
+    JsonWriter w(out);
+    write_validation_report(w, run, [] { return true; });
     return out;
+}
+
+Status write_validation_report_json(const frontend::FrontendRun& run, const TextSink& sink, std::size_t piece_size) {
+    JsonPieces pieces(sink, piece_size);
+    write_validation_report(pieces.writer(), run, [&pieces] { return pieces.flush_if_full(); });
+    return pieces.finish();
 }
 
 Status run_validate(const CanonicalArgs& args) {
@@ -95,8 +119,12 @@ Status run_validate(const CanonicalArgs& args) {
     if (!output) return std::move(output).error();
     auto run = load_source(args.input, args.standalone);
     if (!run) return std::move(run).error();
-    const auto report = args.format == OutputFormat::Json ? validation_report_json(*run) : validation_report_text(*run);
-    if (auto written = write_output(*output, report); !written) return written;
+    // The JSON report of a source with many findings is large: it goes out in pieces.
+    auto written = args.format == OutputFormat::Json
+                       ? write_output_in_pieces(
+                             *output, [&run](const TextSink& sink) { return write_validation_report_json(*run, sink); })
+                       : write_output(*output, validation_report_text(*run));
+    if (!written) return written;
     if (!validation_passed(*run)) return Error("validation failed");
     return {};
 }

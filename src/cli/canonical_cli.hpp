@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 
@@ -7,6 +8,7 @@
 #include "frontend/pipeline.hpp"
 #include "model/model.hpp"
 #include "support/error.hpp"
+#include "support/json_pieces.hpp"
 
 namespace vf::cli {
 
@@ -40,5 +42,9 @@ bool validation_passed(const frontend::FrontendRun& run);
 std::string validation_report_text(const frontend::FrontendRun& run);
 // The JSON report (`ValidationReport`) as pretty JSON.
 std::string validation_report_json(const frontend::FrontendRun& run);
+// The same text handed to `sink` in pieces of about `piece_size` bytes; stops
+// at the first failure of `sink` and returns it.
+Status write_validation_report_json(const frontend::FrontendRun& run, const TextSink& sink,
+                                    std::size_t piece_size = std::size_t{1} << 20);
 
 }  // namespace vf::cli

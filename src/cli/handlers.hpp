@@ -25,6 +25,12 @@ Status run_model(const CanonicalArgs& args);
 // path the content and one newline go to standard output.
 Status write_output(const std::optional<std::string>& output, const std::string& content);
 
+// The same rule for a text made in pieces (`write` hands each piece to the sink
+// it is given): the file appears only when complete; on standard output the
+// pieces are followed by one newline.
+Status write_output_in_pieces(const std::optional<std::string>& output,
+                              const std::function<Status(const TextSink&)>& write);
+
 // Reads an input file as text, failing with "failed to read input file: {}".
 Result<std::string> read_input_file(const std::string& input);
 

@@ -49,6 +49,19 @@ Status write_output(const std::optional<std::string>& output, const std::string&
     return {};
 }
 
+Status write_output_in_pieces(const std::optional<std::string>& output,
+                              const std::function<Status(const TextSink&)>& write) {
+    if (output) return write_output_file_in_pieces(*output, write);
+    auto written = write([](std::string_view piece) -> Status {
+        std::cout << piece;
+        return {};
+    });
+    if (!written) return written;
+    std::cout << '\n';
+    std::cout.flush();
+    return {};
+}
+
 Error not_available(const std::string& command) {
     return Error("the '" + command + "' command is not available in this build");
 }

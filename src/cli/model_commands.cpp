@@ -24,10 +24,6 @@ std::string model_summary_text(const model::CanonicalBuild& build) {
            line("Dependency edges", m.dependency_graph.edges.size());
 }
 
-std::string model_report(const model::CanonicalBuild& build, bool json) {
-    return json ? model::to_json_text(build) : model_summary_text(build);
-}
-
 AnalysisSummary analysis_summary(const model::CanonicalBuild& build) {
     const auto& m = build.model;
     AnalysisSummary summary;
@@ -118,29 +114,40 @@ std::string analysis_summary_json(const AnalysisSummary& summary) {
 
 namespace {
 
-// The road shared by analyze and model: its report goes to the output chosen
-// for `kind`, made from the model of a valid source; the first failure ends
-// the command.
-template <class Report>
-Status run_model_report(const CanonicalArgs& args, const std::string& kind, Report report) {
+// The road shared by analyze and model: the model of a valid source, whose
+// report goes to the output chosen for `kind`; the first failure ends the
+// command.
+template <class Write>
+Status run_model_report(const CanonicalArgs& args, const std::string& kind, Write write) {
     auto output = report_output(args, kind);
     if (!output) return std::move(output).error();
     auto run = load_source(args.input, args.standalone);
     if (!run) return std::move(run).error();
     auto build = require_valid_build(std::move(run).value());
     if (!build) return std::move(build).error();
-    return write_output(*output, report(*build, args.format == OutputFormat::Json));
+    return write(*output, *build, args.format == OutputFormat::Json);
 }
 
 }  // namespace
 
 Status run_analyze(const CanonicalArgs& args) {
-    return run_model_report(args, "analysis", [](const model::CanonicalBuild& build, bool json) {
-        const auto summary = analysis_summary(build);
-        return json ? analysis_summary_json(summary) : analysis_summary_text(summary);
-    });
+    return run_model_report(args, "analysis",
+                            [](const std::optional<std::string>& output, const model::CanonicalBuild& build, bool json) {
+                                const auto summary = analysis_summary(build);
+                                return write_output(output,
+                                                    json ? analysis_summary_json(summary) : analysis_summary_text(summary));
+                            });
 }
 
-Status run_model(const CanonicalArgs& args) { return run_model_report(args, "canonical_system_model", model_report); }
+Status run_model(const CanonicalArgs& args) {
+    return run_model_report(args, "canonical_system_model",
+                            [](const std::optional<std::string>& output, const model::CanonicalBuild& build, bool json) {
+                                if (!json) return write_output(output, model_summary_text(build));
+                                // The envelope goes out piece by piece: its text is never held whole.
+                                return write_output_in_pieces(output, [&build](const TextSink& sink) {
+                                    return model::write_json_pieces(build, sink);
+                                });
+                            });
+}
 
 }  // namespace vf::cli

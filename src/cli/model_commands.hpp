@@ -11,9 +11,6 @@ namespace vf::cli {
 // The ten-line text summary of `model --format text`, without a final line break.
 std::string model_summary_text(const model::CanonicalBuild& build);
 
-// The report of `model`: the build envelope as pretty JSON, or the text summary.
-std::string model_report(const model::CanonicalBuild& build, bool json);
-
 // Counts of requirement coverage entries: all of them and those whose flag of
 // that name is true.
 struct CoverageSummary {

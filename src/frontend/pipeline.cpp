@@ -30,7 +30,8 @@ FrontendRun run_frontend(std::string_view text, bool standalone) {
 FrontendRun run_frontend(builder::SemanticDocument document) {
     FrontendRun run{std::move(document), {}, std::nullopt};
     run.validation = validator::Validator::validate(*run.document);
-    if (run.validation.is_valid()) run.build = model::CanonicalModelBuilder{}.build(*run.document);
+    // The build takes the document apart (its values move into the model).
+    if (run.validation.is_valid()) run.build = model::CanonicalModelBuilder{}.build(std::move(*run.document));
     return run;
 }
 

@@ -18,6 +18,7 @@ namespace vf::frontend {
 // here; each caller reports the stages its own way.
 struct FrontendRun {
     // The semantic document, or the extraction error (then no other stage ran).
+    // After a model build its declarations are spent: their values moved into the model.
     Result<builder::SemanticDocument> document;
     // The validator's diagnostics in the order found; empty when extraction failed.
     validator::ValidationResult validation;

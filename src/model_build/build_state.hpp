@@ -19,6 +19,11 @@ struct BuildState {
     explicit BuildState(const builder::SemanticDocument& doc) : document(doc) {}
 
     const builder::SemanticDocument& document;
+    // Set when the build owns the document and may take it apart: element
+    // intake then moves the bodies' values into the elements instead of copying
+    // them, each body is released once read for the last time, and the
+    // declarations once no step reads them any more.
+    builder::SemanticDocument* consumable = nullptr;
     // Every problem found, in the order found.
     std::vector<ModelDiagnostic> diagnostics;
     // The model under construction; `elements_by_id` also serves as the map of

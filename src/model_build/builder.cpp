@@ -1,6 +1,7 @@
 #include "model_build/builder.hpp"
 
 #include "model_build/build_state.hpp"
+#include "support/heap.hpp"
 
 namespace vf::model {
 
@@ -9,6 +10,14 @@ namespace detail {
 void run_build_steps(BuildState& state) {
     intake_declarations(state);
     normalize_relationships(state);
+    if (state.consumable) {
+        // No later step reads the declarations: their memory is given back
+        // before the model grows further.
+        std::vector<builder::SemanticDeclaration>().swap(state.consumable->declarations);
+        // The document's memory lies scattered between the model's records,
+        // where the larger records to come do not fit: its pages go back.
+        return_free_heap();
+    }
     collect_type_references(state);
     validate_direct_type_cycles(state);
     normalize_type_definitions(state);
@@ -28,12 +37,27 @@ void run_build_steps(BuildState& state) {
 
 }  // namespace detail
 
-ModelBuildResult CanonicalModelBuilder::build(const builder::SemanticDocument& document) const {
-    detail::BuildState state(document);
-    detail::run_build_steps(state);
+namespace {
+
+ModelBuildResult finish(detail::BuildState& state) {
     if (!state.root_id || !state.diagnostics.empty()) return ModelBuildFailure{std::move(state.diagnostics)};
     return CanonicalBuild{std::move(state.model), std::move(*state.root_id),
                           state.metadata.value_or(CompilationMetadata{})};
+}
+
+}  // namespace
+
+ModelBuildResult CanonicalModelBuilder::build(const builder::SemanticDocument& document) const {
+    detail::BuildState state(document);
+    detail::run_build_steps(state);
+    return finish(state);
+}
+
+ModelBuildResult CanonicalModelBuilder::build(builder::SemanticDocument&& document) const {
+    detail::BuildState state(document);
+    state.consumable = &document;
+    detail::run_build_steps(state);
+    return finish(state);
 }
 
 }  // namespace vf::model

@@ -19,6 +19,11 @@ using ModelBuildResult = std::variant<CanonicalBuild, ModelBuildFailure>;
 class CanonicalModelBuilder {
 public:
     ModelBuildResult build(const builder::SemanticDocument& document) const;
+    // The same build of a document given up to it: the document's values move
+    // into the model and its declarations are released part-way, so a large
+    // source's document and model are never held whole side by side. The
+    // document is left empty.
+    ModelBuildResult build(builder::SemanticDocument&& document) const;
 };
 
 // The version text of a JSON value: a number as the JSON writer prints it, a

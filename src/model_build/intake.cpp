@@ -1,4 +1,5 @@
 #include <string>
+#include <type_traits>
 
 #include "model_build/build_state.hpp"
 #include "model_build/builder.hpp"
@@ -73,9 +74,33 @@ void intake_metadata(BuildState& state, const builder::SemanticDeclaration& decl
     state.metadata = std::move(metadata);
 }
 
+// The members of a body but "id" and "name", as the element's properties in
+// body order; `Body` is a mutable Json when the values may be moved.
+template <class Body>
+void take_properties(CanonicalElement& element, Body& body) {
+    std::size_t count = 0;
+    for (auto it = body.begin(); it != body.end(); ++it) count += it.key() == "id" || it.key() == "name" ? 0 : 1;
+    element.properties.reserve(count);
+    for (auto it = body.begin(); it != body.end(); ++it) {
+        const std::string& key = it.key();
+        if (key == "id") continue;
+        if (key == "name") {
+            if (it->is_string()) element.name = it->template get<std::string>();
+            continue;
+        }
+        if constexpr (std::is_const_v<Body>) {
+            element.properties.push_back(ModelProperty{key, *it});
+        } else {
+            element.properties.push_back(ModelProperty{key, std::move(*it)});
+        }
+    }
+}
+
 // An element declaration of kind `kind`: becomes an element when its body is a
-// mapping with a usable id not declared before.
-void intake_element(BuildState& state, const builder::SemanticDeclaration& declaration, ElementKind kind) {
+// mapping with a usable id not declared before. With `movable_body` (the same
+// body, which the build may take apart) the values are moved, not copied.
+void intake_element(BuildState& state, const builder::SemanticDeclaration& declaration, ElementKind kind,
+                    Json* movable_body) {
     const SourceSpan span = declaration.source;
     const Json& body = declaration.value;
     if (!body.is_object()) {
@@ -115,25 +140,25 @@ void intake_element(BuildState& state, const builder::SemanticDeclaration& decla
     CanonicalElement element;
     element.kind = kind;
     element.id = id_text;
-    for (auto it = body.begin(); it != body.end(); ++it) {
-        const std::string& key = it.key();
-        if (key == "id") continue;
-        if (key == "name") {
-            if (it->is_string()) element.name = it->get<std::string>();
-            continue;
-        }
-        element.properties.push_back(ModelProperty{key, *it});
+    if (movable_body) {
+        take_properties(element, *movable_body);
+    } else {
+        take_properties(element, body);
     }
     element.traceability = Traceability{span};
 
-    model.elements_by_id.insert(id_text, ElementRef{model.elements.size()});
+    model.elements_by_id.insert(element.id, ElementRef{model.elements.size()});
     model.elements.push_back(std::move(element));
+    // What is left of a body given up (its keys) is no longer needed.
+    if (movable_body) *movable_body = nullptr;
 }
 
 }  // namespace
 
 void intake_declarations(BuildState& state) {
-    for (const auto& declaration : state.document.declarations) {
+    const auto& declarations = state.document.declarations;
+    for (std::size_t i = 0; i < declarations.size(); ++i) {
+        const auto& declaration = declarations[i];
         if (declaration.kind == "vfg") {
             intake_metadata(state, declaration);
             continue;
@@ -142,7 +167,11 @@ void intake_declarations(BuildState& state) {
         // "mandatory") and unknown kinds are no element kinds: skipped silently.
         const auto kind = ElementKind::parse(declaration.kind);
         if (!kind) continue;
-        intake_element(state, declaration, *kind);
+        // The relationship step reads a relationship's body again: it stays whole.
+        Json* movable_body = state.consumable != nullptr && *kind != ElementKind::Relationship
+                                 ? &state.consumable->declarations[i].value
+                                 : nullptr;
+        intake_element(state, declaration, *kind, movable_body);
     }
 }
 

@@ -94,8 +94,16 @@ void normalize_relationship(BuildState& state, const builder::SemanticDeclaratio
 }  // namespace
 
 void normalize_relationships(BuildState& state) {
-    for (const auto& declaration : state.document.declarations) {
-        if (declaration.kind == "relationship") normalize_relationship(state, declaration);
+    // Reserved at its final size: no doubling leaves freed copies behind.
+    std::size_t count = 0;
+    for (const auto& declaration : state.document.declarations) count += declaration.kind == "relationship" ? 1 : 0;
+    state.model.relationships.reserve(count);
+    const auto& declarations = state.document.declarations;
+    for (std::size_t i = 0; i < declarations.size(); ++i) {
+        if (declarations[i].kind != "relationship") continue;
+        normalize_relationship(state, declarations[i]);
+        // No step reads the body again: a document given up to the build lets it go.
+        if (state.consumable) state.consumable->declarations[i].value = nullptr;
     }
 }
 

@@ -1,11 +1,14 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
 #include "model/diagnostic.hpp"
 #include "model/model.hpp"
+#include "support/error.hpp"
 #include "support/json.hpp"
+#include "support/json_pieces.hpp"
 
 namespace vf::model {
 
@@ -63,6 +66,14 @@ void write_json(JsonWriter& w, const ModelDiagnostic& diagnostic);
 // Whole documents as pretty JSON text, without a final line break.
 std::string to_json_text(const CanonicalBuild& build);
 std::string to_json_text(const CanonicalSystemModel& model);
+
+// The same texts handed to `sink` in consecutive pieces of about `piece_size`
+// bytes (cut between records), so a large model never needs its whole text in
+// memory. Stops at the first failure of `sink` and returns it.
+Status write_json_pieces(const CanonicalBuild& build, const TextSink& sink,
+                         std::size_t piece_size = std::size_t{1} << 20);
+Status write_json_pieces(const CanonicalSystemModel& model, const TextSink& sink,
+                         std::size_t piece_size = std::size_t{1} << 20);
 
 // A list of model diagnostics as a pretty JSON array.
 std::string diagnostics_to_json(const std::vector<ModelDiagnostic>& diagnostics);

@@ -42,4 +42,10 @@ void reserve_heap(std::size_t bytes) {
 #endif
 }
 
+void return_free_heap() {
+#ifdef VF_HEAP_ADVICE
+    (void)malloc_trim(0);
+#endif
+}
+
 }  // namespace vf

@@ -13,4 +13,11 @@ namespace vf {
 // heap is not given back to the system before the process ends.
 void reserve_heap(std::size_t bytes);
 
+// Gives the whole free pages inside the heap back to the system. For a run that
+// frees a large part of its memory before it grows again: the pages it touches
+// anew are then counted once, not on top of the freed ones that the heap's
+// fragmentation keeps from being reused. Does nothing where the platform
+// offers no such call.
+void return_free_heap();
+
 }  // namespace vf

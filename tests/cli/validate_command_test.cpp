@@ -185,5 +185,25 @@ TEST(ValidateCommand, UnreadableInputFailsBeforeAnyReport) {
     EXPECT_EQ(status.error().causes().size(), 1u);
 }
 
+// Cut after every diagnostic, the pieces join to the whole report.
+TEST(ValidationReport, JsonReportInPieces) {
+    for (const auto& document : {document_with_problems(), document_with_model_problems()}) {
+        const auto run = run_frontend(document);
+        std::string joined;
+        std::size_t pieces = 0;
+        const auto status = write_validation_report_json(
+            run,
+            [&](std::string_view piece) {
+                joined += piece;
+                ++pieces;
+                return Status{};
+            },
+            1);
+        EXPECT_TRUE(status);
+        EXPECT_EQ(joined, validation_report_json(run));
+        EXPECT_EQ(pieces, 3u);
+    }
+}
+
 }  // namespace
 }  // namespace vf::cli

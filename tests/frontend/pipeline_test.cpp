@@ -36,10 +36,18 @@ TEST(RunFrontend, EachStageRunsOnlyWhenTheOneBeforeLetTheSourceThrough) {
     }
 }
 
-TEST(RunFrontend, KeepsTheDocumentAndTheExtractionError) {
-    const auto run = run_frontend("system:\n  id: s\nmodule:\n  id: s.m\n", true);
+// A document that fails validation is kept whole; one that reaches the model
+// build is spent by it (its values move into the model).
+TEST(RunFrontend, KeepsAnUnbuiltDocumentAndTheExtractionError) {
+    const auto run = run_frontend("system:\n  id: s\nmodule:\n  id: 1bad id\n", true);
     ASSERT_TRUE(run.document.ok());
+    EXPECT_FALSE(run.validation.is_valid());
+    EXPECT_FALSE(run.build.has_value());
     EXPECT_EQ(run.document->declarations.size(), 2u);
+
+    const auto built = run_frontend("system:\n  id: s\nmodule:\n  id: s.m\n", true);
+    ASSERT_TRUE(built.document.ok());
+    EXPECT_TRUE(built.build.has_value());
 
     const auto failed = run_frontend("\n\n  id: x\n", true);
     ASSERT_FALSE(failed.document.ok());
