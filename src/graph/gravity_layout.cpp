@@ -13,6 +13,10 @@
 #include <unordered_set>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "graph/layout.hpp"
 
 namespace vf::graph {
@@ -58,14 +62,51 @@ double centring_for(std::string_view kind) {
     return 0.0022;
 }
 
-// Like Rust's f64::max: a NaN operand yields the other one.
-double max_of(double a, double b) { return std::fmax(a, b); }
+// The squared distance, at least 1 (a NaN gives 1).
+double at_least_one(double squared) { return squared > kSmallestSquaredDistance ? squared : kSmallestSquaredDistance; }
 
 GravityPoint start_point(std::size_t index, const GraphNode& node, bool is_contained) {
     if (node.kind == "system") return kSystemStart;
     const double column = static_cast<double>(index % kGridColumns);
     const double row = static_cast<double>(index / kGridColumns) + (is_contained ? 1.0 : 0.0);
     return {column * kGridPitchX + kGridOrigin, row * kGridPitchY + kGridOrigin};
+}
+
+// The repulsion push of node i on every node j > i:
+// d = P[j] - P[i], q = max(|d|^2, 1), push = ((36000 / q) * d) / sqrt(q).
+// Two nodes at a time where SSE2 is at hand: the same correctly rounded
+// operations in the same order, so the same values as one at a time.
+void repulsion_pushes(const std::vector<double>& xs, const std::vector<double>& ys, std::size_t i,
+                      std::vector<double>& push_x, std::vector<double>& push_y) {
+    const std::size_t n = xs.size();
+    const double xi = xs[i];
+    const double yi = ys[i];
+    std::size_t j = i + 1;
+#if defined(__SSE2__)
+    const __m128d vxi = _mm_set1_pd(xi);
+    const __m128d vyi = _mm_set1_pd(yi);
+    const __m128d one = _mm_set1_pd(kSmallestSquaredDistance);
+    const __m128d repulsion = _mm_set1_pd(kRepulsion);
+    for (; j + 2 <= n; j += 2) {
+        const __m128d dx = _mm_sub_pd(_mm_loadu_pd(&xs[j]), vxi);
+        const __m128d dy = _mm_sub_pd(_mm_loadu_pd(&ys[j]), vyi);
+        // maxpd returns its second operand when the first is NaN.
+        const __m128d q = _mm_max_pd(_mm_add_pd(_mm_mul_pd(dx, dx), _mm_mul_pd(dy, dy)), one);
+        const __m128d f = _mm_div_pd(repulsion, q);
+        const __m128d root = _mm_sqrt_pd(q);
+        _mm_storeu_pd(&push_x[j], _mm_div_pd(_mm_mul_pd(f, dx), root));
+        _mm_storeu_pd(&push_y[j], _mm_div_pd(_mm_mul_pd(f, dy), root));
+    }
+#endif
+    for (; j < n; ++j) {
+        const double dx = xs[j] - xi;
+        const double dy = ys[j] - yi;
+        const double q = at_least_one(dx * dx + dy * dy);
+        const double f = kRepulsion / q;
+        const double root = std::sqrt(q);
+        push_x[j] = (f * dx) / root;
+        push_y[j] = (f * dy) / root;
+    }
 }
 
 // An edge reduced to its node indices and spring.
@@ -123,6 +164,8 @@ std::vector<GravityPoint> gravity_points(const GraphProjectionModel& model, int 
     std::vector<GravityPoint> force(n);
     std::vector<double> push_x(n);
     std::vector<double> push_y(n);
+    std::vector<double> xs(n);
+    std::vector<double> ys(n);
     const double count = static_cast<double>(n);
     const int steps = std::clamp(iterations, 0, kIterations);
     for (int t = 0; t < steps; ++t) {
@@ -132,17 +175,11 @@ std::vector<GravityPoint> gravity_points(const GraphProjectionModel& model, int 
         // independent and computed in one pass; they are then added to the j
         // and subtracted from i in ascending j, the order of the pair loop.
         for (std::size_t i = 0; i < n; ++i) {
-            const double xi = points[i].x;
-            const double yi = points[i].y;
-            for (std::size_t j = i + 1; j < n; ++j) {
-                const double dx = points[j].x - xi;
-                const double dy = points[j].y - yi;
-                const double q = max_of(dx * dx + dy * dy, kSmallestSquaredDistance);
-                const double f = kRepulsion / q;
-                const double root = std::sqrt(q);
-                push_x[j] = (f * dx) / root;
-                push_y[j] = (f * dy) / root;
-            }
+            xs[i] = points[i].x;
+            ys[i] = points[i].y;
+        }
+        for (std::size_t i = 0; i < n; ++i) {
+            repulsion_pushes(xs, ys, i, push_x, push_y);
             double fx = force[i].x;
             double fy = force[i].y;
             for (std::size_t j = i + 1; j < n; ++j) {
@@ -161,7 +198,7 @@ std::vector<GravityPoint> gravity_points(const GraphProjectionModel& model, int 
             const GravityPoint& o = points[edge.object];
             const double dx = o.x - s.x;
             const double dy = o.y - s.y;
-            const double q = max_of(dx * dx + dy * dy, kSmallestSquaredDistance);
+            const double q = at_least_one(dx * dx + dy * dy);
             const double r = std::sqrt(q);
             const double pull = (r - edge.spring.length) * edge.spring.strength;
             const double vx = (dx * pull) / r;

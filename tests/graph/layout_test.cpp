@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -251,6 +253,109 @@ TEST(GravityLayout, SmallSystem) {
     EXPECT_EQ(min_x, 48);
     EXPECT_EQ(min_y, 48);
     EXPECT_EQ(placement(placed), placement(layout_nodes_gravity(model))) << "deterministic";
+}
+
+// The formulas transcribed one to one, pair by pair: the layout's faster
+// arrangement of the same operations must give the same bits.
+std::vector<GravityPoint> reference_gravity(const GraphProjectionModel& model, int iterations) {
+    const std::size_t n = model.nodes.size();
+    std::vector<GravityPoint> p;
+    for (std::size_t i = 0; i < n; ++i) p.push_back(initial_gravity_point(i, model.nodes[i], model));
+    std::map<std::string, std::size_t> index;
+    for (std::size_t i = 0; i < n; ++i) index[model.nodes[i].id] = i;
+    for (int t = 0; t < iterations; ++t) {
+        std::vector<GravityPoint> f(n);
+        for (std::size_t i = 0; i < n; ++i) {
+            for (std::size_t j = i + 1; j < n; ++j) {
+                const double dx = p[j].x - p[i].x;
+                const double dy = p[j].y - p[i].y;
+                const double q = std::max(dx * dx + dy * dy, 1.0);
+                const double force = 36000 / q;
+                const double vx = (force * dx) / std::sqrt(q);
+                const double vy = (force * dy) / std::sqrt(q);
+                f[i].x -= vx;
+                f[i].y -= vy;
+                f[j].x += vx;
+                f[j].y += vy;
+            }
+        }
+        for (const auto& e : model.edges) {
+            if (!index.contains(e.subject) || !index.contains(e.object)) continue;
+            const std::size_t s = index[e.subject];
+            const std::size_t o = index[e.object];
+            const double dx = p[o].x - p[s].x;
+            const double dy = p[o].y - p[s].y;
+            const double q = std::max(dx * dx + dy * dy, 1.0);
+            const double r = std::sqrt(q);
+            double length = 300;
+            double k = 0.006;
+            if (e.predicate == "contains") {
+                length = 250;
+                k = 0.018;
+            } else if (e.predicate == "provides" || e.predicate == "implements" || e.predicate == "exposes") {
+                length = 230;
+                k = 0.013;
+            } else if (e.predicate == "depends-on") {
+                length = 280;
+                k = 0.009;
+            }
+            const double vx = (dx * ((r - length) * k)) / r;
+            const double vy = (dy * ((r - length) * k)) / r;
+            f[s].x += vx;
+            f[s].y += vy;
+            f[o].x -= vx;
+            f[o].y -= vy;
+            if (e.predicate == "contains") {
+                const double b = (p[s].y + 96 + 64 - p[o].y) * 0.035;
+                f[o].y += b;
+                f[s].y += -0.18 * b;
+            }
+        }
+        double sx = 0;
+        double sy = 0;
+        for (const auto& point : p) {
+            sx += point.x;
+            sy += point.y;
+        }
+        const double cx = sx / static_cast<double>(n);
+        const double cy = sy / static_cast<double>(n);
+        for (std::size_t i = 0; i < n; ++i) {
+            const std::string& kind = model.nodes[i].kind;
+            const double k = kind == "system"                          ? 0.0096
+                             : kind == "module" || kind == "subsystem" ? 0.004
+                             : kind == "interface"                     ? 0.0032
+                                                                       : 0.0022;
+            f[i].x += (cx - p[i].x) * k;
+            f[i].y += ((cy - p[i].y) * k) * 0.35;
+            if (kind == "system") f[i].y += (48 - p[i].y) * 0.08;
+        }
+        const double g = (static_cast<double>(t) / -180) * 0.72 + 1;
+        for (std::size_t i = 0; i < n; ++i) {
+            p[i].x += std::clamp(f[i].x * g, -18.0, 18.0);
+            p[i].y += std::clamp(f[i].y * g, -18.0, 18.0);
+        }
+    }
+    return p;
+}
+
+TEST(GravityLayout, SameBitsAsThePlainFormulas) {
+    GraphProjectionModel model;
+    const char* const kinds[] = {"system", "module", "interface", "type", "function", "subsystem", "test"};
+    for (int i = 0; i < 37; ++i) model.nodes.push_back(node("n" + std::to_string(i), kinds[(i * 5) % 7]));
+    const char* const predicates[] = {"contains", "uses", "depends-on", "implements", "exposes", "verifies"};
+    for (int i = 1; i < 37; ++i) {
+        model.edges.push_back(edge("n" + std::to_string((i * 7) % i), predicates[i % 6], "n" + std::to_string(i)));
+    }
+    model.edges.push_back(edge("n3", "uses", "ghost"));
+    for (const int iterations : {1, 2, 180}) {
+        const auto expected = reference_gravity(model, iterations);
+        const auto actual = gravity_points(model, iterations);
+        ASSERT_EQ(actual.size(), expected.size());
+        for (std::size_t i = 0; i < actual.size(); ++i) {
+            EXPECT_EQ(actual[i].x, expected[i].x) << iterations << " " << i;
+            EXPECT_EQ(actual[i].y, expected[i].y) << iterations << " " << i;
+        }
+    }
 }
 
 TEST(GravityLayout, RoundsHalvesAwayFromZeroAndSaturates) {
