@@ -339,7 +339,13 @@ INSTANTIATE_TEST_SUITE_P(
                   "Error: failed to create output directory: a-file/sub\n\nCaused by:\n    Not a directory\n"},
         ErrorCase{"TextGraphOntoADirectory",
                   {"fcs.vfg", "--format", "text", "-o", "a-dir"},
-                  "Error: failed to write text graph: a-dir\n\nCaused by:\n    Is a directory\n"}),
+                  "Error: failed to write text graph: a-dir\n\nCaused by:\n    Is a directory\n"},
+        ErrorCase{"SvgGraphOntoADirectory",
+                  {"fcs.vfg", "--format", "svg", "--svg-output", "a-dir"},
+                  "Error: failed to write SVG graph: a-dir\n\nCaused by:\n    Is a directory\n"},
+        ErrorCase{"SvgOutputDirectoryUnderAFile",
+                  {"fcs.vfg", "--format", "svg", "--svg-output", "a-file/g.svg"},
+                  "Error: failed to create output directory: a-file\n\nCaused by:\n    Not a directory\n"}),
     [](const ::testing::TestParamInfo<ErrorCase>& param_info) { return std::string(param_info.param.name); });
 
 // Any other JSON is compiled as a VFG source, and fails as that compilation fails.
