@@ -14,6 +14,8 @@
 #include "cli/output_names.hpp"
 #include "graph/projector.hpp"
 #include "graph/provenance.hpp"
+#include "graph/svg_graph.hpp"
+#include "graph/svg_text.hpp"
 #include "graph/text_graph.hpp"
 #include "model_json/model_json_text.hpp"
 #include "recovery/report.hpp"
@@ -170,6 +172,36 @@ Status write_in_pieces(const std::string& path, const std::function<Status(const
     return file->commit();
 }
 
+graph::SvgRenderOptions svg_render_options(const GraphArgs& args, const std::optional<std::string>& source_root) {
+    graph::SvgRenderOptions options;
+    if (source_root) options.source_root = graph::lossy_utf8(*source_root);
+    options.layout = args.layout == GraphLayout::Gravity ? graph::SvgLayout::Gravity : graph::SvgLayout::Hierarchy;
+    options.edge_labels = args.edge_labels == GraphEdgeLabels::On;
+    switch (args.edges) {
+        case GraphEdges::Auto:
+            options.edges = graph::SvgEdges::Auto;
+            break;
+        case GraphEdges::On:
+            options.edges = graph::SvgEdges::On;
+            break;
+        case GraphEdges::Off:
+            options.edges = graph::SvgEdges::Off;
+            break;
+    }
+    switch (args.source_links) {
+        case GraphSourceLinks::None:
+            options.source_links = graph::SvgSourceLinks::None;
+            break;
+        case GraphSourceLinks::File:
+            options.source_links = graph::SvgSourceLinks::File;
+            break;
+        case GraphSourceLinks::Vscode:
+            options.source_links = graph::SvgSourceLinks::Vscode;
+            break;
+    }
+    return options;
+}
+
 }  // namespace
 
 Status run_project_graph(const GraphArgs& args) {
@@ -203,7 +235,12 @@ Status run_project_graph(const GraphArgs& args) {
         if (!written) return std::move(written).error().context("failed to write text graph: " + text_output);
     }
     if (args.format == GraphFormat::Svg || args.format == GraphFormat::All) {
-        return Error("the SVG graph is not available in this build (use --format text): " + svg_output);
+        const graph::SvgRenderOptions options = svg_render_options(args, *source_root);
+        if (auto made = ensure_parent_directory(svg_output); !made) return made;
+        auto written = write_in_pieces(svg_output, [&projection, &options](const TextSink& sink) {
+            return graph::render_svg_pieces(projection, options, sink);
+        });
+        if (!written) return std::move(written).error().context("failed to write SVG graph: " + svg_output);
     }
     return {};
 }

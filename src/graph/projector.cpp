@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "graph/svg_graph.hpp"
 #include "graph/text_graph.hpp"
 
 namespace vf::graph {
@@ -153,5 +154,7 @@ GraphProjectionModel GraphProjector::project(const model::CanonicalSystemModel& 
 std::string GraphProjector::project_text(const model::CanonicalSystemModel& model) {
     return render_text(project(model));
 }
+
+std::string GraphProjector::project_svg(const model::CanonicalSystemModel& model) { return render_svg(project(model)); }
 
 }  // namespace vf::graph

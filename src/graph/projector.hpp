@@ -24,6 +24,9 @@ struct GraphProjector {
     // The text graph of the default projection.
     static std::string project_text(const model::CanonicalSystemModel& model);
 
+    // The SVG graph of the default projection, with the default render options.
+    static std::string project_svg(const model::CanonicalSystemModel& model);
+
     // True when `show` is empty or holds `name`, and `hide` does not hold it.
     static bool kind_is_visible(std::string_view name, const std::set<std::string>& show,
                                 const std::set<std::string>& hide);

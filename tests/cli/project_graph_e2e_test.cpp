@@ -157,23 +157,21 @@ TEST(ProjectGraphFilters, ListsAreSplitAtCommasAndHideWins) {
 // ---------------------------------------------------------------------------
 // Formats and the write order.
 
-TEST(ProjectGraphFormats, SvgEndsWithAnErrorAfterTheProjectionAndWritesNoTextGraph) {
+TEST(ProjectGraphFormats, SvgWritesOnlyTheSvgGraph) {
     TempDir dir;
     fs::copy_file(kExamples / "flight_control.vfg", dir / "fcs.vfg");
-    const auto run =
-        run_vellumforge({"project", "graph", "fcs.vfg", "--format", "svg", "--projection-json", "p.json"}, dir.path());
-    EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err, "Error: the SVG graph is not available in this build (use --format text): fcs.graph.svg\n");
-    EXPECT_EQ(files_in(dir.path()), (std::vector<std::string>{"fcs.vfg", "p.json"}));
+    expect_success({"project", "graph", "fcs.vfg", "--format", "svg", "--projection-json", "p.json"}, dir.path());
+    EXPECT_EQ(files_in(dir.path()), (std::vector<std::string>{"fcs.graph.svg", "fcs.vfg", "p.json"}));
 }
 
-TEST(ProjectGraphFormats, AllWritesTheTextGraphBeforeTheSvgError) {
+TEST(ProjectGraphFormats, AllWritesBothGraphs) {
     TempDir dir;
     fs::copy_file(kExamples / "flight_control.vfg", dir / "fcs.vfg");
-    const auto run = run_vellumforge({"project", "graph", "fcs.vfg", "--svg-output", "deep/g.svg"}, dir.path());
-    EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err, "Error: the SVG graph is not available in this build (use --format text): deep/g.svg\n");
-    EXPECT_EQ(files_in(dir.path()), (std::vector<std::string>{"fcs.graph.txt", "fcs.vfg"}));
+    expect_success({"project", "graph", "fcs.vfg", "--svg-output", "deep/g.svg"}, dir.path());
+    EXPECT_EQ(files_in(dir.path()), (std::vector<std::string>{"deep", "fcs.graph.txt", "fcs.vfg"}));
+    const std::string svg = read_output(dir / "deep" / "g.svg");
+    EXPECT_EQ(svg.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n", 0), 0u);
+    EXPECT_TRUE(svg.ends_with("</svg>\n"));
 }
 
 TEST(ProjectGraphFormats, OutputDirectoriesAreCreated) {
@@ -184,6 +182,82 @@ TEST(ProjectGraphFormats, OutputDirectoriesAreCreated) {
         dir.path());
     EXPECT_TRUE(fs::is_regular_file(dir / "a" / "b" / "g.txt"));
     EXPECT_TRUE(fs::is_regular_file(dir / "c" / "d" / "p.json"));
+}
+
+// ---------------------------------------------------------------------------
+// The SVG graph.
+
+// The document with the hover script's body (tested with the renderer) cut
+// out, and the recovery source root (a temporary directory) shown as {root}.
+std::string comparable_svg(std::string svg, const fs::path& root = {}) {
+    const std::string open = "  <script><![CDATA[\n";
+    const std::string close = "  ]]></script>\n";
+    const auto begin = svg.find(open);
+    const auto end = svg.find(close);
+    EXPECT_NE(begin, std::string::npos);
+    EXPECT_NE(end, std::string::npos);
+    if (begin != std::string::npos && end != std::string::npos) {
+        svg.replace(begin + open.size(), end - begin - open.size(), "    (hover script)\n");
+    }
+    if (!root.empty()) {
+        const std::string from = fs::canonical(root).string();
+        for (auto at = svg.find(from); at != std::string::npos; at = svg.find(from, at)) {
+            svg.replace(at, from.size(), "{root}");
+        }
+    }
+    return svg;
+}
+
+TEST(ProjectGraphSvg, HierarchyOfTheMixedExample) {
+    TempDir dir;
+    fs::copy_file(kExamples / "order-service.vfg", dir / "order-service.vfg");
+    expect_success({"project", "graph", "order-service.vfg", "--format", "svg"}, dir.path());
+    expect_golden(kFixtures / "order-service.graph.svg", comparable_svg(read_output(dir / "order-service.graph.svg")));
+}
+
+TEST(ProjectGraphSvg, GravityWithEdgesAndNoLabels) {
+    TempDir dir;
+    fs::copy_file(kExamples / "order-service.vfg", dir / "order-service.vfg");
+    expect_success({"project", "graph", "order-service.vfg", "--format", "svg", "--layout", "gravity", "--edge-labels",
+                    "off", "--svg-output", "out/gravity.svg"},
+                   dir.path());
+    expect_golden(kFixtures / "order-service.gravity.svg", comparable_svg(read_output(dir / "out" / "gravity.svg")));
+}
+
+TEST(ProjectGraphSvg, HierarchyWithEdgesOn) {
+    TempDir dir;
+    fs::copy_file(kExamples / "order-service.vfg", dir / "order-service.vfg");
+    expect_success({"project", "graph", "order-service.vfg", "--format", "svg", "--edges", "on"}, dir.path());
+    const std::string with_edges = read_output(dir / "order-service.graph.svg");
+    expect_success({"project", "graph", "order-service.vfg", "--format", "svg", "--layout", "gravity", "--edges", "off",
+                    "--svg-output", "off.svg"},
+                   dir.path());
+    EXPECT_NE(with_edges.find("<path class=\"vfg-edge"), std::string::npos);
+    EXPECT_EQ(read_output(dir / "off.svg").find("<path class=\"vfg-edge"), std::string::npos);
+}
+
+// The recovered model's evidence links to the sources below the report's
+// directory, made absolute.
+TEST(ProjectGraphSvg, RecoveredModelWithVscodeAndFileLinks) {
+    TempDir dir;
+    copy_recovered(dir / "recovered");
+    expect_success({"project", "graph", "recovered/recovered.canonical_system_model.json", "--format", "svg",
+                    "--source-links", "vscode", "--svg-output", "vscode.svg"},
+                   dir.path());
+    expect_golden(kFixtures / "recovered.vscode.svg",
+                  comparable_svg(read_output(dir / "vscode.svg"), dir / "recovered"));
+    expect_success({"project", "graph", "recovered/recovered.canonical_system_model.json", "--format", "svg",
+                    "--source-links", "file", "--aggregate-names", "on", "--svg-output", "file.svg"},
+                   dir.path());
+    expect_golden(kFixtures / "recovered.aggregated.file.svg",
+                  comparable_svg(read_output(dir / "file.svg"), dir / "recovered"));
+    // Without links the panels still show the evidence.
+    expect_success({"project", "graph", "recovered/recovered.canonical_system_model.json", "--format", "svg",
+                    "--svg-output", "plain.svg"},
+                   dir.path());
+    const std::string plain = read_output(dir / "plain.svg");
+    EXPECT_EQ(plain.find("vfg-source-link\" href"), std::string::npos);
+    EXPECT_NE(plain.find("source: src/orders.rs"), std::string::npos);
 }
 
 // ---------------------------------------------------------------------------
@@ -265,7 +339,13 @@ INSTANTIATE_TEST_SUITE_P(
                   "Error: failed to create output directory: a-file/sub\n\nCaused by:\n    Not a directory\n"},
         ErrorCase{"TextGraphOntoADirectory",
                   {"fcs.vfg", "--format", "text", "-o", "a-dir"},
-                  "Error: failed to write text graph: a-dir\n\nCaused by:\n    Is a directory\n"}),
+                  "Error: failed to write text graph: a-dir\n\nCaused by:\n    Is a directory\n"},
+        ErrorCase{"SvgGraphOntoADirectory",
+                  {"fcs.vfg", "--format", "svg", "--svg-output", "a-dir"},
+                  "Error: failed to write SVG graph: a-dir\n\nCaused by:\n    Is a directory\n"},
+        ErrorCase{"SvgOutputDirectoryUnderAFile",
+                  {"fcs.vfg", "--format", "svg", "--svg-output", "a-file/g.svg"},
+                  "Error: failed to create output directory: a-file\n\nCaused by:\n    Not a directory\n"}),
     [](const ::testing::TestParamInfo<ErrorCase>& param_info) { return std::string(param_info.param.name); });
 
 // Any other JSON is compiled as a VFG source, and fails as that compilation fails.
