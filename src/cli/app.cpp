@@ -7,6 +7,7 @@
 #include "cli/arg_parser.hpp"
 #include "cli/cli_definition.hpp"
 #include "cli/cli_reader.hpp"
+#include "cli/documentation.hpp"
 #include "cli/error_report.hpp"
 #include "cli/handlers.hpp"
 #include "cli/output_names.hpp"
@@ -52,7 +53,7 @@ Status dispatch(const Commands& command) {
                 return std::visit(Overloaded{
                                       [](const ProjectGraph& g) { return run_project_graph(g); },
                                       [](const ProjectRust&) -> Status { return not_available("project rust"); },
-                                      [](const ProjectHtml&) -> Status { return not_available("project html"); },
+                                      [](const ProjectHtml& h) { return run_project_html(h); },
                                       [](const ProjectPdf&) -> Status { return not_available("project pdf"); },
                                   },
                                   c.command);
@@ -60,7 +61,7 @@ Status dispatch(const Commands& command) {
             [](const Implement&) -> Status { return not_available("implement rust"); },
             [](const Recover&) -> Status { return not_available("recover rust"); },
             [](const Lsp&) -> Status { return not_available("lsp"); },
-            [](const Build&) -> Status { return not_available("build"); },
+            [](const Build& b) { return run_build(b); },
             [](const BuildPdf&) -> Status { return not_available("build-pdf"); },
             [](const Parse& c) { return run_parse(c); },
             [](const ParseNarrative& c) { return run_parse_narrative(c); },

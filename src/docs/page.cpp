@@ -1,0 +1,212 @@
+#include "docs/page.hpp"
+
+#include "docs/blocks.hpp"
+#include "docs/inline.hpp"
+#include "docs/navigation.hpp"
+#include "docs/print.hpp"
+#include "support/utf8.hpp"
+
+namespace vf::docs {
+
+namespace {
+
+using namespace narrative;
+
+bool not_false(const std::optional<bool>& flag) { return !flag || *flag; }
+bool is_true(const std::optional<bool>& flag) { return flag && *flag; }
+
+std::optional<std::string> metadata(const Document& document, const char* key) {
+    const TextMap& map = document_metadata_map(document);
+    const auto it = map.find(key);
+    if (it == map.end()) return std::nullopt;
+    return it->second;
+}
+
+std::string render_header(const Document& document, const Templates& templates, const SidecarRenderHints& hints,
+                          const AssetResolver& resolver) {
+    auto setting = [&](const std::string& value, std::initializer_list<const char*> keys) -> std::string {
+        if (!value.empty()) return resolve_placeholder(value, document, hints);
+        for (const char* key : keys) {
+            if (auto v = metadata(document, key)) return *v;
+        }
+        return {};
+    };
+    const std::string left = setting(hints.header_left, {"HeaderLeft"});
+    std::string center = setting(hints.header_center, {"HeaderCenter"});
+    if (hints.header_center.empty() && !metadata(document, "HeaderCenter")) {
+        center = document.cover && !document.cover->title.empty() ? document.cover->title : document.title;
+    }
+    const std::string right = setting(hints.header_right, {"HeaderRight", "Version"});
+    std::string logo = hints.header_logo;
+    if (logo.empty()) logo = metadata(document, "HeaderSvgSrc").value_or(std::string());
+    if (left.empty() && center.empty() && right.empty() && logo.empty()) return {};
+    const std::string logo_src = escape_html(maybe_embed_src(logo, resolver));
+    const std::string l = escape_html(left);
+    const std::string c = escape_html(center);
+    const std::string r = escape_html(right);
+    return tpl(templates.header,
+               {{"{HEADER_SVG_SRC}", logo_src}, {"{HEADER_LEFT}", l}, {"{HEADER_CENTER}", c}, {"{HEADER_RIGHT}", r}});
+}
+
+std::string render_cover(const Document& document, const Templates& templates, const SidecarRenderHints& hints,
+                         const AssetResolver& resolver) {
+    const std::string title = escape_html(
+        resolve_placeholder(hints.cover_title.empty() ? "{metadata.title}" : hints.cover_title, document, hints));
+    const std::string subtitle = escape_html(resolve_placeholder(
+        hints.cover_subtitle.empty() ? "{metadata.subtitle}" : hints.cover_subtitle, document, hints));
+    auto meta = [&document](const char* key) {
+        return escape_html(doc_metadata_value(document, key).value_or(std::string()));
+    };
+    const std::string author = meta("author");
+    const std::string version = meta("version");
+    const std::string language = meta("language");
+    const std::string status = meta("status");
+    const std::string product = escape_html(maybe_embed_src(
+        hints.cover_product_image.empty() ? std::string("SIDECAR/assets/imgs/product.jpg") : hints.cover_product_image,
+        resolver));
+    return tpl(templates.cover, {{"{TITLE}", title},
+                                 {"{SUBTITLE}", subtitle},
+                                 {"{AUTHOR}", author},
+                                 {"{VERSION}", version},
+                                 {"{LANGUAGE}", language},
+                                 {"{STATUS}", status},
+                                 {"{COVER_PRODUCT_SRC}", product}});
+}
+
+}  // namespace
+
+std::optional<RenderProfile> parse_render_profile(std::string_view text) {
+    std::string word(utf8::trim(text));
+    for (char& c : word) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    if (word == "html" || word == "screen" || word == "web") return RenderProfile::Screen;
+    if (word == "pdf" || word == "print") return RenderProfile::Pdf;
+    return std::nullopt;
+}
+
+std::string render_html_from_templates(const Document& document, const Templates& templates,
+                                       const SidecarRenderHints& hints, const AssetResolver& resolver,
+                                       RenderProfile profile) {
+    const bool pdf = profile == RenderProfile::Pdf;
+    // 1. Switches.
+    const bool header_on = not_false(hints.header_enabled) && is_component_enabled(hints, "header") &&
+                           (!pdf || is_true(hints.pdf.sticky_header));
+    const bool outline_on = not_false(hints.outline_enabled) && is_component_enabled(hints, "outline") &&
+                            (!pdf || is_true(hints.pdf.outline));
+    const bool intro_on = !pdf && not_false(hints.cover_enabled) && is_component_enabled(hints, "document_intro");
+    const bool cover_on = pdf && not_false(hints.cover_enabled) && is_component_enabled(hints, "cover");
+
+    // 2. Blocks, 3. introduction.
+    std::string body;
+    if (intro_on) body = render_document_intro(document);
+    const BlockContext context{templates, hints, resolver};
+    for (const Node& node : document.children) append_node(body, node, context);
+
+    // 4. Outline.
+    if (outline_on) {
+        const std::string outline = render_outline(document.children, hints.outline_max_depth);
+        const std::string_view title = hints.outline_title.empty() ? std::string_view("Outline") : hints.outline_title;
+        body = tpl(templates.layout,
+                   {{"{OUTLINE_TITLE}", title}, {"{OUTLINE}", outline}, {"{CONTENT}", body}, {"{BODY}", ""}});
+    }
+
+    // 5. Header.
+    const std::string header = header_on ? render_header(document, templates, hints, resolver) : std::string();
+
+    // 6. Style sheets, 7. print styles.
+    const std::string css_reset = css_tag(resolver, hints.css_reset);
+    const std::string css_variables = css_tag(resolver, hints.css_variables);
+    const std::string css_layout = css_tag(resolver, hints.css_layout);
+    const std::string css_blocks = css_tag(resolver, hints.css_blocks);
+    const std::string css_header = css_tag(resolver, hints.css_header);
+    const std::string css_cover = hints.css_cover.empty() ? std::string() : css_tag(resolver, hints.css_cover);
+    const std::string css_print = pdf ? render_print_styles(document, hints, resolver) : std::string();
+
+    // 8. A base template without {CSS_PRINT} gets it before its </head>.
+    std::string base = templates.base;
+    if (base.find("{CSS_PRINT}") == std::string::npos) {
+        std::string prepared;
+        std::size_t from = 0;
+        for (std::size_t at = base.find("</head>"); at != std::string::npos; at = base.find("</head>", from)) {
+            prepared.append(base, from, at - from);
+            prepared += "  {CSS_PRINT}\n</head>";
+            from = at + 7;
+        }
+        prepared.append(base, from);
+        base = std::move(prepared);
+    }
+
+    // 9. Cover, 10. table of contents, 11. scripts.
+    std::string cover = cover_on ? render_cover(document, templates, hints, resolver) : std::string();
+    if (pdf) cover += render_pdf_toc(document.children, hints);
+    const std::string scripts = pdf ? render_print_runtime_script() : std::string();
+
+    // 12. The page.
+    const std::string title = escape_html(document.title);
+    return tpl(base, {{"{TITLE}", title},
+                      {"{HEADER}", header},
+                      {"{BODY}", body},
+                      {"{PDF_HEADER}", ""},
+                      {"{PDF_FOOTER}", ""},
+                      {"{COVER}", cover},
+                      {"{CSS_RESET}", css_reset},
+                      {"{CSS_VARIABLES}", css_variables},
+                      {"{CSS_LAYOUT}", css_layout},
+                      {"{CSS_BLOCKS}", css_blocks},
+                      {"{CSS_HEADER}", css_header},
+                      {"{CSS_COVER}", css_cover},
+                      {"{CSS_PRINT}", css_print},
+                      {"{PROFILE_CLASS}", pdf ? "pwz-profile-pdf" : "pwz-profile-screen"},
+                      {"{CSS}", ""},
+                      {"{HEADER_SVG_CSS}", ""},
+                      {"{LAYOUT_CSS}", ""},
+                      {"{COVER_CSS}", ""},
+                      {"{SECTION_CSS}", ""},
+                      {"{PARAGRAPH_CSS}", ""},
+                      {"{LIST_CSS}", ""},
+                      {"{FIGURE_CSS}", ""},
+                      {"{CODE_BLOCK_CSS}", ""},
+                      {"{ADMONITION_CSS}", ""},
+                      {"{TABLE_CSS}", ""},
+                      {"{SCRIPTS}", scripts}});
+}
+
+std::string render_html_with_resolver_profile(const Document& document, const AssetResolver& resolver,
+                                              RenderProfile profile) {
+    SidecarRenderHints hints;
+    if (auto text = resolver.read_text("SIDECAR/sidecar.yaml")) {
+        hints = parse_sidecar_render_hints(*text);
+    } else {
+        hints = default_path_hints();
+        hints.css_print = "SIDECAR/css/print.css";
+    }
+    const Templates templates = Templates::load_with_resolver(resolver, hints);
+    return render_html_from_templates(document, templates, hints, resolver, profile);
+}
+
+std::string render_html_profile(const Document& document, RenderProfile profile) {
+    return render_html_with_resolver_profile(document, FsAssetResolver(), profile);
+}
+
+std::string render_html(const Document& document) { return render_html_profile(document, RenderProfile::Screen); }
+
+std::string render_html_embedded_profile(const Document& document, const std::filesystem::path& root,
+                                         RenderProfile profile) {
+    return render_html_with_resolver_profile(document, RootedAssetResolver(root), profile);
+}
+
+std::string render_html_embedded(const Document& document, const std::filesystem::path& root) {
+    return render_html_embedded_profile(document, root, RenderProfile::Screen);
+}
+
+std::string render_html_fallback_embedded(const Document& document, const AssetResolver& resolver) {
+    return render_html_from_templates(document, Templates::builtin(), SidecarRenderHints{}, resolver,
+                                      RenderProfile::Screen);
+}
+
+std::string render_html_fallback(const Document& document) {
+    return render_html_fallback_embedded(document, FsAssetResolver());
+}
+
+}  // namespace vf::docs
