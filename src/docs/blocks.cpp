@@ -155,7 +155,11 @@ std::string render_node(const Node& node, const BlockContext& context) {
 std::string render_paragraph(const ParagraphNode& paragraph, const Templates& templates) {
     std::string html;
     html.reserve(paragraph.text.size() + 32);
-    append_running_text(html, paragraph.text, true);
+    if (paragraph.text.find('\n') == std::string::npos) {
+        append_inline_text(html, paragraph.text);
+    } else {
+        append_running_text(html, paragraph.text, true);
+    }
     return tpl(templates.paragraph, {{"{TEXT}", html}});
 }
 
