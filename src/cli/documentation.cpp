@@ -80,7 +80,8 @@ Status run_pipeline(const docs::BuildPlan& plan, docs::RenderProfile profile, bo
     std::optional<narrative::Document> final_document;
     auto merged = with_current_dir(plan.project_dir, [&]() -> Status {
         if (!plan.sidecar) {
-            final_document = *base;
+            // FINAL equals BASE; BASE is not used afterwards, so it moves.
+            final_document = std::move(base).value();
             return {};
         }
         auto sidecar_text = read_text_file(plan.sidecar->string());
@@ -93,7 +94,7 @@ Status run_pipeline(const docs::BuildPlan& plan, docs::RenderProfile profile, bo
         return {};
     });
     if (!merged) return merged;
-    base = narrative::Document{};  // BASE is not needed any more
+    base = narrative::Document{};  // BASE is not needed any more (moved or merged)
     // 8.
     if (plan.final_json) {
         if (auto written = write_document_json(*plan.final_json, "FINAL AST JSON", *final_document); !written) {
@@ -116,9 +117,10 @@ Status run_pipeline(const docs::BuildPlan& plan, docs::RenderProfile profile, bo
         if (!written) return written;
     }
     // 12: the page, in the project directory.
-    std::string page;
+    docs::Templates templates;
+    docs::PageParts page;
     auto rendered = with_current_dir(plan.project_dir, [&]() -> Status {
-        page = docs::DocumentationProjector::render_html(model, profile);
+        page = docs::DocumentationProjector::render_html_parts(model, profile, templates);
         return {};
     });
     if (!rendered) return rendered;
@@ -126,7 +128,7 @@ Status run_pipeline(const docs::BuildPlan& plan, docs::RenderProfile profile, bo
     if (polish) return not_available("build-pdf");
     // 14.
     return write_file_in_pieces(plan.output, "failed to write output HTML file: " + plan.output.string(),
-                                [&page](const TextSink& sink) { return sink(page); });
+                                [&page](const TextSink& sink) { return page.write(sink); });
 }
 
 }  // namespace

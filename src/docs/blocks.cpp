@@ -59,11 +59,44 @@ std::string render_figure(const FigureNode& figure, const BlockContext& c) {
                                     {"{FIGURE_CAPTION}", caption_text}});
 }
 
+// Scratch text reused from block to block (one thread), so that rendering a
+// block allocates nothing once the buffers have grown.
+std::string& scratch(int which) {
+    static thread_local std::string buffers[2];
+    std::string& b = buffers[which];
+    b.clear();
+    return b;
+}
+
+void append_paragraph(std::string& out, const ParagraphNode& paragraph, const Templates& templates) {
+    std::string& html = scratch(0);
+    if (paragraph.text.find('\n') == std::string::npos) {
+        append_inline_text(html, paragraph.text);
+    } else {
+        append_running_text(html, paragraph.text, true);
+    }
+    append_tpl(out, templates.paragraph, {{"{TEXT}", html}});
+}
+
+void append_code_block(std::string& out, const CodeBlockNode& block, const Templates& templates) {
+    std::string& caption = scratch(0);
+    if (block.caption) {
+        caption += "<div class=\"pwz-codeblock-caption\">";
+        append_escaped(caption, *block.caption);
+        caption += "</div>";
+    }
+    std::string& content = scratch(1);
+    append_escaped(content, block.content);
+    const std::string language = block.language ? escape_html(*block.language) : std::string("plain");
+    append_tpl(out, templates.code_block,
+               {{"{CAPTION}", caption}, {"{LANGUAGE}", language}, {"{CONTENT}", content}, {"{CODE}", content}});
+}
+
 // A leaf block (anything but a section or an admonition).
 void append_leaf(std::string& out, const Node& node, const BlockContext& c) {
     const auto on = [&c](const char* name) { return is_component_enabled(c.hints, name); };
     if (const auto* p = node.get_if<ParagraphNode>()) {
-        if (on("paragraph")) out += render_paragraph(*p, c.templates);
+        if (on("paragraph")) append_paragraph(out, *p, c.templates);
     } else if (const auto* b = node.get_if<BulletListNode>()) {
         if (on("bullet_list")) out += render_list(b->items, false, c);
     } else if (const auto* o = node.get_if<OrderedListNode>()) {
@@ -73,7 +106,7 @@ void append_leaf(std::string& out, const Node& node, const BlockContext& c) {
     } else if (const auto* f = node.get_if<FigureNode>()) {
         if (on("figure")) out += render_figure(*f, c);
     } else if (const auto* k = node.get_if<CodeBlockNode>()) {
-        if (on("code_block")) out += render_code_block(*k, c.templates);
+        if (on("code_block")) append_code_block(out, *k, c.templates);
     } else if (const auto* t = node.get_if<TableNode>()) {
         if (on("table")) out += render_table(*t, c.templates);
     }
@@ -121,27 +154,35 @@ void append_node(std::string& out, const Node& root, const BlockContext& c) {
         append_leaf(out, root, c);
         return;
     }
+    // The content of the container at depth d is gathered in buffers[d];
+    // the buffers keep their capacity from block to block.
+    static thread_local std::vector<std::string> buffers;
     struct Frame {
         const Node* node;
         const std::vector<Node>* children;
         std::size_t next = 0;
-        std::string content;
     };
     std::vector<Frame> stack;
-    stack.push_back(Frame{&root, container_children(root), 0, {}});
+    auto open = [&](const Node& node) {
+        if (buffers.size() <= stack.size()) buffers.emplace_back();
+        buffers[stack.size()].clear();
+        stack.push_back(Frame{&node, container_children(node), 0});
+    };
+    open(root);
     while (!stack.empty()) {
         Frame& top = stack.back();
         if (top.next == top.children->size()) {
-            Frame done = std::move(top);
+            const Node* done = top.node;
             stack.pop_back();
-            append_container(stack.empty() ? out : stack.back().content, *done.node, done.content, c);
+            std::string& target = stack.empty() ? out : buffers[stack.size() - 1];
+            append_container(target, *done, buffers[stack.size()], c);
             continue;
         }
         const Node& child = (*top.children)[top.next++];
-        if (const auto* children = container_children(child)) {
-            stack.push_back(Frame{&child, children, 0, {}});
+        if (container_children(child) != nullptr) {
+            open(child);
         } else {
-            append_leaf(top.content, child, c);
+            append_leaf(buffers[stack.size() - 1], child, c);
         }
     }
 }
@@ -153,14 +194,9 @@ std::string render_node(const Node& node, const BlockContext& context) {
 }
 
 std::string render_paragraph(const ParagraphNode& paragraph, const Templates& templates) {
-    std::string html;
-    html.reserve(paragraph.text.size() + 32);
-    if (paragraph.text.find('\n') == std::string::npos) {
-        append_inline_text(html, paragraph.text);
-    } else {
-        append_running_text(html, paragraph.text, true);
-    }
-    return tpl(templates.paragraph, {{"{TEXT}", html}});
+    std::string out;
+    append_paragraph(out, paragraph, templates);
+    return out;
 }
 
 void append_list_item(std::string& out, const ListItemNode& root, bool emphasis) {
@@ -192,13 +228,9 @@ std::string render_list_item(const ListItemNode& item, bool emphasis) {
 }
 
 std::string render_code_block(const CodeBlockNode& block, const Templates& templates) {
-    const std::string caption = block.caption
-                                    ? "<div class=\"pwz-codeblock-caption\">" + escape_html(*block.caption) + "</div>"
-                                    : std::string();
-    const std::string language = block.language ? escape_html(*block.language) : std::string("plain");
-    const std::string content = escape_html(block.content);
-    return tpl(templates.code_block,
-               {{"{CAPTION}", caption}, {"{LANGUAGE}", language}, {"{CONTENT}", content}, {"{CODE}", content}});
+    std::string out;
+    append_code_block(out, block, templates);
+    return out;
 }
 
 std::string render_table(const TableNode& table, const Templates& templates) {

@@ -26,13 +26,6 @@ std::string ascii_upper(std::string_view text) {
     return out;
 }
 
-struct OutlineItem {
-    std::string label;
-    std::string anchor;
-    unsigned level = 1;
-    std::vector<std::size_t> children;  // positions in the flat entry list
-};
-
 }  // namespace
 
 const TextMap& document_metadata_map(const Document& document) {
@@ -53,64 +46,85 @@ std::optional<std::string> doc_metadata_value(const Document& document, std::str
 }
 
 std::string render_outline(const std::vector<Node>& nodes, std::optional<std::uint8_t> max_depth) {
-    std::vector<OutlineItem> entries;
-    for (const Node& node : nodes) {
-        if (const auto* s = node.get_if<SectionNode>()) {
-            entries.push_back(OutlineItem{s->number + " " + s->title,
-                                          section_anchor(*s),
-                                          s->level == 0 ? 1u : static_cast<unsigned>(s->level),
-                                          {}});
-        }
-    }
-    // The tree: an entry hangs below the nearest open entry one level up; an
-    // entry deeper than its place allows is left out (a level-3 section
-    // straight after a level-1 section), as is one above the first level.
-    std::vector<std::size_t> roots;
+    // The tree as first-child / next-sibling links over the sections, so
+    // building it allocates nothing per entry. An entry hangs below the
+    // nearest open entry one level up; an entry deeper than its place allows
+    // (a level-3 section straight after a level-1 section) is left out.
+    constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+    struct Entry {
+        const SectionNode* section;
+        unsigned level;
+        std::size_t first_child = kNone;
+        std::size_t last_child = kNone;
+        std::size_t next_sibling = kNone;
+    };
+    std::vector<Entry> entries;
+    std::size_t first_root = kNone;
+    std::size_t last_root = kNone;
     std::vector<std::size_t> open;  // the chain of entries at levels 1, 2, ...
-    for (std::size_t i = 0; i < entries.size(); ++i) {
-        const unsigned level = entries[i].level;
+    for (const Node& node : nodes) {
+        const auto* s = node.get_if<SectionNode>();
+        if (s == nullptr) continue;
+        const unsigned level = s->level == 0 ? 1u : static_cast<unsigned>(s->level);
         while (open.size() >= level) open.pop_back();
-        if (open.size() + 1 != level) continue;  // skips levels: missing from the outline
+        if (open.size() + 1 != level) continue;
+        const std::size_t i = entries.size();
+        entries.push_back(Entry{s, level});
         if (open.empty()) {
-            roots.push_back(i);
+            if (last_root == kNone) {
+                first_root = i;
+            } else {
+                entries[last_root].next_sibling = i;
+            }
+            last_root = i;
         } else {
-            entries[open.back()].children.push_back(i);
+            Entry& parent = entries[open.back()];
+            if (parent.last_child == kNone) {
+                parent.first_child = i;
+            } else {
+                entries[parent.last_child].next_sibling = i;
+            }
+            parent.last_child = i;
         }
         open.push_back(i);
     }
     const unsigned open_depth = max_depth ? (*max_depth == 0 ? 1u : *max_depth) : 2u;
 
     std::string out = "<ul class=\"pwz-outline-tree\">";
-    auto link = [&out](const OutlineItem& item) {
+    out.reserve(entries.size() * 200 + 32);
+    auto link = [&out](const SectionNode& s) {
         out += "<a class=\"pwz-outline-link\" href=\"#";
-        append_escaped(out, item.anchor);
+        append_escaped(out, section_anchor(s));
         out += "\">";
-        append_escaped(out, item.label);
+        append_escaped(out, s.number);
+        out += ' ';
+        append_escaped(out, s.title);
         out += "</a>";
     };
-    // Depth first with an explicit stack: (list of positions, next index).
-    std::vector<std::pair<const std::vector<std::size_t>*, std::size_t>> stack{{&roots, 0}};
+    // Depth first with an explicit stack of the next sibling to write.
+    std::vector<std::size_t> stack{first_root};
     while (!stack.empty()) {
-        auto& [list, next] = stack.back();
-        if (next == list->size()) {
+        const std::size_t current = stack.back();
+        if (current == kNone) {
             stack.pop_back();
             if (!stack.empty()) out += "</ul></details></li>";
             continue;
         }
-        const OutlineItem& item = entries[(*list)[next++]];
+        const Entry& entry = entries[current];
+        stack.back() = entry.next_sibling;
         out += "<li>";
-        if (item.children.empty()) {
+        if (entry.first_child == kNone) {
             out += "<div class=\"pwz-outline-row\"><span class=\"pwz-outline-spacer\" aria-hidden=\"true\"></span>";
-            link(item);
+            link(*entry.section);
             out += "</div></li>";
             continue;
         }
-        out += item.level < open_depth ? "<details open>" : "<details>";
+        out += entry.level < open_depth ? "<details open>" : "<details>";
         out +=
             "<summary><div class=\"pwz-outline-row\"><span class=\"pwz-outline-toggle\" aria-hidden=\"true\"></span>";
-        link(item);
+        link(*entry.section);
         out += "</div></summary><ul>";
-        stack.emplace_back(&item.children, 0);
+        stack.push_back(entry.first_child);
     }
     out += "</ul>";
     return out;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <deque>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -9,6 +10,8 @@
 #include "docs/render_hints.hpp"
 #include "docs/templates.hpp"
 #include "narrative_ast/document.hpp"
+#include "support/error.hpp"
+#include "support/json_pieces.hpp"
 
 namespace vf::docs {
 
@@ -35,6 +38,24 @@ std::string render_html_with_resolver_profile(const narrative::Document& documen
 // except figure images.
 std::string render_html_fallback(const narrative::Document& document);
 std::string render_html_fallback_embedded(const narrative::Document& document, const AssetResolver& resolver);
+
+// A page as the consecutive pieces of its text, so that a large page is
+// written without being joined first. The pieces point into `owned` and into
+// the templates' texts, which must outlive them.
+struct PageParts {
+    std::deque<std::string> owned;
+    std::vector<std::string_view> pieces;
+
+    std::string join() const;
+    Status write(const TextSink& sink) const;
+};
+
+PageParts render_page_parts(const narrative::Document& document, const Templates& templates,
+                            const SidecarRenderHints& hints, const AssetResolver& resolver, RenderProfile profile);
+
+// A whole page with the file-system resolver, as pieces (its templates are
+// kept in `templates`).
+PageParts render_html_profile_parts(const narrative::Document& document, RenderProfile profile, Templates& templates);
 
 // The assembly proper.
 std::string render_html_from_templates(const narrative::Document& document, const Templates& templates,

@@ -112,6 +112,11 @@ std::string DocumentationProjector::render_html(const DocumentationProjectionMod
     return render_html_profile(model.narrative_ast, profile);
 }
 
+PageParts DocumentationProjector::render_html_parts(const DocumentationProjectionModel& model, RenderProfile profile,
+                                                    Templates& templates) {
+    return render_html_profile_parts(model.narrative_ast, profile, templates);
+}
+
 Result<DocumentationProjectionModel> DocumentationProjector::project(std::string_view source) {
     auto parsed = builder::parse_vfg(source);
     if (!parsed) return std::move(parsed).error().context("failed to parse VFG source for documentation projection");

@@ -26,6 +26,10 @@ struct DocumentationProjector {
     static DocumentationProjectionModel from_models(narrative::Document narrative, builder::SemanticDocument semantic);
     // The page of the model's narrative document (file-system resolver).
     static std::string render_html(const DocumentationProjectionModel& model, RenderProfile profile);
+    // The same page as pieces, for writing without joining; the page's
+    // templates are kept in `templates`.
+    static PageParts render_html_parts(const DocumentationProjectionModel& model, RenderProfile profile,
+                                       Templates& templates);
     // Both documents of a mixed source, then from_models.
     static Result<DocumentationProjectionModel> project(std::string_view source);
 };

@@ -159,7 +159,7 @@ Templates Templates::load_with_resolver(const AssetResolver& resolver, const Sid
     return t;
 }
 
-void append_tpl(std::string& out, std::string_view text, const std::vector<Replacement>& pairs) {
+void append_tpl(std::string& out, std::string_view text, std::span<const Replacement> pairs) {
     std::size_t plain = 0;
     std::size_t i = text.find('{');
     while (i != std::string_view::npos) {
@@ -182,7 +182,7 @@ void append_tpl(std::string& out, std::string_view text, const std::vector<Repla
     out.append(text.substr(plain));
 }
 
-std::string tpl(std::string_view text, const std::vector<Replacement>& pairs) {
+std::string tpl(std::string_view text, std::span<const Replacement> pairs) {
     std::string out;
     std::size_t extra = 0;
     for (const Replacement& pair : pairs) extra += pair.second.size();

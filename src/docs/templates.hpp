@@ -1,5 +1,7 @@
 #pragma once
 
+#include <initializer_list>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -55,8 +57,14 @@ using Replacement = std::pair<std::string_view, std::string_view>;
 // (in the given order) whose placeholder starts there is replaced by its value,
 // and the scan goes on after the placeholder. Inserted values are never
 // scanned again, so a value that holds a placeholder's text stays as it is.
-std::string tpl(std::string_view template_text, const std::vector<Replacement>& pairs);
-void append_tpl(std::string& out, std::string_view template_text, const std::vector<Replacement>& pairs);
+std::string tpl(std::string_view template_text, std::span<const Replacement> pairs);
+void append_tpl(std::string& out, std::string_view template_text, std::span<const Replacement> pairs);
+inline std::string tpl(std::string_view template_text, std::initializer_list<Replacement> pairs) {
+    return tpl(template_text, std::span<const Replacement>(pairs.begin(), pairs.size()));
+}
+inline void append_tpl(std::string& out, std::string_view template_text, std::initializer_list<Replacement> pairs) {
+    append_tpl(out, template_text, std::span<const Replacement>(pairs.begin(), pairs.size()));
+}
 
 // "<style>\n" + the style sheet + "\n</style>", or empty when unreadable.
 std::string css_tag(const AssetResolver& resolver, const std::string& path);

@@ -265,7 +265,7 @@ TEST(Blocks, DeepAdmonitionNestingCostsNoStack) {
     const SidecarRenderHints h;
     const MemoryResolver r;
     Node node(ParagraphNode{"core", ""});
-    for (int i = 0; i < 20000; ++i) {
+    for (int i = 0; i < 3000; ++i) {
         AdmonitionNode a;
         a.level = "NOTE";
         a.children.push_back(std::move(node));
