@@ -7,6 +7,7 @@ packages=(
   libyaml-dev nlohmann-json3-dev libpcre2-dev libicu-dev libtomlplusplus-dev
   libgtest-dev googletest libbenchmark-dev
   clang libclang-rt-14-dev llvm
+  chromium fonts-dejavu-core
 )
 
 missing=()
@@ -15,6 +16,12 @@ for p in "${packages[@]}"; do
     missing+=("$p")
   fi
 done
+
+# Node and npm drive the browser tests; a machine that has them from elsewhere
+# keeps its own (Debian's npm package conflicts with other Node builds).
+if ! command -v node >/dev/null || ! command -v npm >/dev/null; then
+  missing+=(nodejs npm)
+fi
 
 if ((${#missing[@]})); then
   echo "setup: installing ${missing[*]}"
@@ -41,4 +48,16 @@ cargo_minor="${cargo_minor%%.*}"
 if [ "$cargo_major" -lt 1 ] || { [ "$cargo_major" -eq 1 ] && [ "$cargo_minor" -lt 85 ]; }; then
   echo "setup: cargo $cargo_version at $cargo_bin is too old; 1.85 or later is required (edition 2024)" >&2
   exit 1
+fi
+
+# npm packages of the browser tests, from the committed lock file, into a
+# git-ignored folder outside the sources (tests find it as .deps/browser).
+repo="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+browser_deps="$repo/.deps/browser"
+if ! cmp -s "$repo/tests/browser/package-lock.json" "$browser_deps/package-lock.json" ||
+   [ ! -d "$browser_deps/node_modules/playwright-core" ]; then
+  echo "setup: installing the browser test packages into $browser_deps"
+  mkdir -p "$browser_deps"
+  cp "$repo/tests/browser/package.json" "$repo/tests/browser/package-lock.json" "$browser_deps/"
+  (cd "$browser_deps" && npm ci --ignore-scripts --no-audit --no-fund)
 fi

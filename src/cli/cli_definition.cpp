@@ -1,6 +1,7 @@
 #include "cli/cli_definition.hpp"
 
 #include "cli/command_binding.hpp"
+#include "cli/documentation.hpp"
 #include "cli/handlers.hpp"
 #include "cli/init_command.hpp"
 #include "cli/project_graph.hpp"
@@ -107,7 +108,7 @@ CommandSpec documentation_command(std::string name, std::string about, Handler<D
 CommandSpec project_command() {
     CommandSpec html =
         documentation_command("html", "Project Narrative AST + Semantic Source AST into documentation HTML",
-                              kNotInThisBuild, "Output HTML file");
+                              run_project_html, "Output HTML file");
     html.aliases = {"doc"};
     html.aliases_visible = true;
     CommandSpec pdf =
@@ -142,7 +143,7 @@ CommandSpec recover_command() {
 
 CommandSpec build_command() {
     CommandSpec build = hidden(command<BuildArgs>(
-        "build", "Legacy compatibility: build HTML from VFG input", kNotInThisBuild,
+        "build", "Legacy compatibility: build HTML from VFG input", run_build,
         {positional(&BuildArgs::input, "INPUT", "Input TEXT file or project directory"),
          option(&BuildArgs::sidecar, "sidecar", "Optional SIDECAR YAML file"),
          option(&BuildArgs::o, 'o', "o", "Output HTML file"),

@@ -791,4 +791,8 @@ Result<Value> parse(std::string_view text) {
     return parse(text, budget);
 }
 
+bool plain_reads_as_string(std::string_view text) {
+    return std::holds_alternative<std::string>(resolve_plain(text));
+}
+
 }  // namespace vf::yaml

@@ -166,4 +166,8 @@ Status read(std::string_view text, NodeBuilder& builder, AliasBudget& budget);
 // finite float as its text; empty for any other key.
 bool member_name(const Value& key, std::string& out);
 
+// True when `text`, written as an untagged plain scalar, reads back as a
+// string (and not as null, a boolean or a number) under the rules of parse().
+bool plain_reads_as_string(std::string_view text);
+
 }  // namespace vf::yaml

@@ -166,12 +166,10 @@ TEST(CommandLineRecords, AliasesAndOptionalArguments) {
 // of this build say so under their full name.
 TEST(CommandLineRecords, CommandsWithoutWorkInThisBuildSaySo) {
     for (const auto& [args, name] : std::vector<std::pair<std::vector<std::string>, std::string>>{
-             {{"vellumforge", "project", "html", "d"}, "project html"},
              {{"vellumforge", "project", "pdf", "d"}, "project pdf"},
              {{"vellumforge", "implement", "rust"}, "implement rust"},
              {{"vellumforge", "recover", "rust", "p"}, "recover rust"},
              {{"vellumforge", "lsp"}, "lsp"},
-             {{"vellumforge", "build", "d"}, "build"},
              {{"vellumforge", "build-pdf", "d"}, "build-pdf"},
          }) {
         auto parsed = parse_command_line(cli_definition(), args);

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "cli/commands.hpp"
+#include "docs/build_plan.hpp"
+#include "docs/page.hpp"
+#include "support/error.hpp"
+
+namespace vf::cli {
+
+// project html (alias doc): the plan, then the screen page.
+Status run_project_html(const DocumentationArgs& args);
+// The hidden build: the plan, then the profile named by --profile.
+Status run_build(const BuildArgs& args);
+
+// The documentation pipeline: source, BASE JSON, sidecar merge (in the project
+// directory), FINAL JSON, declarations, projection JSON, page (in the project
+// directory), page file. Files written before a failing step stay.
+Status project_documentation(const docs::BuildPlan& plan, bool print,
+                             const std::optional<std::string>& projection_json);
+Status build_with_profile(const docs::BuildPlan& plan, docs::RenderProfile profile, bool polish);
+
+// Runs `step` with the working directory set to `dir` and sets it back
+// afterwards on every path; a failed restore wins over the step's result.
+Status with_current_dir(const std::filesystem::path& dir, const std::function<Status()>& step);
+
+}  // namespace vf::cli
