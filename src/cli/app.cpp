@@ -10,6 +10,7 @@
 #include "cli/error_report.hpp"
 #include "cli/handlers.hpp"
 #include "cli/init_command.hpp"
+#include "cli/lsp_command.hpp"
 #include "cli/output_names.hpp"
 #include "cli/project_graph.hpp"
 #include "cli/project_rust.hpp"
@@ -54,7 +55,7 @@ Status dispatch(const Commands& command) {
                           },
                           [](const Implement&) -> Status { return not_available("implement rust"); },
                           [](const Recover&) -> Status { return not_available("recover rust"); },
-                          [](const Lsp&) -> Status { return not_available("lsp"); },
+                          [](const Lsp& c) { return run_lsp(c); },
                           [](const Build&) -> Status { return not_available("build"); },
                           [](const BuildPdf&) -> Status { return not_available("build-pdf"); },
                           [](const Parse& c) { return run_parse(c); },
