@@ -4,6 +4,7 @@
 #include "cli/documentation.hpp"
 #include "cli/handlers.hpp"
 #include "cli/init_command.hpp"
+#include "cli/lsp_command.hpp"
 #include "cli/project_graph.hpp"
 #include "cli/project_rust.hpp"
 
@@ -206,7 +207,7 @@ CommandSpec make_definition() {
         project_command(),
         implement_command(),
         recover_command(),
-        command<LspArgs>("lsp", "Run the VellumForge Language Server over standard input/output", kNotInThisBuild),
+        command<LspArgs>("lsp", "Run the VellumForge Language Server over standard input/output", run_lsp),
         build_command(),
         build_pdf_command(),
         command("parse", "Parse mixed VFG input into narrative and semantic AST JSON", run_parse,

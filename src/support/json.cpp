@@ -105,6 +105,11 @@ void JsonWriter::before_value() {
         return;
     }
     if (has_members_.empty()) return;
+    if (compact_) {
+        if (has_members_.back()) out_.push_back(',');
+        has_members_.back() = true;
+        return;
+    }
     out_ += has_members_.back() ? ",\n" : "\n";
     has_members_.back() = true;
     out_.append(has_members_.size() * 2, ' ');
@@ -119,7 +124,7 @@ void JsonWriter::open(char bracket) {
 void JsonWriter::close(char bracket) {
     const bool had = has_members_.back();
     has_members_.pop_back();
-    if (had) {
+    if (had && !compact_) {
         out_.push_back('\n');
         out_.append(has_members_.size() * 2, ' ');
     }
@@ -146,7 +151,7 @@ JsonWriter& JsonWriter::end_array() {
 JsonWriter& JsonWriter::key(std::string_view name) {
     before_value();
     append_json_string(out_, name);
-    out_ += ": ";
+    out_ += compact_ ? ":" : ": ";
     after_key_ = true;
     return *this;
 }
@@ -255,6 +260,12 @@ std::string to_pretty_json(const Json& value) {
 
 bool is_non_blank_string(const Json* value) {
     return value && value->is_string() && !utf8::is_blank(value->get_ref<const std::string&>());
+}
+
+std::string to_compact_json(const Json& value) {
+    std::string out;
+    JsonWriter(out, true).value(value);
+    return out;
 }
 
 }  // namespace vf

@@ -22,10 +22,11 @@ std::string format_float(double value);
 void append_json_string(std::string& out, std::string_view text);
 
 // Streaming writer of pretty JSON: two-space indentation, "key": value,
-// {} and [] for empty containers, no line feed after the last bracket.
+// {} and [] for empty containers, no line feed after the last bracket. A
+// compact writer puts no white space between tokens ("key":value,...).
 class JsonWriter {
 public:
-    explicit JsonWriter(std::string& out) : out_(out) {}
+    explicit JsonWriter(std::string& out, bool compact = false) : out_(out), compact_(compact) {}
 
     JsonWriter& begin_object();
     JsonWriter& end_object();
@@ -64,6 +65,7 @@ private:
     std::string& out_;
     std::vector<bool> has_members_;  // one entry per open container
     bool after_key_ = false;
+    bool compact_ = false;
 };
 
 // A whole value as pretty JSON text.
@@ -71,5 +73,8 @@ std::string to_pretty_json(const Json& value);
 
 // True for a present JSON string that is not empty after trimming white space.
 bool is_non_blank_string(const Json* value);
+
+// A whole value as compact JSON text: no white space between tokens.
+std::string to_compact_json(const Json& value);
 
 }  // namespace vf

@@ -169,7 +169,6 @@ TEST(CommandLineRecords, CommandsWithoutWorkInThisBuildSaySo) {
              {{"vellumforge", "project", "pdf", "d"}, "project pdf"},
              {{"vellumforge", "implement", "rust"}, "implement rust"},
              {{"vellumforge", "recover", "rust", "p"}, "recover rust"},
-             {{"vellumforge", "lsp"}, "lsp"},
              {{"vellumforge", "build-pdf", "d"}, "build-pdf"},
          }) {
         auto parsed = parse_command_line(cli_definition(), args);

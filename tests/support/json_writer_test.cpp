@@ -116,3 +116,8 @@ TEST(JsonWriter, StreamingMembers) {
 
 }  // namespace
 }  // namespace vf
+
+TEST(JsonWriter, CompactLayout) {
+    const auto value = vf::Json::parse(R"({"a": [1, {"b": null}, []], "c": {}, "d": "x y"})");
+    EXPECT_EQ(vf::to_compact_json(value), R"({"a":[1,{"b":null},[]],"c":{},"d":"x y"})");
+}

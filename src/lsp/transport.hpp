@@ -1,0 +1,45 @@
+#pragma once
+
+#include <cstdint>
+#include <istream>
+#include <optional>
+#include <ostream>
+#include <string_view>
+
+#include "support/error.hpp"
+#include "support/json.hpp"
+
+namespace vf::lsp {
+
+// The largest body length accepted in a Content-Length header (64 MiB); the
+// body is buffered whole, so a larger declared length is refused before
+// anything is allocated.
+inline constexpr std::uint64_t kMaxContentLength = std::uint64_t{64} * 1024 * 1024;
+
+// Reads framed messages: header lines up to a blank line, a Content-Length
+// header giving the body size, then the body as one JSON value.
+class MessageReader {
+public:
+    explicit MessageReader(std::istream& in) : in_(*in.rdbuf()) {}
+
+    // The next message's body; nullopt at the end of the input between messages.
+    Result<std::optional<Json>> read();
+
+private:
+    // One line with its line feed (the last line of the input may lack it);
+    // false at the end of the input.
+    bool read_line(std::string& line);
+
+    std::streambuf& in_;
+};
+
+// Writes one message: "Content-Length: N\r\n\r\n" and the compact JSON body,
+// then flushes.
+Status write_message(std::ostream& out, const Json& message);
+
+// {"jsonrpc":"2.0","id":id,"result":result}.
+Json success(const Json& id, Json result);
+// {"jsonrpc":"2.0","id":id,"error":{"code":code,"message":message}}.
+Json error_response(const Json& id, std::int64_t code, std::string_view message);
+
+}  // namespace vf::lsp
