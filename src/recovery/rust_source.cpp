@@ -174,9 +174,10 @@ std::vector<Tok> lex(std::string_view t) {
 // blanked block, the offset of its `extern` and of the `unsafe` before it.
 std::string blank_blocks(std::string_view text, std::vector<std::pair<std::size_t, std::size_t>>* starts) {
     std::string out(text);
-    if (text.find("unsafe") == std::string_view::npos || text.find("extern") == std::string_view::npos) {
-        return out;
-    }
+    const bool unsafe_extern =
+        text.find("unsafe") != std::string_view::npos && text.find("extern") != std::string_view::npos;
+    const bool try_macro = text.find("try!") != std::string_view::npos;
+    if (!unsafe_extern && !try_macro) return out;
     const std::vector<Tok> toks = lex(text);
     auto word = [&](std::size_t i) { return text.substr(toks[i].begin, toks[i].end - toks[i].begin); };
     auto is_ident = [&](std::size_t i, std::string_view w) {
@@ -189,7 +190,15 @@ std::string blank_blocks(std::string_view text, std::vector<std::pair<std::size_
     auto blank = [&](std::size_t i) {
         for (std::size_t b = toks[i].begin; b < toks[i].end; ++b) out[b] = ' ';
     };
-    for (std::size_t i = 0; i < toks.size(); ++i) {
+    if (try_macro) {
+        // `try!(…)`, the error macro of the 2015 edition: the grammar takes
+        // `try` for the keyword of try blocks. Any other name of the same
+        // length does; it is never an item's name.
+        for (std::size_t i = 0; i + 1 < toks.size(); ++i) {
+            if (is_ident(i, "try") && is_punct(i + 1, '!')) out[toks[i].begin + 2] = '_';
+        }
+    }
+    for (std::size_t i = 0; unsafe_extern && i < toks.size(); ++i) {
         if (!is_ident(i, "unsafe") || !is_ident(i + 1, "extern")) continue;
         std::size_t open = i + 2;
         if (open < toks.size() && toks[open].kind == TokKind::Literal) ++open;
@@ -210,6 +219,25 @@ std::string blank_blocks(std::string_view text, std::vector<std::pair<std::size_
         i = j;
     }
     return out;
+}
+
+// Offset of the first delimiter that does not balance, if any.
+std::optional<std::size_t> unbalanced_delimiter(std::string_view text) {
+    std::vector<Tok> toks = lex(text);
+    std::vector<std::size_t> open;
+    for (const Tok& t : toks) {
+        if (t.kind != TokKind::Punct || t.end - t.begin != 1) continue;
+        char c = text[t.begin];
+        if (c == '(' || c == '[' || c == '{') {
+            open.push_back(t.begin);
+        } else if (c == ')' || c == ']' || c == '}') {
+            char expected = c == ')' ? '(' : c == ']' ? '[' : '{';
+            if (open.empty() || text[open.back()] != expected) return t.begin;
+            open.pop_back();
+        }
+    }
+    if (!open.empty()) return open.back();
+    return std::nullopt;
 }
 
 }  // namespace
@@ -253,6 +281,8 @@ struct Grammar {
     TSSymbol inner_doc_marker = sym("inner_doc_comment_marker");
     TSSymbol function_modifiers = sym("function_modifiers");
     TSSymbol empty_statement = sym("empty_statement");
+    TSSymbol token_tree = sym("token_tree");
+    TSSymbol macro_definition = sym("macro_definition");
     TSSymbol async_keyword = sym("async", false);
     TSSymbol self_parameter = sym("self_parameter");
     TSSymbol parameter = sym("parameter");
@@ -488,24 +518,52 @@ public:
         return file;
     }
 
-    Error syntax_error(TSNode root) const {
-        TSNode node = root;
-        for (;;) {
-            if (ts_node_is_error(node) || ts_node_is_missing(node)) break;
-            bool descended = false;
-            CursorGuard c(node);
+    // The first syntax error in source order that makes the file invalid, if
+    // any. Inside a macro's token tree any token is acceptable, so an error
+    // the grammar reports there (for tokens such as `~` or a lone `$`) is
+    // not; a missing token (an unbalanced delimiter) always is.
+    std::optional<TSNode> fatal_error(TSNode root) const {
+        struct Pending {
+            TSNode node;
+            bool in_tokens;
+        };
+        std::vector<Pending> stack{{root, false}};
+        std::vector<TSNode> children;
+        while (!stack.empty()) {
+            Pending p = stack.back();
+            stack.pop_back();
+            if (ts_node_is_missing(p.node)) return p.node;
+            TSSymbol s = ts_node_symbol(p.node);
+            const bool in_tokens = p.in_tokens || s == g_.token_tree || s == g_.macro_definition;
+            if (ts_node_is_error(p.node) && !in_tokens) return p.node;
+            children.clear();
+            CursorGuard c(p.node);
             if (ts_tree_cursor_goto_first_child(&c.cursor)) {
                 do {
                     TSNode child = ts_tree_cursor_current_node(&c.cursor);
-                    if (ts_node_has_error(child)) {
-                        node = child;
-                        descended = true;
-                        break;
-                    }
+                    if (ts_node_has_error(child)) children.push_back(child);
                 } while (ts_tree_cursor_goto_next_sibling(&c.cursor));
             }
-            if (!descended) break;
+            for (auto it = children.rbegin(); it != children.rend(); ++it) stack.push_back({*it, in_tokens});
         }
+        return std::nullopt;
+    }
+
+    Error syntax_error_at(std::size_t byte) const {
+        std::uint32_t row = 0;
+        std::size_t line_start = 0;
+        for (std::size_t i = 0; i < byte; ++i) {
+            if (text_[i] == '\n') {
+                ++row;
+                line_start = i + 1;
+            }
+        }
+        TSPoint p{row, static_cast<std::uint32_t>(byte - line_start)};
+        return Error("syntax error at line " + std::to_string(row + 1) + ", column " +
+                     std::to_string(column(static_cast<std::uint32_t>(byte), p)) + ": unbalanced delimiter");
+    }
+
+    Error syntax_error(TSNode node) const {
         TSPoint p = ts_node_start_point(node);
         std::string message = "syntax error at line " + std::to_string(p.row + 1) + ", column " +
                               std::to_string(column(ts_node_start_byte(node), p));
@@ -550,7 +608,11 @@ Result<RustSourceFile> parse_rust_source(std::string_view text) {
     if (!tree) return Error("Rust source could not be parsed");
     TSNode root = ts_tree_root_node(tree.get());
     Reader reader(source, std::move(unsafe_starts));
-    if (ts_node_has_error(root)) return reader.syntax_error(root);
+    if (ts_node_has_error(root)) {
+        if (auto error = reader.fatal_error(root)) return reader.syntax_error(*error);
+        // Errors only inside macro tokens: the tokens must still nest.
+        if (auto byte = unbalanced_delimiter(source)) return reader.syntax_error_at(*byte);
+    }
     return reader.read(root);
 }
 

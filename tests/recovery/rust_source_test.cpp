@@ -115,6 +115,10 @@ const Case kCases[] = {
      {"other 1:1-1:14", "other S 2:1-2:18", "other T 3:1-3:13", "other U 4:1-4:18", "other m 5:1-5:28", "other 6:1-6:6",
       "other core 7:1-7:19", "other 8:1-8:23"}},
     {"empty_file", "", {}},
+    {"any_token_inside_macro_token_trees",
+     "macro_rules! m {\n    ($a:ident, ~) => { 1 };\n    [$] => {};\n}\nfn f() { if input.peek(Token![~]) {} }\n",
+     {"other m 1:1-4:2", "fn f 5:1-5:39"}},
+    {"try_macro_of_the_2015_edition", "fn f() -> R { let v = try!(g()); Ok(v) }\n", {"fn f 1:1-1:41"}},
 };
 
 INSTANTIATE_TEST_SUITE_P(RustSource, ParseItems, testing::ValuesIn(kCases),
@@ -129,6 +133,9 @@ TEST(RustSource, SyntaxErrorIsReportedWithItsPlace) {
         {"struct A\n", "syntax error at line"},
         {"fn f() { let x = ; }\n", "syntax error at line 1"},
         {"unsafe extern \"C\" { safe }\n", "syntax error at line 1"},
+        // Delimiters inside a macro's tokens must still balance.
+        {"m! { ( }\nstruct A;\n", "syntax error at line"},
+        {"macro_rules! m { () => { ( } }\n", "syntax error at line"},
     };
     for (const auto& c : cases) {
         auto file = parse_rust_source(c.source);
