@@ -8,6 +8,7 @@ packages=(
   libgtest-dev googletest libbenchmark-dev
   clang libclang-rt-14-dev llvm
   chromium fonts-dejavu-core
+  librust-itertools-dev
 )
 
 missing=()
@@ -60,4 +61,18 @@ if ! cmp -s "$repo/tests/browser/package-lock.json" "$browser_deps/package-lock.
   mkdir -p "$browser_deps"
   cp "$repo/tests/browser/package.json" "$repo/tests/browser/package-lock.json" "$browser_deps/"
   (cd "$browser_deps" && npm ci --ignore-scripts --no-audit --no-fund)
+fi
+
+# C sources of the Rust parser (tree-sitter core and its Rust grammar), from the
+# npm registry at the versions locked in deps/tree-sitter, into a git-ignored
+# folder outside the sources; CMake compiles them. Reinstalled only when the
+# lockfile changes.
+ts_src="$repo/deps/tree-sitter"
+ts_dest="$repo/.deps/tree-sitter"
+if ! cmp -s "$ts_src/package-lock.json" "$ts_dest/package-lock.json" ||
+   [ ! -f "$ts_dest/node_modules/tree-sitter-rust/src/parser.c" ]; then
+  echo "setup: installing tree-sitter sources into $ts_dest"
+  mkdir -p "$ts_dest"
+  cp "$ts_src/package.json" "$ts_src/package-lock.json" "$ts_src/.npmrc" "$ts_dest/"
+  (cd "$ts_dest" && npm ci --ignore-scripts --no-audit --no-fund)
 fi

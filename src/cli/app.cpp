@@ -7,7 +7,6 @@
 #include "cli/arg_parser.hpp"
 #include "cli/cli_definition.hpp"
 #include "cli/cli_reader.hpp"
-#include "cli/documentation.hpp"
 #include "cli/error_report.hpp"
 
 namespace vf::cli {

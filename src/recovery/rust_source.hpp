@@ -1,0 +1,88 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "recovery/report.hpp"
+#include "support/error.hpp"
+
+namespace vf::recovery {
+
+// The syntactic reading of one Rust source file that recovery needs: its items in
+// source order at file level, in braced `mod` bodies and in trait bodies. Macros
+// are not expanded and nothing is resolved.
+
+enum class RustItemKind : std::uint8_t {
+    Struct,
+    Enum,
+    // A function with a body; in a trait body also a method without one. A
+    // module-level `fn f();` is Other.
+    Fn,
+    Impl,
+    Mod,
+    Trait,
+    // Every other item: const, static, type alias, union, use, extern crate,
+    // extern block, macro definition or invocation, trait alias, associated
+    // const or type, and whatever else the grammar accepts at item level.
+    Other,
+};
+
+// A function's `self` parameter.
+enum class RustReceiver : std::uint8_t {
+    None,
+    // `self`, `&self`, `&mut`-less forms and `self: T` (even `self: &mut Self`).
+    Immutable,
+    // `mut` written before `self`: `&mut self`, `&'a mut self`, `mut self`,
+    // `mut self: Box<Self>`.
+    Mutable,
+};
+
+struct RustItem {
+    RustItemKind kind = RustItemKind::Other;
+    // The identifier as written (a raw identifier keeps "r#"); empty for impls
+    // and nameless items.
+    std::string name;
+    // Fn: `async` in the signature.
+    bool is_async = false;
+    // Fn: the self parameter.
+    RustReceiver receiver = RustReceiver::None;
+    // Mod: a braced body (its items are `children`).
+    bool has_body = false;
+    // Impl: last segment of the trait path without generic arguments; absent
+    // for an inherent impl.
+    std::optional<std::string> impl_trait;
+    // Impl: last segment of the self type when it is a path type (primitive
+    // types included); absent for any other self type.
+    std::optional<std::string> impl_self_type;
+    // From the first outer attribute or outer doc comment above the item to its
+    // end: lines and columns from 1, columns in characters, end exclusive.
+    RustSourceSpan span;
+    // Indexes into RustSourceFile::items: a braced mod's body items or a
+    // trait's items, in source order.
+    std::vector<std::size_t> children;
+};
+
+// Items live in one flat list (so nesting depth never becomes recursion);
+// `top_level` gives the file-level items in source order.
+struct RustSourceFile {
+    std::vector<RustItem> items;
+    std::vector<std::size_t> top_level;
+};
+
+// Reads a whole Rust source file. A leading byte-order mark and a shebang line
+// are accepted (columns of the first line do not count the mark). Any syntax
+// error fails with "syntax error at line L, column C" (the first error found;
+// column in characters from 1).
+Result<RustSourceFile> parse_rust_source(std::string_view text);
+
+// The text the grammar is given: `unsafe` before `extern "ABI" {` blocks and
+// `safe` before items inside such blocks are blanked with spaces, so positions
+// do not move (the grammar predates both forms of stable Rust). Exposed for
+// tests.
+std::string blank_unsafe_extern_blocks(std::string_view text);
+
+}  // namespace vf::recovery
