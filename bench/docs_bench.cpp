@@ -33,8 +33,8 @@ std::string generate_documentation(std::size_t target) {
         s += "Each record is written once and read many times; the readers never lock, and the writer\n"
              "appends to the end of the log, so \"old\" readers keep their view.\n\n";
         s += "- capture the record\n- store the record\n  - on disk\n  - in memory\n- ship it\n\n";
-        s += "  module:\n    id: mod_" + n + "\n    name: Module " + n + "\n    language: rust\n    layer: " +
-             std::to_string(i % 5) + "\n\n";
+        s += "  module:\n    id: mod_" + n + "\n    name: Module " + n +
+             "\n    language: rust\n    layer: " + std::to_string(i % 5) + "\n\n";
         s += n + ".1 Details of part " + n + "\n\n1) read the order\n2) pack it\n3) send it\n\n";
         s += "  requirement:\n    id: REQ-" + n + "\n    text: 'Records of part " + n +
              " are never lost: \"never\".'\n    priority: high\n\n";

@@ -39,7 +39,11 @@ std::string make_model_json(std::size_t elements, bool with_index) {
             w.member("name", "Element number " + std::to_string(i));
             w.key("properties").begin_array();
             w.begin_object().member("name", "owner").member("value", "team-" + std::to_string(i % 17)).end_object();
-            w.begin_object().member("name", "weight").key("value").floating(0.25 * static_cast<double>(i % 9)).end_object();
+            w.begin_object()
+                .member("name", "weight")
+                .key("value")
+                .floating(0.25 * static_cast<double>(i % 9))
+                .end_object();
             w.begin_object().member("name", "limit").key("value").integer(-static_cast<std::int64_t>(i)).end_object();
             w.end_array();
         }

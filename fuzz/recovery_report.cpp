@@ -3,9 +3,8 @@
 // - every error is clear and names its place (" at line N column M");
 // - a report that reads writes a text that reads back to the same report and
 //   writes the same text again.
-#include "recovery/report.hpp"
-
 #include "fuzz_support.hpp"
+#include "recovery/report.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view text = vf::fuzz::as_text(data, size);

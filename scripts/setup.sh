@@ -6,7 +6,7 @@ packages=(
   build-essential cmake ninja-build pkg-config
   libyaml-dev nlohmann-json3-dev libpcre2-dev libicu-dev libtomlplusplus-dev
   libgtest-dev googletest libbenchmark-dev
-  clang libclang-rt-14-dev llvm
+  clang libclang-rt-14-dev llvm clang-format
   chromium fonts-dejavu-core
   librust-itertools-dev
 )

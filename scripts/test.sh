@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test: once in the release
-# build and once under AddressSanitizer + UndefinedBehaviorSanitizer; then a
-# short fuzzing pass (scripts/fuzz.sh, 30 seconds per target, all at once).
+# Installs what is missing, checks the source layout (clang-format), builds, and
+# runs every test: once in the release build and once under AddressSanitizer +
+# UndefinedBehaviorSanitizer; then a short fuzzing pass (scripts/fuzz.sh, 30
+# seconds per target, all at once).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/setup.sh
+bash scripts/check-format.sh
 jobs=$(nproc)
 
 bash scripts/build.sh release

@@ -8,8 +8,8 @@
 
 #include "support/error.hpp"
 #include "support/json.hpp"
-#include "support/source_span.hpp"
 #include "support/json_pieces.hpp"
+#include "support/source_span.hpp"
 
 namespace vf::builder {
 

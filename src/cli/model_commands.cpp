@@ -131,23 +131,22 @@ Status run_model_report(const CanonicalArgs& args, const std::string& kind, Writ
 }  // namespace
 
 Status run_analyze(const CanonicalArgs& args) {
-    return run_model_report(args, "analysis",
-                            [](const std::optional<std::string>& output, const model::CanonicalBuild& build, bool json) {
-                                const auto summary = analysis_summary(build);
-                                return write_output(output,
-                                                    json ? analysis_summary_json(summary) : analysis_summary_text(summary));
-                            });
+    return run_model_report(
+        args, "analysis", [](const std::optional<std::string>& output, const model::CanonicalBuild& build, bool json) {
+            const auto summary = analysis_summary(build);
+            return write_output(output, json ? analysis_summary_json(summary) : analysis_summary_text(summary));
+        });
 }
 
 Status run_model(const CanonicalArgs& args) {
-    return run_model_report(args, "canonical_system_model",
-                            [](const std::optional<std::string>& output, const model::CanonicalBuild& build, bool json) {
-                                if (!json) return write_output(output, model_summary_text(build));
-                                // The envelope goes out piece by piece: its text is never held whole.
-                                return write_output_in_pieces(output, [&build](const TextSink& sink) {
-                                    return model::write_json_pieces(build, sink);
-                                });
-                            });
+    return run_model_report(
+        args, "canonical_system_model",
+        [](const std::optional<std::string>& output, const model::CanonicalBuild& build, bool json) {
+            if (!json) return write_output(output, model_summary_text(build));
+            // The envelope goes out piece by piece: its text is never held whole.
+            return write_output_in_pieces(
+                output, [&build](const TextSink& sink) { return model::write_json_pieces(build, sink); });
+        });
 }
 
 }  // namespace vf::cli

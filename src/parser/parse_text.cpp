@@ -110,7 +110,8 @@ Status validate_cover(const narrative::TextMap& metadata, const Patterns& patter
     if (!version || version->empty()) return parse_error(Message::MissingVersion);
     if (!patterns.version.matches(*version, Regex::Subject::known_valid)) return parse_error(Message::VersionShape);
     const auto language = trimmed_value(metadata, "Language");
-    if (language && !patterns.language.matches(*language, Regex::Subject::known_valid)) return parse_error(Message::LanguageShape);
+    if (language && !patterns.language.matches(*language, Regex::Subject::known_valid))
+        return parse_error(Message::LanguageShape);
     return {};
 }
 

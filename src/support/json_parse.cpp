@@ -59,8 +59,7 @@ constexpr std::string_view kInvalidEscape = "invalid escape";
 constexpr std::string_view kInvalidNumber = "invalid number";
 constexpr std::string_view kNumberOutOfRange = "number out of range";
 constexpr std::string_view kInvalidCodePoint = "invalid unicode code point";
-constexpr std::string_view kControlCharacter =
-    "control character (\\u0000-\\u001F) found while parsing a string";
+constexpr std::string_view kControlCharacter = "control character (\\u0000-\\u001F) found while parsing a string";
 constexpr std::string_view kKeyMustBeString = "key must be a string";
 constexpr std::string_view kLoneSurrogate = "lone leading surrogate in hex escape";
 constexpr std::string_view kTrailingComma = "trailing comma";
@@ -293,16 +292,34 @@ bool Parser::parse_escape(std::string& out) {
     if (p_ == end_) return fail(kEofString, end_);
     const char c = *p_++;
     switch (c) {
-        case '"': out.push_back('"'); return true;
-        case '\\': out.push_back('\\'); return true;
-        case '/': out.push_back('/'); return true;
-        case 'b': out.push_back('\b'); return true;
-        case 'f': out.push_back('\f'); return true;
-        case 'n': out.push_back('\n'); return true;
-        case 'r': out.push_back('\r'); return true;
-        case 't': out.push_back('\t'); return true;
-        case 'u': break;
-        default: return fail(kInvalidEscape, p_);
+        case '"':
+            out.push_back('"');
+            return true;
+        case '\\':
+            out.push_back('\\');
+            return true;
+        case '/':
+            out.push_back('/');
+            return true;
+        case 'b':
+            out.push_back('\b');
+            return true;
+        case 'f':
+            out.push_back('\f');
+            return true;
+        case 'n':
+            out.push_back('\n');
+            return true;
+        case 'r':
+            out.push_back('\r');
+            return true;
+        case 't':
+            out.push_back('\t');
+            return true;
+        case 'u':
+            break;
+        default:
+            return fail(kInvalidEscape, p_);
     }
     unsigned first = 0;
     if (!parse_hex4(first)) return false;
@@ -701,7 +718,8 @@ bool find_path(const Json& root, const Json* target, std::vector<Parser::Step>& 
             child = &node.get_ref<const Json::array_t&>()[i];
             step.index = i;
         } else {
-            const auto& member = static_cast<const Json::object_t::Container&>(node.get_ref<const Json::object_t&>())[i];
+            const auto& member =
+                static_cast<const Json::object_t::Container&>(node.get_ref<const Json::object_t&>())[i];
             child = &member.second;
             step.key = &member.first;
         }
@@ -742,7 +760,8 @@ Status parse_json(std::string_view text, Json& out, JsonPositions* positions, co
 }
 
 struct JsonValueParser::Impl {
-    Impl(std::string_view text, const JsonParseOptions& options) : parser(text, options), max_depth(options.max_depth) {}
+    Impl(std::string_view text, const JsonParseOptions& options)
+        : parser(text, options), max_depth(options.max_depth) {}
     Parser parser;
     std::size_t max_depth;
 };

@@ -68,8 +68,7 @@ Result<Json> parse_json(std::string_view text, const JsonParseOptions& options =
 
 // The same into `out`. With `positions`, it is set to give the end positions of
 // the values of `out`; keep `text` alive and `out` in place while it is in use.
-Status parse_json(std::string_view text, Json& out, JsonPositions* positions,
-                  const JsonParseOptions& options = {});
+Status parse_json(std::string_view text, Json& out, JsonPositions* positions, const JsonParseOptions& options = {});
 
 // Parses single values of one text, one call per value, for readers that walk
 // a large document piece by piece instead of holding its whole tree. Each call

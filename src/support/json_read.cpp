@@ -29,13 +29,26 @@ std::string quote(std::string_view text) {
             continue;
         }
         switch (cp) {
-            case '"': out += "\\\""; continue;
-            case '\\': out += "\\\\"; continue;
-            case '\t': out += "\\t"; continue;
-            case '\r': out += "\\r"; continue;
-            case '\n': out += "\\n"; continue;
-            case 0: out += "\\0"; continue;
-            default: break;
+            case '"':
+                out += "\\\"";
+                continue;
+            case '\\':
+                out += "\\\\";
+                continue;
+            case '\t':
+                out += "\\t";
+                continue;
+            case '\r':
+                out += "\\r";
+                continue;
+            case '\n':
+                out += "\\n";
+                continue;
+            case 0:
+                out += "\\0";
+                continue;
+            default:
+                break;
         }
         if (cp < 0x20 || (cp >= 0x7F && cp < 0xA0)) {
             std::string digits;
@@ -58,8 +71,8 @@ std::size_t find_name(std::span<const std::string_view> names, std::string_view 
 
 // Reads a tag that names a variant: a string, or (when `accept_index`) the
 // variant's number.
-Status read_variant_identifier(Reader& r, const Json& tag, std::span<const std::string_view> names,
-                               bool accept_index, std::size_t& variant) {
+Status read_variant_identifier(Reader& r, const Json& tag, std::span<const std::string_view> names, bool accept_index,
+                               std::size_t& variant) {
     if (tag.is_string()) {
         const auto& text = tag.get_ref<const std::string&>();
         variant = find_name(names, text);
@@ -85,16 +98,26 @@ Status read_variant_identifier(Reader& r, const Json& tag, std::span<const std::
 
 std::string describe(const Json& value) {
     switch (value.type()) {
-        case Json::value_t::null: return "null";
-        case Json::value_t::boolean: return value.get<bool>() ? "boolean `true`" : "boolean `false`";
-        case Json::value_t::number_integer: return "integer `" + std::to_string(value.get<std::int64_t>()) + "`";
-        case Json::value_t::number_unsigned: return "integer `" + std::to_string(value.get<std::uint64_t>()) + "`";
-        case Json::value_t::number_float: return "floating point `" + format_float(value.get<double>()) + "`";
-        case Json::value_t::string: return "string " + quote(value.get_ref<const std::string&>());
-        case Json::value_t::array: return "sequence";
-        case Json::value_t::object: return "map";
-        case Json::value_t::binary: return "byte array";
-        case Json::value_t::discarded: return "null";
+        case Json::value_t::null:
+            return "null";
+        case Json::value_t::boolean:
+            return value.get<bool>() ? "boolean `true`" : "boolean `false`";
+        case Json::value_t::number_integer:
+            return "integer `" + std::to_string(value.get<std::int64_t>()) + "`";
+        case Json::value_t::number_unsigned:
+            return "integer `" + std::to_string(value.get<std::uint64_t>()) + "`";
+        case Json::value_t::number_float:
+            return "floating point `" + format_float(value.get<double>()) + "`";
+        case Json::value_t::string:
+            return "string " + quote(value.get_ref<const std::string&>());
+        case Json::value_t::array:
+            return "sequence";
+        case Json::value_t::object:
+            return "map";
+        case Json::value_t::binary:
+            return "byte array";
+        case Json::value_t::discarded:
+            return "null";
     }
     return "null";
 }
@@ -102,10 +125,14 @@ std::string describe(const Json& value) {
 std::string expected_variants(std::span<const std::string_view> names) {
     auto quoted = [](std::string_view name) { return "`" + std::string(name) + "`"; };
     switch (names.size()) {
-        case 0: return "there are no variants";
-        case 1: return quoted(names[0]);
-        case 2: return quoted(names[0]) + " or " + quoted(names[1]);
-        default: break;
+        case 0:
+            return "there are no variants";
+        case 1:
+            return quoted(names[0]);
+        case 2:
+            return quoted(names[0]) + " or " + quoted(names[1]);
+        default:
+            break;
     }
     std::string out = "one of ";
     for (std::size_t i = 0; i < names.size(); ++i) {
@@ -181,8 +208,7 @@ Status read_bool(Reader& r, const Json& value, bool& out) {
     return {};
 }
 
-Status read_unsigned(Reader& r, const Json& value, std::uint64_t max, std::string_view type_name,
-                     std::uint64_t& out) {
+Status read_unsigned(Reader& r, const Json& value, std::uint64_t max, std::string_view type_name, std::uint64_t& out) {
     if (value.is_number_unsigned()) {
         const auto v = value.get<std::uint64_t>();
         if (v > max) return r.invalid_value(value, type_name);
@@ -370,9 +396,7 @@ namespace detail {
 
 Status read_adjacently_tagged(Reader& r, const Json& value, const AdjacentlyTaggedSpec& spec, bool held_back,
                               ContentCallback callback, void* context) {
-    auto has_content = [&](std::size_t variant) {
-        return variant >= 64 || ((spec.unit_variants >> variant) & 1) == 0;
-    };
+    auto has_content = [&](std::size_t variant) { return variant >= 64 || ((spec.unit_variants >> variant) & 1) == 0; };
 
     if (value.is_array()) {
         const auto& elements = value.get_ref<const Json::array_t&>();
@@ -407,22 +431,27 @@ Status read_adjacently_tagged(Reader& r, const Json& value, const AdjacentlyTagg
     auto finish = [&]() -> Status {
         const Json* extra = nullptr;
         switch (next_key(extra)) {
-            case Key::tag: return r.duplicate_field(value, spec.tag);
-            case Key::content: return r.duplicate_field(value, spec.content);
-            case Key::none: break;
+            case Key::tag:
+                return r.duplicate_field(value, spec.tag);
+            case Key::content:
+                return r.duplicate_field(value, spec.content);
+            case Key::none:
+                break;
         }
         return {};
     };
 
     const Json* first = nullptr;
     switch (next_key(first)) {
-        case Key::none: return r.missing_field(value, spec.tag);
+        case Key::none:
+            return r.missing_field(value, spec.tag);
         case Key::tag: {
             std::size_t variant = 0;
             if (Status s = read_unit_variant(r, *first, spec.variants, variant, held_back); !s.ok()) return s;
             const Json* content = nullptr;
             switch (next_key(content)) {
-                case Key::tag: return r.duplicate_field(value, spec.tag);
+                case Key::tag:
+                    return r.duplicate_field(value, spec.tag);
                 case Key::content:
                     if (Status s = callback(context, variant, content, held_back); !s.ok()) return s;
                     return finish();
@@ -436,8 +465,10 @@ Status read_adjacently_tagged(Reader& r, const Json& value, const AdjacentlyTagg
             // The content comes first: it is held back until the tag is known.
             const Json* tag = nullptr;
             switch (next_key(tag)) {
-                case Key::none: return r.missing_field(value, spec.tag);
-                case Key::content: return r.duplicate_field(value, spec.content);
+                case Key::none:
+                    return r.missing_field(value, spec.tag);
+                case Key::content:
+                    return r.duplicate_field(value, spec.content);
                 case Key::tag: {
                     std::size_t variant = 0;
                     if (Status s = read_unit_variant(r, *tag, spec.variants, variant, held_back); !s.ok()) return s;

@@ -108,8 +108,7 @@ Status read_json(Reader& r, const Json& value, Json& out);
 
 // An integer from 0 to `max`: a negative or larger integer is a value error, any
 // other value (a float too, even 3.0) a type error, both expecting `type_name`.
-Status read_unsigned(Reader& r, const Json& value, std::uint64_t max, std::string_view type_name,
-                     std::uint64_t& out);
+Status read_unsigned(Reader& r, const Json& value, std::uint64_t max, std::string_view type_name, std::uint64_t& out);
 // An integer from `min` to `max`, errors as read_unsigned.
 Status read_signed(Reader& r, const Json& value, std::int64_t min, std::int64_t max, std::string_view type_name,
                    std::int64_t& out);
@@ -169,8 +168,8 @@ Status read_optional(Reader& r, const Json& value, std::optional<read_value_t<Re
 // Unit enumerations: the variant's name as a string, or an object with exactly
 // one member whose key is the name and whose value is null (or, when
 // `empty_object_is_unit`, the empty object). Sets `index` to the name's position.
-Status read_unit_variant(Reader& r, const Json& value, std::span<const std::string_view> names,
-                         std::size_t& index, bool empty_object_is_unit = false);
+Status read_unit_variant(Reader& r, const Json& value, std::span<const std::string_view> names, std::size_t& index,
+                         bool empty_object_is_unit = false);
 
 // The same for an enumeration type whose values are 0, 1, ... in name order.
 // Names is a constexpr array of std::string_view with static storage.
@@ -223,9 +222,12 @@ namespace detail {
 template <auto Member, auto Read>
 constexpr FieldDef field(std::string_view name, FieldRule rule) {
     using R = member_record_t<Member>;
-    return {name, rule,
+    return {name,
+            rule,
             [](Reader& r, const Json& v, void* out) -> Status { return Read(r, v, static_cast<R*>(out)->*Member); },
-            &kRecordTag<R>, nullptr, nullptr};
+            &kRecordTag<R>,
+            nullptr,
+            nullptr};
 }
 }  // namespace detail
 
@@ -245,11 +247,14 @@ constexpr FieldDef optional(std::string_view name) {
     if constexpr (std::is_same_v<read_value_t<Read>, M>) {
         return detail::field<Member, Read>(name, FieldRule::optional);
     } else {
-        return {name, FieldRule::optional,
+        return {name,
+                FieldRule::optional,
                 [](Reader& r, const Json& v, void* out) -> Status {
                     return Read(r, v, (static_cast<R*>(out)->*Member).emplace());
                 },
-                &detail::kRecordTag<R>, nullptr, nullptr};
+                &detail::kRecordTag<R>,
+                nullptr,
+                nullptr};
     }
 }
 
@@ -318,10 +323,10 @@ namespace detail {
 enum class Excess { fewer_elements_in_array, elements_in_sequence };
 Status read_record(Reader& r, const Json& value, std::string_view expecting, std::span<const FieldDef> fields,
                    void* out);
-Status read_record_object(Reader& r, const Json& object, std::string_view skip_key,
-                          std::span<const FieldDef> fields, void* out);
-Status read_record_array(Reader& r, const Json& array, std::size_t first, Excess excess,
-                         std::string_view expecting, std::span<const FieldDef> fields, void* out);
+Status read_record_object(Reader& r, const Json& object, std::string_view skip_key, std::span<const FieldDef> fields,
+                          void* out);
+Status read_record_array(Reader& r, const Json& array, std::size_t first, Excess excess, std::string_view expecting,
+                         std::span<const FieldDef> fields, void* out);
 }  // namespace detail
 
 // Reads a record in its object or array form; any other value is

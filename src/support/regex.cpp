@@ -23,8 +23,8 @@ struct Regex::Impl {
         // among them, so it serves only subjects already known to be valid.
         int rc = kind == Subject::known_valid && jit
                      ? pcre2_jit_match(code, bytes, subject.size(), 0, 0, data, nullptr)
-                     : pcre2_match(code, bytes, subject.size(), 0, kind == Subject::known_valid ? PCRE2_NO_UTF_CHECK : 0,
-                                   data, nullptr);
+                     : pcre2_match(code, bytes, subject.size(), 0,
+                                   kind == Subject::known_valid ? PCRE2_NO_UTF_CHECK : 0, data, nullptr);
         // The JIT code runs on a small fixed stack that a long subject can use up
         // (a group repeated thousands of times); the interpreter keeps its
         // backtracking state on the heap and finishes such a match.

@@ -791,8 +791,6 @@ Result<Value> parse(std::string_view text) {
     return parse(text, budget);
 }
 
-bool plain_reads_as_string(std::string_view text) {
-    return std::holds_alternative<std::string>(resolve_plain(text));
-}
+bool plain_reads_as_string(std::string_view text) { return std::holds_alternative<std::string>(resolve_plain(text)); }
 
 }  // namespace vf::yaml

@@ -1,6 +1,7 @@
+#include "cli/error_report.hpp"
+
 #include <gtest/gtest.h>
 
-#include "cli/error_report.hpp"
 #include "run_binary.hpp"
 
 namespace vf::cli {

@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "cli/output_names.hpp"
+
+#include <gtest/gtest.h>
 
 namespace vf::cli {
 namespace {

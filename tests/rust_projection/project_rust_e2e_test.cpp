@@ -10,8 +10,8 @@
 #include <sstream>
 #include <string>
 
-#include "frontend/compile.hpp"
 #include "common/golden.hpp"
+#include "frontend/compile.hpp"
 #include "run_binary.hpp"
 #include "rust_projection/model_json.hpp"
 #include "rust_projection/projector.hpp"

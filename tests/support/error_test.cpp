@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "support/error.hpp"
+
+#include <gtest/gtest.h>
 
 namespace vf {
 namespace {

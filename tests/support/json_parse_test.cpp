@@ -1,11 +1,11 @@
+#include "support/json_parse.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdint>
 #include <limits>
 #include <string>
-
-#include "support/json_parse.hpp"
 
 namespace vf {
 namespace {

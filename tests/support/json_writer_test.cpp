@@ -90,8 +90,7 @@ TEST(JsonWriter, IntegerLimitsAndFloats) {
     value.push_back(std::int64_t{-1});
     value.push_back(0.1);
     value.push_back(4.0);
-    EXPECT_EQ(to_pretty_json(value),
-              "[\n  18446744073709551615,\n  -9223372036854775808,\n  -1,\n  0.1,\n  4.0\n]");
+    EXPECT_EQ(to_pretty_json(value), "[\n  18446744073709551615,\n  -9223372036854775808,\n  -1,\n  0.1,\n  4.0\n]");
 }
 
 TEST(JsonWriter, DeepNestingNeedsNoRecursion) {

@@ -1,8 +1,8 @@
+#include "support/utf8.hpp"
+
 #include <gtest/gtest.h>
 
 #include <string>
-
-#include "support/utf8.hpp"
 
 namespace vf::utf8 {
 namespace {
@@ -39,7 +39,7 @@ TEST(Utf8, CountsCodePoints) {
 
 TEST(Utf8, TrimsWhiteSpaceProperty) {
     EXPECT_EQ(trim("  a b \t\n"), "a b");
-    EXPECT_EQ(trim("\xC2\xA0x\xE3\x80\x80"), "x");  // U+00A0 and U+3000
+    EXPECT_EQ(trim("\xC2\xA0x\xE3\x80\x80"), "x");      // U+00A0 and U+3000
     EXPECT_EQ(trim("\xE2\x80\x8Bx"), "\xE2\x80\x8Bx");  // U+200B is not White_Space
     EXPECT_EQ(trim("   "), "");
     EXPECT_TRUE(is_blank("\xE2\x80\xA8 \xC2\x85"));

@@ -341,7 +341,8 @@ TEST(Yaml, LineLengthLimit) {
     for (std::size_t i = 0; i < kMaxLineBytes / 2; ++i) wide += "\xC3\xA9";
     EXPECT_EQ(parse_error(wide), "line is longer than the limit of 1048576 bytes at line 1 column 524291");
     // The limit is checked before anything is read.
-    EXPECT_EQ(parse_error("[\n" + longest + "x"), "line is longer than the limit of 1048576 bytes at line 2 column 1048577");
+    EXPECT_EQ(parse_error("[\n" + longest + "x"),
+              "line is longer than the limit of 1048576 bytes at line 2 column 1048577");
 }
 
 TEST(Yaml, LineBreakKinds) {
