@@ -20,9 +20,9 @@ using vf::testing::RunResult;
 using vf::testing::TempDir;
 
 const fs::path kGolden = fs::path(VF_FIXTURES_DIR) / "project" / "init";
-// The specification starter's long document is checked against the file it is
-// embedded from, not against a golden copy.
-const fs::path kSpecificationSource = fs::path(VF_SOURCE_DIR) / "src/project/starters/specification/input.vfg";
+// The specification starter is checked against the files it is embedded from,
+// not against a golden copy of them.
+const fs::path kSpecificationStarter = fs::path(VF_SOURCE_DIR) / "src/project/starters/specification";
 
 // Every regular file below `root`, by relative path, with its bytes.
 std::map<std::string, std::string> tree_of(const fs::path& root) {
@@ -39,20 +39,18 @@ std::vector<std::string> names_of(const std::map<std::string, std::string>& tree
     return names;
 }
 
-// Compares the tree written at `actual` with the golden tree `golden`, file
-// by file and byte for byte. `input.vfg` of the specification starter, when
-// `spec_input` is set, is compared with its source file instead.
-void expect_tree(const fs::path& actual, const std::string& golden, bool spec_input = false) {
+// Compares the tree written at `actual` with the tree at `want_root` (a golden
+// tree, or the starter's own files), file by file and byte for byte.
+void expect_tree_at(const fs::path& actual, const fs::path& want_root) {
     auto got = tree_of(actual);
-    auto want = tree_of(kGolden / golden);
-    if (spec_input) {
-        ASSERT_EQ(got.count("input.vfg"), 1u) << actual;
-        EXPECT_EQ(got["input.vfg"], read_file(kSpecificationSource)) << "input.vfg is not the embedded starter";
-        got.erase("input.vfg");
-    }
-    ASSERT_EQ(names_of(got), names_of(want)) << actual << " against golden " << golden;
-    for (const auto& [name, bytes] : want) EXPECT_EQ(got[name], bytes) << "file " << name << " of " << golden;
+    auto want = tree_of(want_root);
+    ASSERT_EQ(names_of(got), names_of(want)) << actual << " against " << want_root;
+    for (const auto& [name, bytes] : want) EXPECT_EQ(got[name], bytes) << "file " << name << " of " << want_root;
 }
+
+void expect_tree(const fs::path& actual, const std::string& golden) { expect_tree_at(actual, kGolden / golden); }
+
+void expect_specification_tree(const fs::path& actual) { expect_tree_at(actual, kSpecificationStarter); }
 
 class InitCommand : public ::testing::Test {
 protected:
@@ -95,7 +93,7 @@ TEST_F(InitCommand, SpecificationStarterIsWrittenWhole) {
         SCOPED_TRACE(c.args);
         fs::remove_all(dir_ / "docs");
         expect_success(c.args);
-        expect_tree(dir_ / c.target, "specification", true);
+        expect_specification_tree(dir_ / c.target);
     }
 }
 
@@ -137,7 +135,7 @@ TEST_F(InitCommand, RustStarterTakesACustomSource) {
 TEST_F(InitCommand, EmptyTargetIsAcceptedAndNonEmptyNeedsForce) {
     fs::create_directories(dir_ / "docs");
     expect_success("init docs");
-    expect_tree(dir_ / "docs", "specification", true);
+    expect_specification_tree(dir_ / "docs");
 
     const RunResult refused = run("init docs");
     EXPECT_EQ(refused.status, 1);
@@ -158,7 +156,7 @@ TEST_F(InitCommand, ForceOverwritesStarterFilesAndLeavesOthers) {
     tree.erase("SIDECAR/css/extra.css");
     fs::remove(dir_ / "docs/notes.txt");
     fs::remove(dir_ / "docs/SIDECAR/css/extra.css");
-    expect_tree(dir_ / "docs", "specification", true);
+    expect_specification_tree(dir_ / "docs");
 }
 
 TEST_F(InitCommand, ForceOnARustProjectReplacesItsSourceAndManifest) {
