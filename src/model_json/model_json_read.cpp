@@ -226,12 +226,6 @@ constexpr std::array kAliasBodyFields{
 };
 constexpr jr::RecordSpec<Body::Alias> kAliasBody{"struct variant CanonicalTypeDefinitionBody::Alias", kAliasBodyFields};
 
-// Reads a union's variant I from its content with `spec`.
-template <std::size_t I, class Union, class T>
-Status read_alternative(Reader& r, const jr::VariantContent& content, const jr::RecordSpec<T>& spec, Union& out) {
-    return jr::read_variant_record(r, content, spec, out.template emplace<I>());
-}
-
 constexpr std::array kTypeDefinitionFields{
     jr::required<&CanonicalTypeDefinition::element, read_element_ref>("element"),
     jr::required<&CanonicalTypeDefinition::type_id, jr::read_string>("type_id"),
@@ -560,8 +554,8 @@ Status read_type_target(Reader& r, const Json& value, ResolvedTypeTarget& out) {
     std::size_t kind = 0;
     jr::VariantContent content;
     if (Status s = jr::read_internally_tagged(r, value, kTarget, kind, content); !s.ok()) return s;
-    if (kind == 0) return read_alternative<0>(r, content, kPrimitiveTarget, out.value);
-    return read_alternative<1>(r, content, kNamedTarget, out.value);
+    if (kind == 0) return jr::read_variant_alternative<0>(r, content, kPrimitiveTarget, out.value);
+    return jr::read_variant_alternative<1>(r, content, kNamedTarget, out.value);
 }
 
 Status read_type_reference(Reader& r, const Json& value, ResolvedTypeReference& out) {
@@ -586,19 +580,19 @@ Status read_type_definition_body(Reader& r, const Json& value, CanonicalTypeDefi
     if (Status s = jr::read_internally_tagged(r, value, kBody, kind, content); !s.ok()) return s;
     switch (kind) {
         case 0:
-            return read_alternative<0>(r, content, kRecordBody, out.value);
+            return jr::read_variant_alternative<0>(r, content, kRecordBody, out.value);
         case 1:
-            return read_alternative<1>(r, content, kEnumBody, out.value);
+            return jr::read_variant_alternative<1>(r, content, kEnumBody, out.value);
         case 2:
-            return read_alternative<2>(r, content, kSequenceBody, out.value);
+            return jr::read_variant_alternative<2>(r, content, kSequenceBody, out.value);
         case 3:
-            return read_alternative<3>(r, content, kArrayBody, out.value);
+            return jr::read_variant_alternative<3>(r, content, kArrayBody, out.value);
         case 4:
-            return read_alternative<4>(r, content, kOptionBody, out.value);
+            return jr::read_variant_alternative<4>(r, content, kOptionBody, out.value);
         case 5:
-            return read_alternative<5>(r, content, kVariantBody, out.value);
+            return jr::read_variant_alternative<5>(r, content, kVariantBody, out.value);
         case 6:
-            return read_alternative<6>(r, content, kAliasBody, out.value);
+            return jr::read_variant_alternative<6>(r, content, kAliasBody, out.value);
         default:
             out.value.emplace<Body::Opaque>();
             return jr::read_unit_variant_content(r, content);

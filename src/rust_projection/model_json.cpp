@@ -298,11 +298,6 @@ constexpr std::array kTraitFields{
 };
 constexpr jr::RecordSpec<RustTrait> kTrait{"struct RustTrait", kTraitFields};
 
-template <std::size_t I, class Union, class T>
-Status read_alternative(Reader& r, const jr::VariantContent& content, const jr::RecordSpec<T>& spec, Union& out) {
-    return jr::read_variant_record(r, content, spec, out.template emplace<I>());
-}
-
 }  // namespace
 
 Status read_rust_visibility(Reader& r, const Json& value, RustVisibility& out) {
@@ -328,13 +323,13 @@ Status read_rust_type(Reader& r, const Json& value, RustType& out) {
     }
     switch (kind) {
         case 12:
-            return read_alternative<1>(r, content, kVec, out.value);
+            return jr::read_variant_alternative<1>(r, content, kVec, out.value);
         case 13:
-            return read_alternative<2>(r, content, kArray, out.value);
+            return jr::read_variant_alternative<2>(r, content, kArray, out.value);
         case 14:
-            return read_alternative<3>(r, content, kOption, out.value);
+            return jr::read_variant_alternative<3>(r, content, kOption, out.value);
         default:
-            return read_alternative<4>(r, content, kNamed, out.value);
+            return jr::read_variant_alternative<4>(r, content, kNamed, out.value);
     }
 }
 
@@ -361,9 +356,9 @@ Status read_rust_function_return(Reader& r, const Json& value, RustFunctionRetur
             out.value.emplace<RustFunctionReturn::Unit>();
             return jr::read_unit_variant_content(r, content);
         case 1:
-            return read_alternative<1>(r, content, kValueReturn, out.value);
+            return jr::read_variant_alternative<1>(r, content, kValueReturn, out.value);
         default:
-            return read_alternative<2>(r, content, kResultReturn, out.value);
+            return jr::read_variant_alternative<2>(r, content, kResultReturn, out.value);
     }
 }
 
@@ -377,15 +372,15 @@ Status read_rust_item(Reader& r, const Json& value, RustItem& out) {
     if (Status s = jr::read_internally_tagged(r, value, kItemUnion, kind, content); !s.ok()) return s;
     switch (kind) {
         case 0:
-            return read_alternative<0>(r, content, kStruct, out);
+            return jr::read_variant_alternative<0>(r, content, kStruct, out);
         case 1:
-            return read_alternative<1>(r, content, kEnum, out);
+            return jr::read_variant_alternative<1>(r, content, kEnum, out);
         case 2:
-            return read_alternative<2>(r, content, kTypeAlias, out);
+            return jr::read_variant_alternative<2>(r, content, kTypeAlias, out);
         case 3:
-            return read_alternative<3>(r, content, kOpaque, out);
+            return jr::read_variant_alternative<3>(r, content, kOpaque, out);
         default:
-            return read_alternative<4>(r, content, kTrait, out);
+            return jr::read_variant_alternative<4>(r, content, kTrait, out);
     }
 }
 

@@ -346,6 +346,12 @@ Status read_variant_record(Reader& r, const VariantContent& content, const Recor
                                      spec.expecting(), spec.fields(), &out);
 }
 
+// The same into alternative I of a std::variant, which it makes the active one.
+template <std::size_t I, class Union, class T>
+Status read_variant_alternative(Reader& r, const VariantContent& content, const RecordSpec<T>& spec, Union& out) {
+    return read_variant_record(r, content, spec, out.template emplace<I>());
+}
+
 // A variant without fields: any object content is accepted unread; array
 // content must be empty.
 Status read_unit_variant_content(Reader& r, const VariantContent& content);
