@@ -175,5 +175,44 @@ TEST(SidecarBuild, SidecarReadErrors) {
     }
 }
 
+TEST(SidecarBuild, ShowcaseExamplePlacesEverythingWhereItsSidecarSays) {
+    TempDir dir;
+    const fs::path example = fs::path(VF_FIXTURES_DIR).parent_path().parent_path() / "examples/sidecar-showcase";
+    fs::copy(example, dir / "showcase", fs::copy_options::recursive);
+    const auto run = run_vellumforge({"project", "html", "showcase"}, dir.path());
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out + run.err, "");
+    const std::string page = read_file(dir / "showcase/showcase.html");
+    // In page order: the note first in section 1, the figure after its first
+    // paragraph, the table in section 2, then in section 3 the code block
+    // after the first paragraph, the tip after the list and the wrapped
+    // last two paragraphs.
+    const std::string markers[] = {
+        ">Where this comes from<",
+        "keeps an inventory",
+        "<figure",
+        "places the project mark",
+        ">2</span>",
+        "lists the ways of placing",
+        ">Ways of placing material<",
+        "<th>Capability</th>",
+        ">3</span>",
+        "Run the service",
+        ">Starting the service<",
+        "stop it with an interrupt",
+        ">TIP<",
+        "writes its log",
+        ">Before you deploy<",
+        "Keep the configuration",
+        "Review the log",
+    };
+    std::size_t at = 0;
+    for (const std::string& marker : markers) {
+        const std::size_t found = page.find(marker, at);
+        ASSERT_NE(found, std::string::npos) << marker;
+        at = found + marker.size();
+    }
+}
+
 }  // namespace
 }  // namespace vf::docs
