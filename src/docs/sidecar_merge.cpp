@@ -15,6 +15,9 @@ namespace {
 
 using namespace narrative;
 
+// The deepest nesting of admonitions that wraps may build.
+constexpr std::size_t kMaxAdmonitionNesting = 32;
+
 constexpr std::string_view kAdmonitionTypes[] = {"admonition", "note", "tip", "warning", "important", "example"};
 
 bool is_admonition_type(std::string_view type) {
@@ -116,6 +119,25 @@ bool matches_note_admonition(const Node& node) {
     return admonition != nullptr && ascii_lower(admonition->level) == "note";
 }
 
+// How many admonitions stand inside one another in `nodes` (0 when none);
+// walked with an explicit stack.
+std::size_t admonition_depth(const std::vector<Node>& nodes) {
+    std::size_t deepest = 0;
+    std::vector<std::pair<const std::vector<Node>*, std::size_t>> stack{{&nodes, 0}};
+    while (!stack.empty()) {
+        const std::vector<Node>* list = stack.back().first;
+        const std::size_t depth = stack.back().second;
+        stack.pop_back();
+        for (const Node& node : *list) {
+            if (const auto* admonition = node.get_if<AdmonitionNode>()) {
+                deepest = std::max(deepest, depth + 1);
+                stack.emplace_back(&admonition->children, depth + 1);
+            }
+        }
+    }
+    return deepest;
+}
+
 std::vector<Node>::difference_type offset(std::size_t position) {
     return static_cast<std::vector<Node>::difference_type>(position);
 }
@@ -206,6 +228,11 @@ private:
         const auto first = children.begin() + offset(start);
         const auto last = children.begin() + offset(end + 1);
         admonition.children.assign(std::make_move_iterator(first), std::make_move_iterator(last));
+        // Wraps of wraps nest without end otherwise, and every later stage
+        // (JSON indentation, page markup) grows with the depth.
+        if (admonition_depth(admonition.children) >= kMaxAdmonitionNesting) {
+            return Error("admonitions nest more than " + std::to_string(kMaxAdmonitionNesting) + " levels deep");
+        }
         admonition.render_hints = merge_extra_hints(entry.render_hints, "title", entry.title);
         admonition.node_id = default_id(entry, index);
         children.erase(first, last);

@@ -21,7 +21,8 @@ using MergeWarningSink = std::function<void(std::string_view)>;
 // otherwise); the render options in the same file are read by the page's own
 // line reader, not here. Strict: the first problem fails the merge. Not
 // strict: soft problems go to `warn` and the merge goes on; missing entry
-// data and broken ranges fail in both modes. BASE is never changed.
+// data, broken ranges and wraps that would nest admonitions more than 32
+// levels deep fail in both modes. BASE is never changed.
 Result<narrative::Document> merge_basic_ast_and_sidecar_yaml(const narrative::Document& base,
                                                              std::string_view sidecar_text, bool strict,
                                                              const MergeWarningSink& warn = {});

@@ -442,6 +442,19 @@ TEST(SidecarMerge, HardProblemsFailInBothModes) {
             EXPECT_EQ(chain(result.document.error()), error);
         }
     }
+    // Wraps of wraps stop at 32 levels of admonitions.
+    {
+        std::string yaml = "reclassify:\n";
+        for (int i = 0; i < 33; ++i) {
+            yaml += "  - {type: note, target: {section: '2', start_block: 0, end_block: 0}}\n";
+        }
+        const auto result = merge(yaml, true);
+        ASSERT_FALSE(result.document.ok());
+        EXPECT_EQ(chain(result.document.error()),
+                  "failed to apply reclassify #32 (note) / admonitions nest more than 32 levels deep");
+        yaml.resize(yaml.rfind("  - "));
+        EXPECT_TRUE(merge(yaml, true).document.ok());
+    }
     // Warnings given before a hard error have been given already.
     const auto result = merge(
         "injections:\n"
