@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <iostream>
 
 #include "builder/extract.hpp"
 #include "builder/scan.hpp"
@@ -88,7 +89,11 @@ Status run_pipeline(const docs::BuildPlan& plan, docs::RenderProfile profile, bo
         if (!sidecar_text) {
             return std::move(sidecar_text).error().context("failed to read SIDECAR file: " + plan.sidecar->string());
         }
-        auto merged_document = docs::merge_basic_ast_and_sidecar_yaml(*base, *sidecar_text, plan.strict);
+        // Warnings of a lenient merge reach standard error as they arise.
+        auto merged_document =
+            docs::merge_basic_ast_and_sidecar_yaml(*base, *sidecar_text, plan.strict, [](std::string_view warning) {
+                std::cerr << "WARN: " << warning << '\n' << std::flush;
+            });
         if (!merged_document) return std::move(merged_document).error();
         final_document = std::move(merged_document).value();
         return {};

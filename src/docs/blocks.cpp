@@ -3,9 +3,11 @@
 #include <unicode/locid.h>
 #include <unicode/unistr.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "docs/inline.hpp"
+#include "docs/table_text.hpp"
 #include "support/base64.hpp"
 #include "support/utf8.hpp"
 
@@ -236,7 +238,43 @@ std::string render_code_block(const CodeBlockNode& block, const Templates& templ
 std::string render_table(const TableNode& table, const Templates& templates) {
     const std::string caption =
         table.caption ? "<div class=\"pwz-table-caption\">" + escape_html(*table.caption) + "</div>" : std::string();
-    return tpl(templates.table, {{"{CAPTION}", caption}, {"{TABLE}", ""}});
+    std::vector<std::vector<std::string>> rows;
+    std::size_t longest = 0;
+    for (const std::string_view line : table_lines(table.data_source)) {
+        const std::string_view trimmed = utf8::trim(line);
+        if (trimmed.empty()) continue;
+        rows.push_back(split_table_row(trimmed));
+        longest = std::max(longest, rows.back().size());
+    }
+    const std::size_t width = table.columns ? table.columns->size() : longest;
+    std::string html;
+    if (table.columns) {
+        html += "<table class=\"pwz-table-inner\"><thead><tr>";
+        for (const std::string& column : *table.columns) {
+            html += "<th>";
+            append_escaped(html, column);
+            html += "</th>";
+        }
+        html += "</tr></thead><tbody>";
+    } else {
+        html += "<table class=\"pwz-table-inner\"><tbody>";
+    }
+    for (const auto& row : rows) {
+        html += "<tr>";
+        for (std::size_t i = 0; i < width; ++i) {
+            html += "<td>";
+            if (i < row.size()) append_escaped(html, row[i]);
+            html += "</td>";
+        }
+        html += "</tr>";
+    }
+    if (rows.empty()) {
+        html += table.columns ? "<tr><td colspan=\"" + std::to_string(std::max<std::size_t>(width, 1)) + "\"></td></tr>"
+                              : std::string("<tr><td></td></tr>");
+    }
+    html += "</tbody></table>";
+    return tpl(templates.table,
+               {{"{CAPTION}", caption}, {"{TABLE}", html}, {"{DATA_SOURCE}", escape_html(table.data_source)}});
 }
 
 std::string admonition_title(const AdmonitionNode& admonition) {

@@ -29,9 +29,9 @@ void append_list_item(std::string& out, const narrative::ListItemNode& item, boo
 std::string render_code_block(const narrative::CodeBlockNode& block, const Templates& templates);
 std::string admonition_title(const narrative::AdmonitionNode& admonition);
 
-// Tables come into a document only through the sidecar merge; their rows are
-// laid out by the table renderer of that step. Until then a table renders as
-// its template with the caption and an empty table.
+// The table template filled with the caption, the HTML table of the node's
+// two-space-separated data (under its columns when it has them) and the
+// escaped data text.
 std::string render_table(const narrative::TableNode& table, const Templates& templates);
 
 std::string section_anchor(const narrative::SectionNode& section);
