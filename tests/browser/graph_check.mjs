@@ -262,6 +262,28 @@ async function checkHover(tab, file, links, sample = 1) {
   console.log(`${name}: ${targets.length} hover targets, ${hovered.length} hovered (${((performance.now() - started) / 1000).toFixed(1)} s)`);
 }
 
+// A window smaller than the canvas, scrolled: the pointer still reaches the
+// panel's place in user units (client position plus scroll offset).
+async function checkScrolled(tab, file) {
+  const name = `${path.basename(file)} scrolled`;
+  const { width, height } = await open(tab, file);
+  await tab.setViewportSize({ width: Math.max(Math.floor(width / 2), 320), height: Math.max(Math.floor(height / 3), 200) });
+  const scroll = await tab.evaluate(() => {
+    window.scrollTo(document.documentElement.scrollWidth, document.documentElement.scrollHeight);
+    return { x: window.scrollX, y: window.scrollY };
+  });
+  check(scroll.x > 0 && scroll.y > 0, `${name}: the view does not scroll`);
+  const { targets } = await inventory(tab);
+  const inView = targets.filter((t) => t.x > 0 && t.y > 0 && t.x < width / 2 && t.y < height / 3);
+  check(inView.length > 0, `${name}: no node in the scrolled view`);
+  if (inView.length === 0) return;
+  const target = inView[inView.length - 1];
+  await tab.mouse.move(target.x, target.y);
+  const state = await panelState(tab, target.id);
+  checkPlacement(`${name} ${target.id}`, { x: target.x + scroll.x, y: target.y + scroll.y }, state);
+  await tab.mouse.move(BLANK.x, BLANK.y);
+}
+
 // A graph opened, a screenshot taken, with and without a panel open (the view
 // is the canvas: a full-page shot of an SVG document never completes).
 async function screenshot(tab, file) {
@@ -309,6 +331,7 @@ try {
     }
   });
   await checkHover(tab, path.join(outDir, 'control.svg'), () => {});
+  await checkScrolled(tab, path.join(outDir, 'order-service.hierarchy.svg'));
   await screenshot(tab, path.join(outDir, 'recovered.vscode.svg'));
   for (const name of ['order-service.hierarchy.svg', 'order-service.gravity.svg']) {
     await checkHover(tab, path.join(outDir, name),
