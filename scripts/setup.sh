@@ -63,6 +63,16 @@ if ! cmp -s "$repo/tests/browser/package-lock.json" "$browser_deps/package-lock.
   (cd "$browser_deps" && npm ci --ignore-scripts --no-audit --no-fund)
 fi
 
+# npm packages of the language-server client test, the same way (.deps/lsp-client).
+lsp_client_deps="$repo/.deps/lsp-client"
+if ! cmp -s "$repo/tests/lsp_client/package-lock.json" "$lsp_client_deps/package-lock.json" ||
+   [ ! -d "$lsp_client_deps/node_modules/vscode-languageserver-protocol" ]; then
+  echo "setup: installing the language-server client packages into $lsp_client_deps"
+  mkdir -p "$lsp_client_deps"
+  cp "$repo/tests/lsp_client/package.json" "$repo/tests/lsp_client/package-lock.json" "$lsp_client_deps/"
+  (cd "$lsp_client_deps" && npm ci --ignore-scripts --no-audit --no-fund)
+fi
+
 # C sources of the Rust parser (tree-sitter core and its Rust grammar), from the
 # npm registry at the versions locked in deps/tree-sitter, into a git-ignored
 # folder outside the sources; CMake compiles them. Reinstalled only when the

@@ -115,9 +115,13 @@ constexpr std::string_view kScriptBody = R"js(    (function () {
         y = Math.max(view.y + MARGIN, Math.min(y, view.y + view.height - height - MARGIN));
         panel.setAttribute("transform", "translate(" + x + " " + y + ")");
         // Later targets are drawn over earlier ones: raise this one so that no
-        // other node's hit box lies over its panel and links.
-        if (target.parentNode && target.parentNode.lastElementChild !== target) {
-          target.parentNode.appendChild(target);
+        // other node's hit box lies over its panel and links. The targets after
+        // it move in front of it instead: taking the element under the pointer
+        // out of the document and back loses it to the browser, which then
+        // never tells that the pointer left it, and the panel would stay open.
+        var parent = target.parentNode;
+        while (parent && target.nextElementSibling) {
+          parent.insertBefore(target.nextElementSibling, target);
         }
         target.classList.add("is-active");
         activeTarget = target;
