@@ -7,7 +7,6 @@
 
 #include <filesystem>
 #include <map>
-#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -329,10 +328,11 @@ TEST(RecoverRustRegistry, RealCrateRecoversAndItsGraphLinksToItsSources) {
                                        dir.path());
     ASSERT_EQ(graph.status, 0) << graph.err;
     const std::string svg = read_file(dir / "graph.svg");
-    const std::regex link("href=\"file://([^\"]*)\"");
+    const std::string open = "href=\"file://";
     std::size_t links = 0;
-    for (auto it = std::sregex_iterator(svg.begin(), svg.end(), link); it != std::sregex_iterator(); ++it) {
-        const std::string target = percent_decoded((*it)[1].str());
+    for (auto at = svg.find(open); at != std::string::npos; at = svg.find(open, at)) {
+        at += open.size();
+        const std::string target = percent_decoded(svg.substr(at, svg.find('"', at) - at));
         EXPECT_TRUE(fs::is_regular_file(target)) << target;
         EXPECT_EQ(target.rfind(fs::canonical(dir / "itertools").string() + "/", 0), 0u) << target;
         ++links;
