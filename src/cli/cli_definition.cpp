@@ -7,6 +7,7 @@
 #include "cli/lsp_command.hpp"
 #include "cli/project_graph.hpp"
 #include "cli/project_rust.hpp"
+#include "cli/recover_rust.hpp"
 
 namespace vf::cli {
 
@@ -134,7 +135,7 @@ CommandSpec recover_command() {
         {command<RecoverRust>(
             "rust",
             "Recover structural architecture from a Cargo/Rust project or workspace without invoking the compiler",
-            kNotInThisBuild,
+            run_recover_rust,
             {positional(&RecoverRust::project, "PROJECT", "Cargo project/workspace directory or Cargo.toml"),
              option(&RecoverRust::output, 'o', "output",
                     "Canonical System Model JSON output; defaults to <project>/recovered.canonical_system_model.json"),

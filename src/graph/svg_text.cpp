@@ -63,14 +63,7 @@ void for_each_character(std::string_view text, Ascii&& ascii, Other&& other) {
 
 }  // namespace
 
-std::string lossy_utf8(std::string_view text) {
-    if (utf8::is_valid(text)) return std::string(text);
-    std::string out;
-    out.reserve(text.size() + 8);
-    for_each_character(
-        text, [&](char c) { out += c; }, [&](std::string_view sequence) { out += sequence; });
-    return out;
-}
+std::string lossy_utf8(std::string_view text) { return utf8::lossy(text); }
 
 void append_xml_escaped(std::string& out, std::string_view text) {
     for_each_character(

@@ -6,6 +6,7 @@
 
 #include "project/path_names.hpp"
 #include "support/file_io.hpp"
+#include "support/toml.hpp"
 #include "support/utf8.hpp"
 
 namespace vf::project {
@@ -140,52 +141,12 @@ Result<ProjectManifest> read_manifest(const toml::table& root) {
     return manifest;
 }
 
-// The TOML reader builds and frees nested tables recursively, and every '.'
-// of a dotted key or table header adds a level. A manifest needs a handful, so
-// the dots outside strings and comments are bounded before the text is parsed.
-constexpr std::size_t kMaxKeyDots = 1024;
-
-std::size_t dots_outside_strings(std::string_view text) {
-    std::size_t dots = 0;
-    std::size_t i = 0;
-    const std::size_t n = text.size();
-    while (i < n) {
-        const char c = text[i];
-        if (c == '#') {
-            while (i < n && text[i] != '\n') ++i;
-        } else if (c == '"' || c == '\'') {
-            const std::string_view triple = c == '"' ? std::string_view("\"\"\"") : std::string_view("'''");
-            if (text.substr(i, 3) == triple) {
-                i += 3;
-                while (i < n && text.substr(i, 3) != triple) i += (c == '"' && text[i] == '\\') ? 2 : 1;
-                i += 3;
-            } else {
-                ++i;
-                while (i < n && text[i] != c && text[i] != '\n') i += (c == '"' && text[i] == '\\') ? 2 : 1;
-                ++i;
-            }
-        } else {
-            if (c == '.') ++dots;
-            ++i;
-        }
-    }
-    return dots;
-}
-
 }  // namespace
 
 Result<ProjectManifest> parse_project_manifest(std::string_view text) {
-    if (dots_outside_strings(text) > kMaxKeyDots) {
-        return Error("too many dotted key parts (more than " + std::to_string(kMaxKeyDots) + ")");
-    }
-    try {
-        const toml::table root = toml::parse(text);
-        return read_manifest(root);
-    } catch (const toml::parse_error& error) {
-        std::string message(error.description());
-        if (error.source().begin) message += " at " + position(error.source().begin);
-        return Error(std::move(message));
-    }
+    auto root = parse_toml(text);
+    if (!root) return std::move(root).error();
+    return read_manifest(*root);
 }
 
 fs::path manifest_path(const fs::path& project_dir) { return project_dir / kManifestFileName; }

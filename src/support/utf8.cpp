@@ -72,6 +72,23 @@ char32_t decode(std::string_view text, std::size_t& pos) {
     return cp;
 }
 
+std::string lossy(std::string_view text) {
+    if (is_valid(text)) return std::string(text);
+    std::string out;
+    out.reserve(text.size() + 8);
+    for (std::size_t pos = 0; pos < text.size();) {
+        const std::size_t len = sequence_length(text, pos);
+        if (len == 0) {
+            out += "\xEF\xBF\xBD";
+            ++pos;
+        } else {
+            out.append(text, pos, len);
+            pos += len;
+        }
+    }
+    return out;
+}
+
 void append(std::string& out, char32_t cp) {
     if (cp < 0x80) {
         out.push_back(static_cast<char>(cp));

@@ -16,6 +16,9 @@ bool is_valid(std::string_view text);
 // Decodes the code point at byte offset `pos` of valid UTF-8 text and advances `pos`.
 char32_t decode(std::string_view text, std::size_t& pos);
 
+// `text` with every byte that starts no well-formed sequence replaced by U+FFFD.
+std::string lossy(std::string_view text);
+
 // Appends the UTF-8 encoding of `cp` to `out`.
 void append(std::string& out, char32_t cp);
 

@@ -1,0 +1,107 @@
+#include "cli/recover_rust.hpp"
+
+#include <filesystem>
+#include <iostream>
+#include <system_error>
+#include <utility>
+
+#include "model_json/model_json.hpp"
+#include "recovery/project_recovery.hpp"
+#include "support/file_io.hpp"
+#include "support/heap.hpp"
+
+namespace vf::cli {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The real file system, as recovery reads it.
+class DiskProjectFiles final : public recovery::ProjectFiles {
+public:
+    bool is_file(const fs::path& path) const override {
+        std::error_code ec;
+        return fs::is_regular_file(path, ec);
+    }
+
+    bool is_directory(const fs::path& path) const override {
+        std::error_code ec;
+        return fs::is_directory(path, ec);
+    }
+
+    Listing list(const fs::path& dir) const override {
+        Listing listing;
+        std::error_code ec;
+        fs::directory_iterator it(dir, ec);
+        if (ec) {
+            listing.open_error = Error(ec.message());
+            return listing;
+        }
+        for (; it != fs::directory_iterator(); it.increment(ec)) {
+            listing.entries.push_back(it->path());
+        }
+        if (ec) listing.entry_error = Error(ec.message());
+        return listing;
+    }
+
+    Result<std::string> read_text(const fs::path& path) const override { return read_text_file(path.string()); }
+
+    std::optional<fs::path> canonical(const fs::path& path) const override {
+        std::error_code ec;
+        fs::path resolved = fs::canonical(path, ec);
+        if (ec) return std::nullopt;
+        return resolved;
+    }
+};
+
+Status write_model(const std::string& path, const model::CanonicalSystemModel& model) {
+    auto fail = [&path](Error error) { return std::move(error).context("failed to write recovered model: " + path); };
+    auto file = AtomicFileWriter::open(path);
+    if (!file) return fail(std::move(file).error());
+    if (Status written =
+            model::write_json_pieces(model, [&file](std::string_view piece) { return file->append(piece); });
+        !written) {
+        return fail(std::move(written).error());
+    }
+    if (Status committed = file->commit(); !committed) return fail(std::move(committed).error());
+    return {};
+}
+
+}  // namespace
+
+Status run_recover_rust(const RecoverRust& args) {
+    const DiskProjectFiles files;
+    // The default outputs lie beside the manifest when PROJECT names a file
+    // (its parent is empty for a bare file name), else in PROJECT itself.
+    const fs::path project(args.project);
+    const fs::path base = files.is_file(project) ? project.parent_path() : project;
+
+    // Each file's syntax tree is built and freed in turn; a heap that keeps
+    // what is freed saves giving the same pages back and faulting them in
+    // again for every file (about a third of the run on a large crate).
+    reserve_heap(std::size_t{64} << 20);
+    auto recovered = recovery::recover_project(args.project, files);
+    if (!recovered) return std::move(recovered).error();
+
+    const std::string model_path =
+        args.output ? *args.output : (base / "recovered.canonical_system_model.json").string();
+    const std::string report_path = args.recovery_json ? *args.recovery_json : (base / "rust.recovery.json").string();
+
+    if (Status written = write_model(model_path, recovered->build.model); !written) return written;
+    if (Status written = write_file(report_path, recovery::to_json_text(recovered->report)); !written) {
+        return std::move(written).error().context("failed to write recovery report: " + report_path);
+    }
+
+    const recovery::RustRecoveryReport& report = recovered->report;
+    std::cout << "Rust architecture recovery successful\n"
+              << "Project:  " << report.project << '\n'
+              << "Sources:  " << report.source_files.size() << '\n'
+              << "Facts:    " << report.facts.size() << '\n'
+              << "Notices:  " << report.notices.size() << '\n'
+              << "Model:    " << model_path << '\n'
+              << "Recovery: " << report_path << '\n';
+    std::cout.flush();
+    return {};
+}
+
+}  // namespace vf::cli

@@ -1,0 +1,344 @@
+// End-to-end tests of `recover rust` through the real program: a package and a
+// workspace compared with their golden model, report and summary, the ways of
+// naming the project, links below `src`, the command's errors, and a real
+// crate from the Debian registry shown by `project graph` with source links.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "common/golden.hpp"
+#include "run_binary.hpp"
+
+namespace vf::cli {
+namespace {
+
+namespace fs = std::filesystem;
+using vf::testing::expect_golden;
+using vf::testing::files_in;
+using vf::testing::read_file;
+using vf::testing::run_vellumforge;
+using vf::testing::TempDir;
+using vf::testing::write_file;
+
+const fs::path kFixtures = fs::path(VF_FIXTURES_DIR) / "cli" / "recover_rust";
+constexpr const char* kModel = "recovered.canonical_system_model.json";
+constexpr const char* kReport = "rust.recovery.json";
+
+// A copy of a fixture tree in `dir`.
+fs::path copy_fixture(const TempDir& dir, const std::string& name) {
+    fs::copy(kFixtures / name, dir / name, fs::copy_options::recursive);
+    return dir / name;
+}
+
+std::string summary(const std::string& project, std::size_t sources, std::size_t facts, std::size_t notices,
+                    const std::string& model, const std::string& report) {
+    return "Rust architecture recovery successful\nProject:  " + project + "\nSources:  " + std::to_string(sources) +
+           "\nFacts:    " + std::to_string(facts) + "\nNotices:  " + std::to_string(notices) + "\nModel:    " + model +
+           "\nRecovery: " + report + "\n";
+}
+
+// Runs `recover rust` in `cwd` and expects success with the summary golden.
+void expect_recovery(const std::vector<std::string>& args, const fs::path& cwd, const fs::path& summary_golden) {
+    std::vector<std::string> all{"recover", "rust"};
+    all.insert(all.end(), args.begin(), args.end());
+    const auto run = run_vellumforge(all, cwd);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    expect_golden(summary_golden, run.out);
+}
+
+// ---------------------------------------------------------------------------
+// A package: nested modules in files and inline, `mod.rs` and non-`mod.rs`
+// layouts, a trait implemented in two files, unresolved implementations.
+
+TEST(RecoverRustPackage, DirectoryGivesGoldenModelReportAndSummary) {
+    TempDir dir;
+    copy_fixture(dir, "my-tool");
+    expect_recovery({"my-tool"}, dir.path(), kFixtures / "my-tool.summary.txt");
+    expect_golden(kFixtures / "my-tool.model.json", read_file(dir / "my-tool" / kModel));
+    expect_golden(kFixtures / "my-tool.recovery.json", read_file(dir / "my-tool" / kReport));
+}
+
+// The manifest itself, another file beside it and the directory recover the
+// same package, each writing beside the manifest.
+TEST(RecoverRustPackage, ManifestOrFileBesideItNameTheSamePackage) {
+    for (const std::string project : {"my-tool/Cargo.toml", "my-tool/README.md", "my-tool/", "./my-tool"}) {
+        SCOPED_TRACE(project);
+        TempDir dir;
+        copy_fixture(dir, "my-tool");
+        const auto run = run_vellumforge({"recover", "rust", project}, dir.path());
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(read_file(dir / "my-tool" / kModel), read_file(kFixtures / "my-tool.model.json"));
+        EXPECT_EQ(read_file(dir / "my-tool" / kReport), read_file(kFixtures / "my-tool.recovery.json"));
+    }
+}
+
+// A bare "Cargo.toml" writes into the working directory.
+TEST(RecoverRustPackage, BareManifestNameWritesIntoTheWorkingDirectory) {
+    TempDir dir;
+    const fs::path package = copy_fixture(dir, "my-tool");
+    const auto run = run_vellumforge({"recover", "rust", "Cargo.toml"}, package);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, summary("my-tool", 8, 27, 2, kModel, kReport));
+    EXPECT_EQ(read_file(package / kModel), read_file(kFixtures / "my-tool.model.json"));
+}
+
+TEST(RecoverRustPackage, ExplicitOutputPaths) {
+    TempDir dir;
+    copy_fixture(dir, "my-tool");
+    fs::create_directory(dir / "out");
+    const auto run = run_vellumforge(
+        {"recover", "rust", "my-tool", "-o", "out/m.json", "--recovery-json", "out/r.json"}, dir.path());
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, summary("my-tool", 8, 27, 2, "out/m.json", "out/r.json"));
+    EXPECT_EQ(read_file(dir / "out" / "m.json"), read_file(kFixtures / "my-tool.model.json"));
+    EXPECT_EQ(read_file(dir / "out" / "r.json"), read_file(kFixtures / "my-tool.recovery.json"));
+    EXPECT_FALSE(fs::exists(dir / "my-tool" / kModel));
+}
+
+// A link cycle below `src` is walked once, and links that leave the package
+// (to a directory or to a file) are not followed: the outputs are those of
+// the package without the links.
+TEST(RecoverRustPackage, LinkCyclesAndLinksOutOfThePackageAddNothing) {
+    TempDir dir;
+    const fs::path package = copy_fixture(dir, "my-tool");
+    fs::create_directories(dir / "elsewhere" / "more");
+    write_file(dir / "elsewhere" / "outside.rs", "pub struct Outside;\n");
+    write_file(dir / "elsewhere" / "more" / "deeper.rs", "pub struct Deeper;\n");
+    fs::create_directory_symlink("..", package / "src" / "net" / "up");
+    fs::create_directory_symlink("../../src", package / "src" / "a" / "again");
+    fs::create_directory_symlink(dir / "elsewhere", package / "src" / "outside");
+    fs::create_symlink(dir / "elsewhere" / "outside.rs", package / "src" / "leak.rs");
+    expect_recovery({"my-tool"}, dir.path(), kFixtures / "my-tool.summary.txt");
+    EXPECT_EQ(read_file(package / kModel), read_file(kFixtures / "my-tool.model.json"));
+    EXPECT_EQ(read_file(package / kReport), read_file(kFixtures / "my-tool.recovery.json"));
+}
+
+// A link inside the package to a directory outside `src` is walked like a
+// directory.
+TEST(RecoverRustPackage, LinkToADirectoryInsideThePackageIsWalked) {
+    TempDir dir;
+    const fs::path package = copy_fixture(dir, "my-tool");
+    fs::create_directories(package / "generated");
+    write_file(package / "generated" / "codes.rs", "pub enum Code {\n    A,\n}\n");
+    fs::create_directory_symlink("../generated", package / "src" / "gen");
+    const auto run = run_vellumforge({"recover", "rust", "my-tool"}, dir.path());
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::string report = read_file(package / kReport);
+    EXPECT_NE(report.find("\"src/gen/codes.rs\""), std::string::npos);
+    EXPECT_NE(report.find("\"my-tool::gen::codes::Code\""), std::string::npos);
+}
+
+// ---------------------------------------------------------------------------
+// A workspace: patterns, literal members, duplicates, a directory without a
+// manifest, a member without `src`, a trait implemented across members.
+
+TEST(RecoverRustWorkspace, DirectoryGivesGoldenModelReportAndSummary) {
+    TempDir dir;
+    copy_fixture(dir, "shop");
+    expect_recovery({"shop"}, dir.path(), kFixtures / "shop.summary.txt");
+    expect_golden(kFixtures / "shop.model.json", read_file(dir / "shop" / kModel));
+    expect_golden(kFixtures / "shop.recovery.json", read_file(dir / "shop" / kReport));
+}
+
+TEST(RecoverRustWorkspace, ManifestPathWritesBesideIt) {
+    TempDir dir;
+    copy_fixture(dir, "shop");
+    const auto run = run_vellumforge({"recover", "rust", "shop/Cargo.toml"}, dir.path());
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(read_file(dir / "shop" / kReport), read_file(kFixtures / "shop.recovery.json"));
+}
+
+// ---------------------------------------------------------------------------
+// Errors: each ends with status 1, prints nothing and writes nothing.
+
+struct ErrorCase {
+    std::string name;
+    std::map<std::string, std::string> files;  // path below the temporary directory -> text
+    std::vector<std::string> args;             // after "recover rust"
+    std::string err;
+};
+
+const std::string kPackage = "[package]\nname = \"p\"\n";
+
+std::vector<ErrorCase> error_cases() {
+    return {
+        {"no manifest",
+         {},
+         {"nowhere"},
+         "Error: Rust recovery expects a Cargo project containing Cargo.toml: nowhere\n"},
+        {"source file path",
+         {{"p/Cargo.toml", kPackage}, {"p/src/main.rs", "fn main() {}\n"}},
+         {"p/src/main.rs"},
+         "Error: Rust recovery expects a Cargo project containing Cargo.toml: p/src\n"},
+        {"manifest not TOML",
+         {{"p/Cargo.toml", "[package\n"}},
+         {"p"},
+         "Error: failed to parse p/Cargo.toml\n\nCaused by:\n    Error while parsing table header: expected ']', saw "
+         "'\\n' at line 1 column 9\n"},
+        {"key given twice",
+         {{"p/Cargo.toml", "[package]\nname = \"a\"\nname = \"b\"\n"}},
+         {"p"},
+         "Error: failed to parse p/Cargo.toml\n\nCaused by:\n    Error while parsing key-value pair: cannot redefine "
+         "existing string 'name' at line 3 column 8\n"},
+        {"manifest not UTF-8",
+         {{"p/Cargo.toml", "[package]\nname = \"\xff\"\n"}},
+         {"p"},
+         "Error: failed to read p/Cargo.toml\n\nCaused by:\n    stream did not contain valid UTF-8\n"},
+        {"package without src",
+         {{"p/Cargo.toml", kPackage}},
+         {"p"},
+         "Error: Rust recovery expects a src directory: p/src\n"},
+        {"source not Rust",
+         {{"p/Cargo.toml", kPackage}, {"p/src/lib.rs", "pub struct Ok;\n"}, {"p/src/bad.rs", "fn broken( {\n"}},
+         {"p"},
+         "Error: failed to parse Rust source p/src/bad.rs\n\nCaused by:\n    syntax error at line 1, column 1\n"},
+        {"source not UTF-8",
+         {{"p/Cargo.toml", kPackage}, {"p/src/lib.rs", "// \xc3\x28\n"}},
+         {"p"},
+         "Error: failed to read p/src/lib.rs\n\nCaused by:\n    stream did not contain valid UTF-8\n"},
+        {"duplicate id in a package",
+         {{"p/Cargo.toml", kPackage},
+          {"p/src/lib.rs", "#[cfg(unix)]\npub struct Handle;\n#[cfg(not(unix))]\npub struct Handle;\n"}},
+         {"p"},
+         "Error: recovered model is not canonical: Canonical System Model construction failed with 1 diagnostic(s)\n"},
+        {"workspace without members",
+         {{"w/Cargo.toml", "[workspace]\nresolver = \"2\"\n"}},
+         {"w"},
+         "Error: Cargo workspace has no workspace.members array\n"},
+        {"workspace members not an array",
+         {{"w/Cargo.toml", "[workspace]\nmembers = \"a\"\n"}},
+         {"w"},
+         "Error: Cargo workspace has no workspace.members array\n"},
+        {"empty members",
+         {{"w/Cargo.toml", "[workspace]\nmembers = []\n"}},
+         {"w"},
+         "Error: Rust recovery found no Cargo workspace members in w/Cargo.toml\n"},
+        {"members naming nothing",
+         {{"w/Cargo.toml", "[workspace]\nmembers = [\"gone\", \"docs\", \"crates/a*\", \"none/*\"]\n"},
+          {"w/docs/README.md", "docs\n"}},
+         {"w"},
+         "Error: Rust recovery found no Cargo workspace members in w/Cargo.toml\n"},
+        {"member not a string",
+         {{"w/Cargo.toml", "[workspace]\nmembers = [\"a\", 1]\n"}, {"w/a/Cargo.toml", kPackage}},
+         {"w"},
+         "Error: Cargo workspace member is not a string\n"},
+        {"member without a package name",
+         {{"w/Cargo.toml", "[workspace]\nmembers = [\"a\"]\n"},
+          {"w/a/Cargo.toml", "[package]\nname.workspace = true\n"}},
+         {"w"},
+         "Error: workspace member has no [package].name: w/a/Cargo.toml\n"},
+        {"member manifest not TOML",
+         {{"w/Cargo.toml", "[workspace]\nmembers = [\"a\"]\n"}, {"w/a/Cargo.toml", "name = \n"}},
+         {"w"},
+         "Error: failed to parse w/a/Cargo.toml\n\nCaused by:\n    Error while parsing key-value pair: expected value, "
+         "saw '\\n' at line 1 column 8\n"},
+        {"members with the same crate id",
+         {{"w/Cargo.toml", "[workspace]\nmembers = [\"crates/*\"]\n"},
+          {"w/crates/one/Cargo.toml", "[package]\nname = \"a-b\"\n"},
+          {"w/crates/one/src/lib.rs", ""},
+          {"w/crates/two/Cargo.toml", "[package]\nname = \"a_b\"\n"},
+          {"w/crates/two/src/lib.rs", ""}},
+         {"w"},
+         "Error: recovered workspace model is not canonical: Canonical System Model construction failed with 1 "
+         "diagnostic(s)\n"},
+        {"model directory missing",
+         {{"p/Cargo.toml", kPackage}, {"p/src/lib.rs", "pub fn f() {}\n"}},
+         {"p", "-o", "missing/m.json", "--recovery-json", "missing/r.json"},
+         "Error: failed to write recovered model: missing/m.json\n\nCaused by:\n    No such file or directory\n"},
+    };
+}
+
+TEST(RecoverRustErrors, EachFailsWithItsMessageAndWritesNothing) {
+    for (const ErrorCase& c : error_cases()) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        std::set<std::string> before;
+        for (const auto& [path, text] : c.files) {
+            fs::create_directories((dir / path).parent_path());
+            write_file(dir / path, text);
+        }
+        std::vector<std::string> args{"recover", "rust"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const auto run = run_vellumforge(args, dir.path());
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err, c.err);
+        for (const auto& entry : fs::recursive_directory_iterator(dir.path())) {
+            const std::string name = entry.path().filename().string();
+            EXPECT_NE(name, kModel);
+            EXPECT_NE(name, kReport);
+        }
+    }
+}
+
+// The report cannot be written: the model stays, nothing is printed.
+TEST(RecoverRustErrors, ReportWriteFailureKeepsTheModel) {
+    TempDir dir;
+    copy_fixture(dir, "my-tool");
+    const auto run =
+        run_vellumforge({"recover", "rust", "my-tool", "-o", "m.json", "--recovery-json", "no/r.json"}, dir.path());
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err,
+              "Error: failed to write recovery report: no/r.json\n\nCaused by:\n    No such file or directory\n");
+    EXPECT_EQ(read_file(dir / "m.json"), read_file(kFixtures / "my-tool.model.json"));
+}
+
+// ---------------------------------------------------------------------------
+// A real crate from the Debian registry (installed by scripts/setup.sh),
+// recovered and then shown by `project graph` with file links: every link
+// points at an existing source file.
+
+std::string percent_decoded(const std::string& text) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '%' && i + 2 < text.size()) {
+            out += static_cast<char>(std::stoi(text.substr(i + 1, 2), nullptr, 16));
+            i += 2;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
+TEST(RecoverRustRegistry, RealCrateRecoversAndItsGraphLinksToItsSources) {
+    const fs::path registry = "/usr/share/cargo/registry";
+    fs::path crate;
+    if (fs::is_directory(registry)) {
+        for (const auto& entry : fs::directory_iterator(registry)) {
+            if (entry.path().filename().string().rfind("itertools-", 0) == 0) crate = entry.path();
+        }
+    }
+    ASSERT_FALSE(crate.empty()) << "no itertools crate under " << registry << "; run scripts/setup.sh";
+    TempDir dir;
+    fs::copy(crate, dir / "itertools", fs::copy_options::recursive);
+    const auto run = run_vellumforge({"recover", "rust", "itertools"}, dir.path());
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out.rfind("Rust architecture recovery successful\nProject:  itertools\n", 0), 0u) << run.out;
+
+    const auto graph = run_vellumforge({"project", "graph", "itertools/recovered.canonical_system_model.json",
+                                        "--format", "svg", "--source-links", "file", "--svg-output", "graph.svg"},
+                                       dir.path());
+    ASSERT_EQ(graph.status, 0) << graph.err;
+    const std::string svg = read_file(dir / "graph.svg");
+    const std::string open = "href=\"file://";
+    std::size_t links = 0;
+    for (auto at = svg.find(open); at != std::string::npos; at = svg.find(open, at)) {
+        at += open.size();
+        const std::string target = percent_decoded(svg.substr(at, svg.find('"', at) - at));
+        EXPECT_TRUE(fs::is_regular_file(target)) << target;
+        EXPECT_EQ(target.rfind(fs::canonical(dir / "itertools").string() + "/", 0), 0u) << target;
+        ++links;
+    }
+    EXPECT_GT(links, 100u);
+}
+
+}  // namespace
+}  // namespace vf::cli
