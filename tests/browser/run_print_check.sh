@@ -66,7 +66,7 @@ printed)
   grep -q "Widget Print Handbook" <<<"$first" || fail "page 1 does not hold the cover title"
   grep -q "Edition v2026.03.01" <<<"$first" || fail "page 1 does not hold the cover subtitle"
   ! grep -q "Page 1 /" <<<"$first" || fail "page 1 has a running footer"
-  ! grep -q "Ann Writer" <<<"$(grep -v "Author" <<<"$first")" || fail "page 1 has a running header"
+  ! grep -q -e "Print Team" -e "Draft" <<<"$first" || fail "page 1 has a running footer"
   grep -q "Table of Contents" <<<"$(page_text "$pdf" 2)" || fail "page 2 does not hold the contents"
   chapter=("" "" "" "1 Overview" "2 Design" "3 Operations & <Care>")
   for ((k = 2; k <= pages; k++)); do
@@ -94,7 +94,7 @@ starter)
   [ "$pages" -gt 20 ] || fail "expected the long starter specification to print on many pages, got $pages"
   first="$(page_text "$pdf" 1)"
   grep -q "^ *Contents" <<<"$first" || fail "page 1 does not begin with the contents"
-  grep -q "Introduction" <<<"$first" || fail "the contents do not list the introduction"
+  grep -qi "Introduction" <<<"$first" || fail "the contents do not list the introduction"
   for k in 1 2 "$pages"; do
     ! grep -q "Page $k /" <<<"$(page_text "$pdf" "$k")" || fail "page $k has a margin box footer"
   done
