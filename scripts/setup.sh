@@ -7,7 +7,7 @@ packages=(
   libyaml-dev nlohmann-json3-dev libpcre2-dev libicu-dev libtomlplusplus-dev
   libgtest-dev googletest libbenchmark-dev
   clang libclang-rt-14-dev llvm clang-format
-  chromium fonts-dejavu-core
+  chromium fonts-dejavu-core poppler-utils
   librust-itertools-dev
 )
 

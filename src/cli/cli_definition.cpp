@@ -115,7 +115,7 @@ CommandSpec project_command() {
     html.aliases_visible = true;
     CommandSpec pdf =
         documentation_command("pdf", "Project Narrative AST + Semantic Source AST into PDF-ready documentation HTML",
-                              kNotInThisBuild, "Output print HTML file");
+                              run_project_pdf, "Output print HTML file");
     return group("project", "Run an explicit VFG projector", {graph_command(), rust_command(), html, pdf});
 }
 
@@ -164,7 +164,7 @@ CommandSpec build_command() {
 
 CommandSpec build_pdf_command() {
     CommandSpec build_pdf = hidden(command<BuildPdfArgs>(
-        "build-pdf", "Legacy compatibility: build PDF-ready print HTML from a VellumForge project", kNotInThisBuild,
+        "build-pdf", "Legacy compatibility: build PDF-ready print HTML from a VellumForge project", run_build_pdf,
         {positional(&BuildPdfArgs::input, "INPUT", "Input TEXT file or project directory"),
          option(&BuildPdfArgs::sidecar, "sidecar", "Optional SIDECAR YAML file"),
          option(&BuildPdfArgs::o, 'o', "o", "Output print HTML file"),

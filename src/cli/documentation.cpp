@@ -9,6 +9,7 @@
 #include "builder/extract.hpp"
 #include "builder/scan.hpp"
 #include "cli/handlers.hpp"
+#include "docs/polish.hpp"
 #include "docs/projector.hpp"
 #include "docs/sidecar_merge.hpp"
 #include "parser/parser.hpp"
@@ -129,8 +130,8 @@ Status run_pipeline(const docs::BuildPlan& plan, docs::RenderProfile profile, bo
         return {};
     });
     if (!rendered) return rendered;
-    // 13: the print polish belongs to the print profile.
-    if (polish) return not_available("build-pdf");
+    // 13.
+    if (polish) docs::polish_pdf_ready_parts(page);
     // 14.
     return write_file_in_pieces(plan.output, "failed to write output HTML file: " + plan.output.string(),
                                 [&page](const TextSink& sink) { return page.write(sink); });
@@ -168,16 +169,38 @@ Status run_project_html(const DocumentationArgs& args) {
     return project_documentation(*plan, false, args.projection_json);
 }
 
+Status run_project_pdf(const DocumentationArgs& args) {
+    auto plan =
+        docs::make_build_plan(args.input, args.sidecar, args.o, args.base_json, args.final_json, !args.no_strict);
+    if (!plan) return std::move(plan).error();
+    if (!args.o) {
+        if (auto named = docs::apply_print_output_name(*plan); !named) return named;
+    }
+    return project_documentation(*plan, true, args.projection_json);
+}
+
 Status run_build(const BuildArgs& args) {
     auto plan =
         docs::make_build_plan(args.input, args.sidecar, args.o, args.base_json, args.final_json, !args.no_strict);
     if (!plan) return std::move(plan).error();
     const auto profile = docs::parse_render_profile(args.profile);
     if (!profile) return Error("unknown render profile: " + args.profile + " (use screen/html or pdf/print)");
-    // The print profile (print styles, cover, table of contents, runtime
-    // script and polish) is not part of this build.
-    if (*profile == docs::RenderProfile::Pdf) return not_available("build --profile " + args.profile);
-    return build_with_profile(*plan, *profile, false);
+    // Only the words themselves polish; " pdf" renders the print profile as is.
+    std::string word = args.profile;
+    for (char& c : word) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return build_with_profile(*plan, *profile, word == "pdf" || word == "print");
+}
+
+Status run_build_pdf(const BuildPdfArgs& args) {
+    auto plan =
+        docs::make_build_plan(args.input, args.sidecar, args.o, args.base_json, args.final_json, !args.no_strict);
+    if (!plan) return std::move(plan).error();
+    if (!args.o) {
+        if (auto named = docs::apply_print_output_name(*plan); !named) return named;
+    }
+    return build_with_profile(*plan, docs::RenderProfile::Pdf, true);
 }
 
 }  // namespace vf::cli

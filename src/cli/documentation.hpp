@@ -14,8 +14,14 @@ namespace vf::cli {
 
 // project html (alias doc): the plan, then the screen page.
 Status run_project_html(const DocumentationArgs& args);
-// The hidden build: the plan, then the profile named by --profile.
+// project pdf: the plan, <name>.print.html unless -o is given, then the
+// polished print page.
+Status run_project_pdf(const DocumentationArgs& args);
+// The hidden build: the plan, then the profile named by --profile; the words
+// pdf and print exactly (any letter case) also polish.
 Status run_build(const BuildArgs& args);
+// The hidden build-pdf: as project pdf, without the projection JSON.
+Status run_build_pdf(const BuildPdfArgs& args);
 
 // The documentation pipeline: source, BASE JSON, sidecar merge (in the project
 // directory), FINAL JSON, declarations, projection JSON, page (in the project

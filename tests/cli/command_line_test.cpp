@@ -166,9 +166,7 @@ TEST(CommandLineRecords, AliasesAndOptionalArguments) {
 // of this build say so under their full name.
 TEST(CommandLineRecords, CommandsWithoutWorkInThisBuildSaySo) {
     for (const auto& [args, name] : std::vector<std::pair<std::vector<std::string>, std::string>>{
-             {{"vellumforge", "project", "pdf", "d"}, "project pdf"},
              {{"vellumforge", "implement", "rust"}, "implement rust"},
-             {{"vellumforge", "build-pdf", "d"}, "build-pdf"},
          }) {
         auto parsed = parse_command_line(cli_definition(), args);
         ASSERT_TRUE(std::holds_alternative<Matches>(parsed)) << name;
