@@ -167,7 +167,6 @@ TEST(CommandLineRecords, AliasesAndOptionalArguments) {
 TEST(CommandLineRecords, CommandsWithoutWorkInThisBuildSaySo) {
     for (const auto& [args, name] : std::vector<std::pair<std::vector<std::string>, std::string>>{
              {{"vellumforge", "project", "pdf", "d"}, "project pdf"},
-             {{"vellumforge", "implement", "rust"}, "implement rust"},
              {{"vellumforge", "recover", "rust", "p"}, "recover rust"},
              {{"vellumforge", "build-pdf", "d"}, "build-pdf"},
          }) {
