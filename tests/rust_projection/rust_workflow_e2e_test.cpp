@@ -512,6 +512,17 @@ INSTANTIATE_TEST_SUITE_P(
                   "Error: projection.rust.output puts the Rust projection crate at {dir}/gen, which holds the "
                   "project's source {dir}/gen/hello.vfg; the crate directory is replaced on every projection\n",
                   {{"gen/hello.vfg", "x"}}},
+        ErrorCase{"CrateRootIsAFile",
+                  manifest_with("projected/rust/src/lib.rs"),
+                  {"project", "rust"},
+                  "Error: Rust projection crate path exists but is not a directory: {dir}/projected/rust\n",
+                  {{"projected/rust", "x"}}},
+        ErrorCase{"CrateDirectoryCannotBeMade",
+                  manifest_with("blocker/rust/src/lib.rs"),
+                  {"project", "rust"},
+                  "Error: failed to create Rust projection crate directory: {dir}/blocker/rust\n\nCaused by:\n"
+                  "    Not a directory\n",
+                  {{"blocker", "x"}}},
         ErrorCase{"CrateWithUserFiles",
                   manifest_with("projected/rust/src/lib.rs"),
                   {"project", "rust"},
