@@ -3,6 +3,7 @@
 #include "cli/command_binding.hpp"
 #include "cli/documentation.hpp"
 #include "cli/handlers.hpp"
+#include "cli/implement_rust.hpp"
 #include "cli/init_command.hpp"
 #include "cli/lsp_command.hpp"
 #include "cli/project_graph.hpp"
@@ -13,8 +14,7 @@ namespace vf::cli {
 
 // The command tree in help order. Each command is registered here once: its
 // texts, its arguments bound to the members of its options record
-// (cli/commands.hpp), and its handler. A command whose work is not part of
-// this build has `kNotInThisBuild` in place of its handler.
+// (cli/commands.hpp), and its handler.
 
 namespace {
 
@@ -123,7 +123,7 @@ CommandSpec implement_command() {
     return group(
         "implement", "Create an adaptive implementation template from a target projection",
         {command<ImplementRust>(
-            "rust", "Create a Rust implementation template from the current Rust projection", kNotInThisBuild,
+            "rust", "Create a Rust implementation template from the current Rust projection", run_implement_rust,
             {positional(&ImplementRust::project, "PROJECT",
                         "VellumForge project or Rust projection crate; defaults to the current directory"),
              flag(&ImplementRust::force, "force", "Recreate the implementation template even if it already exists")})});

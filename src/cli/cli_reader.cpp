@@ -22,10 +22,7 @@ std::vector<std::string> MatchReader::texts(const std::string& id) const {
     return values ? *values : std::vector<std::string>{};
 }
 
-Status Invocation::run() const {
-    if (!run_) return not_available(name_);
-    return run_(options_);
-}
+Status Invocation::run() const { return run_(options_); }
 
 Result<Invocation> read_command(const CommandSpec& root, const Matches& matches) {
     const CommandSpec* command = &root;

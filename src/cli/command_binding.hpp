@@ -183,8 +183,7 @@ Arg<Args> hidden(Arg<Args> arg) {
     return arg;
 }
 
-// A command that runs `handler` with its options record. `kNotInThisBuild` as
-// the handler makes a command whose work is not part of this build yet.
+// A command that runs `handler` with its options record.
 template <class Args>
 CommandSpec command(std::string name, std::string about, Handler<Args> handler, std::vector<Arg<Args>> args = {}) {
     CommandSpec spec;

@@ -41,7 +41,4 @@ Status write_output_file(const std::string& path, const std::string& content);
 // is given. The file appears only when complete.
 Status write_output_file_in_pieces(const std::string& path, const std::function<Status(const TextSink&)>& write);
 
-// The error of a command whose work is not part of this build yet.
-Error not_available(const std::string& command);
-
 }  // namespace vf::cli

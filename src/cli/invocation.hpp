@@ -14,17 +14,13 @@ namespace vf::cli {
 template <class Args>
 using Handler = Status (*)(const Args&);
 
-// The handler slot of a command whose work is not part of this build yet:
-// running it fails with "the '{}' command is not available in this build".
-inline constexpr std::nullptr_t kNotInThisBuild = nullptr;
-
 // One parsed command, ready to run: its name, its options record and its handler.
 class Invocation {
 public:
     template <class Args>
     Invocation(std::string name, Args options, Handler<Args> handler)
         : name_(std::move(name)), options_(std::move(options)) {
-        if (handler) run_ = [handler](const std::any& held) { return handler(*std::any_cast<Args>(&held)); };
+        run_ = [handler](const std::any& held) { return handler(*std::any_cast<Args>(&held)); };
     }
 
     // The command as typed below the program, with canonical names ("project graph").

@@ -62,8 +62,4 @@ Status write_output_in_pieces(const std::optional<std::string>& output,
     return {};
 }
 
-Error not_available(const std::string& command) {
-    return Error("the '" + command + "' command is not available in this build");
-}
-
 }  // namespace vf::cli

@@ -34,15 +34,20 @@ struct RustProjectPlan {
 };
 
 // Chooses the form of `project rust` from INPUT, -o, --projection-json,
-// --standalone and --force (which changes nothing). The project forms (INPUT a
-// directory or absent) are not part of this build and fail here.
+// --standalone and --force (which changes nothing). An existing directory
+// INPUT (made canonical) or no INPUT (the working directory) is a project
+// directory whose manifest is read and checked here; the projection crate root
+// it names is checked so that replacing the crate can never remove anything
+// else of the project. Reads at most the manifest; writes nothing.
 Result<RustProjectPlan> resolve_rust_project_plan(const std::optional<std::string>& input,
                                                   const std::optional<std::string>& output,
                                                   const std::optional<std::string>& projection_json, bool standalone,
                                                   bool force);
 
-// Carries out a plan: compile, project and render first, then write (the model
-// JSON before the source). Nothing is written when any of the first three fails.
+// Carries out a plan: compile, project and render first, and look at what is
+// on disk (the project directory, the crate root) before the first write. A
+// projection crate is written beside its place and renamed into it; an
+// existing crate is replaced only when it looks generated.
 Status project_rust(const RustProjectPlan& plan);
 
 // `project rust`.

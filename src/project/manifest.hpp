@@ -93,6 +93,11 @@ struct ImplementRustManifest {
 };
 Result<ImplementRustManifest> load_implement_rust_manifest(const std::filesystem::path& project_dir);
 
+// The string `package.name` of a Cargo manifest's text: none when the table or
+// the key is missing or the value is not a string. The error is the TOML
+// reader's, for a text that is not TOML.
+Result<std::optional<std::string>> read_cargo_package_name(std::string_view text);
+
 // `text` as a TOML basic string, quotes included.
 std::string toml_basic_string(std::string_view text);
 

@@ -162,22 +162,6 @@ TEST(CommandLineRecords, AliasesAndOptionalArguments) {
     EXPECT_EQ(parse_ok<ParseArgs>({"parse", "--", "-weird.vfg"}, "parse").input, "-weird.vfg");
 }
 
-// Every command that runs names a handler, and the ones whose work is not part
-// of this build say so under their full name.
-TEST(CommandLineRecords, CommandsWithoutWorkInThisBuildSaySo) {
-    for (const auto& [args, name] : std::vector<std::pair<std::vector<std::string>, std::string>>{
-             {{"vellumforge", "implement", "rust"}, "implement rust"},
-         }) {
-        auto parsed = parse_command_line(cli_definition(), args);
-        ASSERT_TRUE(std::holds_alternative<Matches>(parsed)) << name;
-        auto invocation = read_command(cli_definition(), std::get<Matches>(parsed));
-        ASSERT_TRUE(invocation.ok()) << name;
-        const auto status = invocation->run();
-        ASSERT_FALSE(status.ok()) << name;
-        EXPECT_EQ(status.error().message(), "the '" + name + "' command is not available in this build");
-    }
-}
-
 // A guard of the record reader: matches that the parser would never produce.
 TEST(CommandLineRecords, ReaderGuardsNameWhatIsMissing) {
     Matches matches;

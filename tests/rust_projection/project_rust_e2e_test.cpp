@@ -10,6 +10,7 @@
 #include <sstream>
 #include <string>
 
+#include "cargo_support.hpp"
 #include "common/golden.hpp"
 #include "frontend/compile.hpp"
 #include "run_binary.hpp"
@@ -23,8 +24,10 @@ namespace {
 namespace fs = std::filesystem;
 using vf::testing::expect_golden;
 using vf::testing::files_in;
+using vf::testing::find_cargo;
 using vf::testing::read_file;
 using vf::testing::run_vellumforge;
+using vf::testing::shell_quote;
 using vf::testing::TempDir;
 
 const fs::path kFixtures = fs::path(VF_FIXTURES_DIR) / "rust_projection";
@@ -57,38 +60,6 @@ TEST(RustProjectionGolden, SourceAndJson) {
     auto back = read_projection_model_json(json);
     ASSERT_TRUE(back.ok()) << back.error().message();
     EXPECT_EQ(*back, model);
-}
-
-// Cargo from PATH, else from ~/.cargo/bin.
-std::optional<fs::path> find_cargo() {
-    if (const char* path = std::getenv("PATH")) {
-        std::stringstream entries(path);
-        std::string entry;
-        while (std::getline(entries, entry, ':')) {
-            if (entry.empty()) continue;
-            const fs::path candidate = fs::path(entry) / "cargo";
-            std::error_code ec;
-            if (fs::is_regular_file(candidate, ec)) return candidate;
-        }
-    }
-    if (const char* home = std::getenv("HOME")) {
-        const fs::path candidate = fs::path(home) / ".cargo" / "bin" / "cargo";
-        std::error_code ec;
-        if (fs::is_regular_file(candidate, ec)) return candidate;
-    }
-    return std::nullopt;
-}
-
-std::string shell_quote(const std::string& text) {
-    std::string out = "'";
-    for (const char c : text) {
-        if (c == '\'') {
-            out += "'\\''";
-        } else {
-            out.push_back(c);
-        }
-    }
-    return out + "'";
 }
 
 TEST(RustProjectionGolden, CargoChecksTheGoldenSource) {
@@ -189,12 +160,7 @@ INSTANTIATE_TEST_SUITE_P(
                     source_with(kOpaque, ""),
                     {"--standalone", "--projection-json", "p.json"},
                     "Error: --projection-json requires -o/--o in explicit source-file mode; omit both to create or "
-                    "refresh the default VellumForge project\n"},
-        FailureCase{"NewProjectForm",
-                    source_with(kOpaque, ""),
-                    {"--standalone"},
-                    "Error: creating or refreshing a VellumForge Rust project is not available in this build; give "
-                    "-o to write the Rust source file\n"}),
+                    "refresh the default VellumForge project\n"}),
     [](const ::testing::TestParamInfo<FailureCase>& param_info) { return std::string(param_info.param.name); });
 
 TEST(ProjectRustCommand, InvalidSourceFailsWithItsDiagnosticsAndWritesNothing) {
@@ -212,20 +178,6 @@ TEST(ProjectRustCommand, MissingSourceFailsToRead) {
     const auto run = run_vellumforge({"project", "rust", "absent.vfg", "-o", "lib.rs"}, dir.path());
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err.rfind("Error: failed to read input file: absent.vfg\n", 0), 0u) << run.err;
-    EXPECT_TRUE(files_in(dir.path()).empty());
-}
-
-TEST(ProjectRustCommand, ProjectModeIsNotAvailableYet) {
-    TempDir dir;
-    const std::string message =
-        "Error: project mode of 'project rust' (a project directory, or no INPUT) is not available in this build; "
-        "give a VFG source file and -o\n";
-    auto run = run_vellumforge({"project", "rust"}, dir.path());
-    EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err, message);
-    run = run_vellumforge({"project", "rust", ".", "-o", "lib.rs"}, dir.path());
-    EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err, message);
     EXPECT_TRUE(files_in(dir.path()).empty());
 }
 
