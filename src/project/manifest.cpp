@@ -150,22 +150,14 @@ Result<ProjectManifest> parse_project_manifest(std::string_view text) {
 }
 
 Result<std::optional<std::string>> read_cargo_package_name(std::string_view text) {
-    if (dots_outside_strings(text) > kMaxKeyDots) {
-        return Error("too many dotted key parts (more than " + std::to_string(kMaxKeyDots) + ")");
-    }
-    try {
-        const toml::table root = toml::parse(text);
-        const toml::node* package = root.get("package");
-        const toml::table* table = package != nullptr ? package->as_table() : nullptr;
-        const toml::node* name = table != nullptr ? table->get("name") : nullptr;
-        const auto* value = name != nullptr ? name->as_string() : nullptr;
-        if (value == nullptr) return std::optional<std::string>();
-        return std::optional<std::string>(value->get());
-    } catch (const toml::parse_error& error) {
-        std::string message(error.description());
-        if (error.source().begin) message += " at " + position(error.source().begin);
-        return Error(std::move(message));
-    }
+    auto root = parse_toml(text);
+    if (!root) return std::move(root).error();
+    const toml::node* package = root->get("package");
+    const toml::table* table = package != nullptr ? package->as_table() : nullptr;
+    const toml::node* name = table != nullptr ? table->get("name") : nullptr;
+    const auto* value = name != nullptr ? name->as_string() : nullptr;
+    if (value == nullptr) return std::optional<std::string>();
+    return std::optional<std::string>(value->get());
 }
 
 fs::path manifest_path(const fs::path& project_dir) { return project_dir / kManifestFileName; }
