@@ -4,7 +4,7 @@
 //   (c) `model SOURCE -o OUTPUT` writing the envelope,
 // each in this process and as a fresh process (the real binary for (b) and
 // (c); this program re-run with --floor for (a), which then also reads and
-// scans the file). Prints the median times, the ratios to (a), the peak
+// scans the file). Prints the best of --runs times, the ratios to (a), the peak
 // resident memory of every fresh process (the child's own ru_maxrss, from
 // wait4) and the time per MB at 1, 2, 4, 8 MB and the main size.
 //
@@ -131,10 +131,9 @@ std::optional<ProcessRun> run_process(const std::vector<std::string>& args) {
     return run;
 }
 
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
+// The best of the runs: on a machine shared with other work the fastest run
+// is the one least disturbed.
+double best(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
 
 double cpu_now() {
     timespec t{};
@@ -157,7 +156,7 @@ Timing time_in_process(int runs, const std::function<void()>& work) {
         cpu.push_back(cpu_now() - cpu_start);
         times.push_back(std::chrono::duration<double>(Clock::now() - start).count());
     }
-    return {median(times), median(cpu), 0};
+    return {best(times), best(cpu), 0};
 }
 
 Timing time_process(int runs, const std::vector<std::string>& args) {
@@ -173,7 +172,7 @@ Timing time_process(int runs, const std::vector<std::string>& args) {
         cpu.push_back(run->cpu_seconds);
         peak = std::max(peak, run->peak_kib);
     }
-    return {median(times), median(cpu), static_cast<double>(peak) * 1024.0 / 1e6};
+    return {best(times), best(cpu), static_cast<double>(peak) * 1024.0 / 1e6};
 }
 
 struct SourceFile {
@@ -313,7 +312,7 @@ int main(int argc, char** argv) {
 
     const Figures p = measure_processes(main_file, runs);
     const double source_mb = main_file.bytes / 1e6;
-    std::printf("median of %d runs; ratios to (a) of the same kind, in CPU time (user + system)\n\n", runs);
+    std::printf("best of %d runs; ratios to (a) of the same kind, in CPU time (user + system)\n\n", runs);
     std::printf("%-34s %21s %8s %27s %8s %8s %9s\n", "", "in-process wall/cpu", "ratio", "fresh process wall/cpu",
                 "ratio", "peak MB", "x source");
     const auto row = [&](const char* name, const Timing& in, const Timing& proc) {
