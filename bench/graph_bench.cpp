@@ -113,7 +113,7 @@ const ModelDocument& model_document() {
 void BM_ModelCommand(benchmark::State& state) {
     const std::string output = source().path + ".canonical_system_model.json";
     for (auto _ : state) {
-        auto status = vf::cli::run_model(source().path, true, output, false);
+        auto status = vf::cli::run_model({source().path, vf::cli::OutputFormat::Json, output, false});
         if (!status) state.SkipWithError(status.error().message().c_str());
     }
     std::remove(output.c_str());

@@ -27,7 +27,9 @@ yaml::Value strip_tags(yaml::Value value) {
 bool loses_tags(const yaml::Place& place) { return place.depth == 0 || (place.key && place.depth == 1); }
 
 Json tagged_json(std::string_view tag, Json value) {
-    return tag.empty() ? value : tagged_to_json(std::string(tag), std::move(value));
+    // Two returns, not a conditional expression: that one would copy `value`.
+    if (tag.empty()) return value;
+    return tagged_to_json(std::string(tag), std::move(value));
 }
 
 // The member name of a key copied from an anchor ("" when it has none; such

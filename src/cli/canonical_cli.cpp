@@ -6,6 +6,7 @@
 #include "cli/output_names.hpp"
 #include "frontend/compile.hpp"
 #include "model_json/model_json.hpp"
+#include "support/heap.hpp"
 #include "support/json.hpp"
 #include "support/json_pieces.hpp"
 
@@ -124,8 +125,10 @@ Status run_validate(const CanonicalArgs& args) {
                        ? write_output_in_pieces(
                              *output, [&run](const TextSink& sink) { return write_validation_report_json(*run, sink); })
                        : write_output(*output, validation_report_text(*run));
+    const bool passed = validation_passed(*run);
+    leave_to_exit(*run);  // the command ends here: no teardown of the model
     if (!written) return written;
-    if (!validation_passed(*run)) return Error("validation failed");
+    if (!passed) return Error("validation failed");
     return {};
 }
 

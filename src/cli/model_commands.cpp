@@ -3,6 +3,7 @@
 #include "cli/canonical_cli.hpp"
 #include "cli/handlers.hpp"
 #include "model_json/model_json.hpp"
+#include "support/heap.hpp"
 #include "support/json.hpp"
 
 namespace vf::cli {
@@ -125,7 +126,9 @@ Status run_model_report(const CanonicalArgs& args, const std::string& kind, Writ
     if (!run) return std::move(run).error();
     auto build = require_valid_build(std::move(run).value());
     if (!build) return std::move(build).error();
-    return write(*output, *build, args.format == OutputFormat::Json);
+    auto written = write(*output, *build, args.format == OutputFormat::Json);
+    leave_to_exit(*build);  // the command ends here: no teardown of the model
+    return written;
 }
 
 }  // namespace

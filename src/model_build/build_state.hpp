@@ -1,6 +1,7 @@
 #pragma once
 
 #include <initializer_list>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -12,6 +13,8 @@
 #include "support/utf8.hpp"
 
 namespace vf::model::detail {
+
+class TypeReferenceLookup;
 
 // The state of one build: created empty, filled by the steps in order and
 // moved into the result at the end.
@@ -33,6 +36,9 @@ struct BuildState {
     std::optional<CompilationMetadata> metadata;
     // The root chosen by root resolution.
     std::optional<std::string> root_id;
+    // The index of `model.type_references`, made once they are all collected
+    // (see type_reference_lookup()).
+    std::shared_ptr<const TypeReferenceLookup> type_lookup;
 
     template <std::size_t N>
     void report(ModelMessageRef<N> message, const MessageArgs<N>& values, std::optional<std::string> element_id,

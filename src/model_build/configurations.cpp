@@ -210,12 +210,14 @@ private:
 // Configurations in four phases: the records with their own typed properties,
 // then the bases, the base cycles, and the effective properties.
 void normalize_configurations(BuildState& state) {
-    const TypeReferenceLookup lookup(state.model.type_references);
-    const ValueNormalizer normalizer(state.model.type_references, state.model.type_definitions);
     const auto& elements = state.model.elements;
+    // The normaliser's index is made only when a configuration needs it.
+    std::optional<ValueNormalizer> normalizer;
     for (std::size_t i = 0; i < elements.size(); ++i) {
         if (elements[i].kind != ElementKind::Configuration) continue;
-        if (auto record = configuration_record(state, lookup, normalizer, elements[i], ElementRef{i})) {
+        if (!normalizer) normalizer.emplace(state.model.type_references, state.model.type_definitions);
+        if (auto record =
+                configuration_record(state, type_reference_lookup(state), *normalizer, elements[i], ElementRef{i})) {
             state.model.configurations.push_back(std::move(*record));
         }
     }

@@ -1,3 +1,5 @@
+#include <optional>
+
 #include "model_build/type_support.hpp"
 
 namespace vf::model::detail {
@@ -5,12 +7,14 @@ namespace vf::model::detail {
 // Every constant element whose type is registered at the path "type" and whose
 // "value" conforms to it becomes a constant; the others are reported and left out.
 void normalize_constants(BuildState& state) {
-    const TypeReferenceLookup lookup(state.model.type_references);
-    const ValueNormalizer normalizer(state.model.type_references, state.model.type_definitions);
     const auto& elements = state.model.elements;
+    // The normaliser's index is made only when a constant needs it.
+    std::optional<ValueNormalizer> normalizer;
     for (std::size_t i = 0; i < elements.size(); ++i) {
         const CanonicalElement& element = elements[i];
         if (element.kind != ElementKind::Constant) continue;
+        const TypeReferenceLookup& lookup = type_reference_lookup(state);
+        if (!normalizer) normalizer.emplace(state.model.type_references, state.model.type_definitions);
         const auto type_reference = lookup.find(ElementRef{i}, "type");
         if (!type_reference) {
             push_value_diagnostic(state, element, ModelMessage::M040_ConstantType, {element.id});
@@ -21,7 +25,7 @@ void normalize_constants(BuildState& state) {
             push_value_diagnostic(state, element, ModelMessage::M041_ConstantValue, {element.id});
             continue;
         }
-        auto typed = normalizer.normalize_value_for_reference(*value, *type_reference);
+        auto typed = normalizer->normalize_value_for_reference(*value, *type_reference);
         if (!typed) {
             push_value_diagnostic(state, element, ModelMessage::M042_ConstantIncompatible, {element.id});
             continue;

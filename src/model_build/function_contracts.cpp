@@ -265,7 +265,7 @@ private:
 // Every function element with one owner, the right exposure, well-formed
 // parameters and valid invocation and receiver modes gets a contract.
 void normalize_function_contracts(BuildState& state) {
-    const TypeReferenceLookup lookup(state.model.type_references);
+    const TypeReferenceLookup& lookup = type_reference_lookup(state);
     const IncomingRelationships incoming(state.model);
     const auto& elements = state.model.elements;
     for (std::size_t i = 0; i < elements.size(); ++i) {

@@ -296,7 +296,7 @@ void validate_direct_type_cycles(BuildState& state) {
 }
 
 void normalize_type_definitions(BuildState& state) {
-    const TypeReferenceLookup lookup(state.model.type_references);
+    const TypeReferenceLookup& lookup = type_reference_lookup(state);
     const auto& elements = state.model.elements;
     for (std::size_t i = 0; i < elements.size(); ++i) {
         const CanonicalElement& element = elements[i];

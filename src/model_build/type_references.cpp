@@ -1,4 +1,5 @@
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -179,6 +180,12 @@ std::optional<TypeReferenceIndex> TypeReferenceLookup::find(ElementRef owner, st
     const auto it = index_.find(Key{owner.index, path});
     if (it == index_.end()) return std::nullopt;
     return it->second;
+}
+
+const TypeReferenceLookup& type_reference_lookup(BuildState& state) {
+    if (!state.type_lookup)
+        state.type_lookup = std::make_shared<const TypeReferenceLookup>(state.model.type_references);
+    return *state.type_lookup;
 }
 
 std::size_t TypeReferenceLookup::KeyHash::operator()(const Key& key) const noexcept {

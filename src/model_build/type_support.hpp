@@ -73,6 +73,10 @@ private:
     std::unordered_map<Key, TypeReferenceIndex, KeyHash> index_;
 };
 
+// The lookup of the build's type references, made on first use: the steps
+// that read it all run after the references are collected, so one index serves them all.
+const TypeReferenceLookup& type_reference_lookup(BuildState& state);
+
 // Checks JSON literals against resolved type references and turns them into
 // typed values. Reads the reference and definition lists only; a rejected value
 // carries no reason, its callers report it in their own words.

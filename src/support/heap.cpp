@@ -19,7 +19,29 @@
 #endif
 #endif
 
+// Builds whose leak checks must see every tree freed.
+#if defined(__SANITIZE_ADDRESS__) || defined(FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION)
+#define VF_KEEP_TEARDOWN 1
+#endif
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(leak_sanitizer)
+#define VF_KEEP_TEARDOWN 1
+#endif
+#endif
+
 namespace vf {
+
+namespace {
+bool g_exit_without_teardown = false;
+}  // namespace
+
+void allow_exit_without_teardown() {
+#ifndef VF_KEEP_TEARDOWN
+    g_exit_without_teardown = true;
+#endif
+}
+
+bool exit_without_teardown_allowed() { return g_exit_without_teardown; }
 
 void reserve_heap(std::size_t bytes) {
 #ifdef VF_HEAP_ADVICE

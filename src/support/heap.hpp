@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <utility>
 
 namespace vf {
 
@@ -19,5 +20,26 @@ void reserve_heap(std::size_t bytes);
 // fragmentation keeps from being reused. Does nothing where the platform
 // offers no such call.
 void return_free_heap();
+
+// Lets this process end without tearing down the large trees that
+// leave_to_exit() is given: freeing millions of small pieces one by one costs
+// a one-shot command a good part of its run, and the system takes the whole
+// heap back at exit anyway. Called once by the command-line program's main;
+// a process that serves many requests (the language server inside the same
+// program) never reaches leave_to_exit() and frees as usual. Does nothing in
+// the sanitizer and fuzzing builds, whose leak checks must see every tree freed.
+void allow_exit_without_teardown();
+bool exit_without_teardown_allowed();
+
+// Hands `value` over to the end of the process when allowed (the moved-from
+// object left behind costs nothing to destroy); otherwise leaves it where it
+// is, to be destroyed as usual.
+template <class T>
+void leave_to_exit(T& value) {
+    if (exit_without_teardown_allowed()) {
+        // Deliberately never deleted: the process ends right after.
+        static_cast<void>(new T(std::move(value)));
+    }
+}
 
 }  // namespace vf

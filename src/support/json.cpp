@@ -1,5 +1,6 @@
 #include "support/json.hpp"
 
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -60,11 +61,19 @@ std::string format_float(double value) {
 
 void append_json_string(std::string& out, std::string_view text) {
     static constexpr char hex[] = "0123456789abcdef";
+    // The bytes written escaped: controls, '"' and '\\'.
+    static constexpr auto kEscaped = [] {
+        std::array<bool, 256> table{};
+        for (std::size_t c = 0; c < 0x20; ++c) table[c] = true;
+        table['"'] = true;
+        table['\\'] = true;
+        return table;
+    }();
     out.push_back('"');
     std::size_t run = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
         const auto c = static_cast<unsigned char>(text[i]);
-        if (c >= 0x20 && c != '"' && c != '\\') continue;
+        if (!kEscaped[c]) continue;
         out.append(text.data() + run, i - run);
         run = i + 1;
         switch (c) {

@@ -1,0 +1,351 @@
+// The front end against its floor, in one run, on generated model sources:
+//   (a) libyaml's event parser alone over every declaration region (no tree),
+//   (b) `validate SOURCE` with no output file (the report goes to stdout),
+//   (c) `model SOURCE -o OUTPUT` writing the envelope,
+// each in this process and as a fresh process (the real binary for (b) and
+// (c); this program re-run with --floor for (a), which then also reads and
+// scans the file). Prints the best of --runs times, the ratios to (a), the peak
+// resident memory of every fresh process (the child's own ru_maxrss, from
+// wait4) and the time per MB at 1, 2, 4, 8 MB and the main size.
+//
+//   build/bench/frontend_bench [--mb=20] [--runs=5] [--no-scale] [--keep=DIR]
+// and the stages of `model` one by one: frontend_bench --stages SOURCE
+// VF_BENCH_BINARY chooses another build of the program to measure.
+#include <sys/resource.h>
+#include <sys/time.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <yaml.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <functional>
+#include <iostream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "builder/extract.hpp"
+#include "builder/scan.hpp"
+#include "cli/canonical_cli.hpp"
+#include "cli/handlers.hpp"
+#include "model_build/builder.hpp"
+#include "model_json/model_json.hpp"
+#include "model_source.hpp"
+#include "support/file_io.hpp"
+#include "validator/validator.hpp"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+std::string binary() {
+    const char* chosen = std::getenv("VF_BENCH_BINARY");
+    return chosen != nullptr ? chosen : VF_BINARY;
+}
+
+std::string self_path;
+
+// Every event of one region, added to `events` (so nothing is optimised away).
+void yaml_events(const vf::builder::SemanticRegion& region, std::size_t& events) {
+    yaml_parser_t parser;
+    yaml_parser_initialize(&parser);
+    yaml_parser_set_encoding(&parser, YAML_UTF8_ENCODING);
+    yaml_parser_set_input_string(&parser, reinterpret_cast<const unsigned char*>(region.text.data()),
+                                 region.text.size());
+    for (;;) {
+        yaml_event_t event;
+        if (!yaml_parser_parse(&parser, &event)) {
+            std::cerr << "libyaml failed on the region at line " << region.start_line << "\n";
+            std::exit(1);
+        }
+        const bool end = event.type == YAML_STREAM_END_EVENT;
+        yaml_event_delete(&event);
+        ++events;
+        if (end) break;
+    }
+    yaml_parser_delete(&parser);
+}
+
+std::size_t yaml_events(const std::vector<vf::builder::SemanticRegion>& regions) {
+    std::size_t events = 0;
+    for (const auto& region : regions) yaml_events(region, events);
+    return events;
+}
+
+// The fresh-process floor: read the file, then visit its regions as the
+// extraction does, every region's events as it comes.
+int floor_process(const std::string& path) {
+    auto text = vf::read_text_file(path);
+    if (!text) return 1;
+    std::size_t events = 0;
+    const auto status = vf::builder::for_each_mixed_region(*text, nullptr, [&events](const auto& region) {
+        yaml_events(region, events);
+        return vf::Status{};
+    });
+    return status.ok() && events > 0 ? 0 : 1;
+}
+
+struct ProcessRun {
+    double seconds = 0;      // wall time
+    double cpu_seconds = 0;  // user plus system time of the child
+    long peak_kib = 0;
+};
+
+double seconds_of(const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; }
+
+// Runs a program to its end with its standard output discarded, from a small
+// process of its own: a child's peak resident memory starts from its parent's
+// at fork, so the large parent must not be the one that forks it.
+int measure_process(char** argv) {
+    const auto start = Clock::now();
+    const pid_t pid = ::fork();
+    if (pid < 0) return 1;
+    if (pid == 0) {
+        if (std::freopen("/dev/null", "w", stdout) == nullptr) ::_exit(126);
+        ::execv(argv[0], argv);
+        ::_exit(127);
+    }
+    int status = 0;
+    rusage usage{};
+    if (::wait4(pid, &status, 0, &usage) != pid) return 1;
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return 1;
+    std::printf("%.6f %.6f %ld\n", seconds, seconds_of(usage.ru_utime) + seconds_of(usage.ru_stime), usage.ru_maxrss);
+    return 0;
+}
+
+std::optional<ProcessRun> run_process(const std::vector<std::string>& args) {
+    std::string command = "'" + self_path + "' --measure";
+    for (const auto& a : args) command += " '" + a + "'";
+    std::fflush(stdout);
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (pipe == nullptr) return std::nullopt;
+    ProcessRun run;
+    const int read = std::fscanf(pipe, "%lf %lf %ld", &run.seconds, &run.cpu_seconds, &run.peak_kib);
+    if (::pclose(pipe) != 0 || read != 3) return std::nullopt;
+    return run;
+}
+
+// The best of the runs: on a machine shared with other work the fastest run
+// is the one least disturbed.
+double best(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
+
+double cpu_now() {
+    timespec t{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+
+struct Timing {
+    double seconds = 0;
+    double cpu_seconds = 0;
+    double peak_mb = 0;  // fresh processes only
+};
+
+Timing time_in_process(int runs, const std::function<void()>& work) {
+    std::vector<double> times, cpu;
+    for (int i = 0; i < runs; ++i) {
+        const auto start = Clock::now();
+        const double cpu_start = cpu_now();
+        work();
+        cpu.push_back(cpu_now() - cpu_start);
+        times.push_back(std::chrono::duration<double>(Clock::now() - start).count());
+    }
+    return {best(times), best(cpu), 0};
+}
+
+Timing time_process(int runs, const std::vector<std::string>& args) {
+    std::vector<double> times, cpu;
+    long peak = 0;
+    for (int i = 0; i < runs; ++i) {
+        const auto run = run_process(args);
+        if (!run) {
+            std::cerr << "failed: " << args[0] << " " << args[1] << "\n";
+            std::exit(1);
+        }
+        times.push_back(run->seconds);
+        cpu.push_back(run->cpu_seconds);
+        peak = std::max(peak, run->peak_kib);
+    }
+    return {best(times), best(cpu), static_cast<double>(peak) * 1024.0 / 1e6};
+}
+
+struct SourceFile {
+    std::string path;
+    std::size_t bytes = 0;
+};
+
+SourceFile write_source(const std::string& dir, std::size_t megabytes) {
+    const std::string text = vf::bench::generate_model_source(megabytes << 20);
+    SourceFile file{dir + "/model-" + std::to_string(megabytes) + "mb.vfg", text.size()};
+    if (!vf::write_file(file.path, text).ok()) {
+        std::cerr << "cannot write " << file.path << "\n";
+        std::exit(1);
+    }
+    return file;
+}
+
+struct Figures {
+    Timing floor, validate, model;
+};
+
+Figures measure_processes(const SourceFile& file, int runs) {
+    const std::string output = file.path + ".canonical_system_model.json";
+    Figures f;
+    f.floor = time_process(runs, {self_path, "--floor", file.path});
+    f.validate = time_process(runs, {binary(), "validate", file.path});
+    f.model = time_process(runs, {binary(), "model", file.path, "-o", output});
+    std::remove(output.c_str());
+    return f;
+}
+
+// The stages of `model` one by one in this process, for locating the cost.
+int stages(const std::string& path) {
+    const auto start = Clock::now();
+    auto last = start;
+    const auto lap = [&last](const char* name) {
+        const auto now = Clock::now();
+        rusage usage{};
+        ::getrusage(RUSAGE_SELF, &usage);
+        std::printf("%-22s %8.1f ms %8.1f MB peak\n", name, std::chrono::duration<double>(now - last).count() * 1e3,
+                    static_cast<double>(usage.ru_maxrss) / 1024.0 * 1.048576);
+        last = now;
+    };
+    auto text = vf::cli::read_input_file(path);  // as the commands read it (heap prepared)
+    if (!text) return 1;
+    lap("read");
+    auto document = vf::builder::extract_semantics(*text);
+    if (!document) return 1;
+    lap("extract");
+    auto validation = vf::validator::Validator::validate(*document);
+    lap("validate");
+    auto result = vf::model::CanonicalModelBuilder{}.build(std::move(*document));
+    lap("build");
+    auto* build = std::get_if<vf::model::CanonicalBuild>(&result);
+    if (build == nullptr) return 1;
+    std::size_t bytes = 0;
+    const auto written = vf::model::write_json_pieces(*build, [&bytes](std::string_view piece) {
+        bytes += piece.size();
+        return vf::Status{};
+    });
+    if (!written) return 1;
+    lap("envelope");
+    result = vf::model::ModelBuildFailure{};
+    document = vf::builder::SemanticDocument{};
+    lap("teardown");
+    std::printf("%-22s %8.1f ms\n", "total", std::chrono::duration<double>(last - start).count() * 1e3);
+    return validation.is_valid() ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    self_path = argv[0];
+    if (argc == 3 && std::strcmp(argv[1], "--floor") == 0) return floor_process(argv[2]);
+    if (argc >= 3 && std::strcmp(argv[1], "--measure") == 0) return measure_process(argv + 2);
+    if (argc == 3 && std::strcmp(argv[1], "--stages") == 0) return stages(argv[2]);
+
+    std::size_t megabytes = 20;
+    int runs = 5;
+    bool scale = true;
+    std::string keep;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg.rfind("--mb=", 0) == 0)
+            megabytes = std::strtoull(arg.c_str() + 5, nullptr, 10);
+        else if (arg.rfind("--runs=", 0) == 0)
+            runs = std::max(1, std::atoi(arg.c_str() + 7));
+        else if (arg == "--no-scale")
+            scale = false;
+        else if (arg.rfind("--keep=", 0) == 0)
+            keep = arg.substr(7);
+        else {
+            std::cerr << "usage: frontend_bench [--mb=20] [--runs=5] [--no-scale] [--keep=DIR]\n";
+            return 2;
+        }
+    }
+    std::string dir = keep;
+    if (dir.empty()) {
+        char name[] = "/tmp/vf-frontend-bench-XXXXXX";
+        if (::mkdtemp(name) == nullptr) return 1;
+        dir = name;
+    }
+
+    const SourceFile main_file = write_source(dir, megabytes);
+    std::printf("source: %s, %.1f MB, binary %s\n\n", main_file.path.c_str(), main_file.bytes / 1e6, binary().c_str());
+
+    // In this process: (a) over regions scanned beforehand; (b) and (c) from
+    // the file on, as the commands run them (the report and envelope text are
+    // produced but not written).
+    auto text = vf::read_text_file(main_file.path);
+    if (!text) return 1;
+    const auto regions = vf::builder::scan_mixed_source(*text).regions;
+    const Timing floor_in = time_in_process(runs, [&] {
+        volatile std::size_t events = yaml_events(regions);
+        (void)events;
+    });
+    const Timing validate_in = time_in_process(runs, [&] {
+        auto run = vf::cli::load_source(main_file.path, false);
+        if (!run) std::exit(1);
+        volatile std::size_t bytes = vf::cli::validation_report_text(*run).size();
+        (void)bytes;
+    });
+    const Timing model_in = time_in_process(runs, [&] {
+        auto run = vf::cli::load_source(main_file.path, false);
+        if (!run) std::exit(1);
+        auto build = vf::cli::require_valid_build(std::move(run).value());
+        if (!build) std::exit(1);
+        std::size_t bytes = 0;
+        const auto written = vf::model::write_json_pieces(*build, [&bytes](std::string_view piece) {
+            bytes += piece.size();
+            return vf::Status{};
+        });
+        if (!written) std::exit(1);
+        volatile std::size_t sink = bytes;
+        (void)sink;
+    });
+
+    const Figures p = measure_processes(main_file, runs);
+    const double source_mb = main_file.bytes / 1e6;
+    std::printf("best of %d runs; ratios to (a) of the same kind, in CPU time (user + system)\n\n", runs);
+    std::printf("%-34s %21s %8s %27s %8s %8s %9s\n", "", "in-process wall/cpu", "ratio", "fresh process wall/cpu",
+                "ratio", "peak MB", "x source");
+    const auto row = [&](const char* name, const Timing& in, const Timing& proc) {
+        std::printf("%-34s %8.0f /%7.0f ms %7.2fx %11.0f /%9.0f ms %7.2fx %8.1f %8.2fx\n", name, in.seconds * 1e3,
+                    in.cpu_seconds * 1e3, in.cpu_seconds / floor_in.cpu_seconds, proc.seconds * 1e3,
+                    proc.cpu_seconds * 1e3, proc.cpu_seconds / p.floor.cpu_seconds, proc.peak_mb,
+                    proc.peak_mb / source_mb);
+    };
+    row("(a) libyaml events, every region", floor_in, p.floor);
+    row("(b) validate, no output file", validate_in, p.validate);
+    row("(c) model, envelope written", model_in, p.model);
+    std::printf("\nfresh process against the in-process floor (CPU): (b)/(a) %.2fx, (c)/(a) %.2fx\n",
+                p.validate.cpu_seconds / floor_in.cpu_seconds, p.model.cpu_seconds / floor_in.cpu_seconds);
+
+    if (scale) {
+        std::printf("\nscale (fresh processes, CPU ms per MB of source):\n%8s %10s %10s %10s\n", "MB", "(a)", "(b)",
+                    "(c)");
+        std::vector<std::size_t> sizes = {1, 2, 4, 8};
+        for (const std::size_t mb : sizes) {
+            const SourceFile file = write_source(dir, mb);
+            const Figures f = measure_processes(file, runs);
+            const double size = file.bytes / 1e6;
+            std::printf("%8zu %10.1f %10.1f %10.1f\n", mb, f.floor.cpu_seconds * 1e3 / size,
+                        f.validate.cpu_seconds * 1e3 / size, f.model.cpu_seconds * 1e3 / size);
+            std::fflush(stdout);
+            if (keep.empty()) std::remove(file.path.c_str());
+        }
+        std::printf("%8zu %10.1f %10.1f %10.1f\n", megabytes, p.floor.cpu_seconds * 1e3 / source_mb,
+                    p.validate.cpu_seconds * 1e3 / source_mb, p.model.cpu_seconds * 1e3 / source_mb);
+    }
+    if (keep.empty()) {
+        std::remove(main_file.path.c_str());
+        ::rmdir(dir.c_str());
+    }
+    return 0;
+}
