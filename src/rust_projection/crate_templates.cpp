@@ -65,25 +65,7 @@ std::string return_text(const RustFunctionReturn& returns) {
 }
 
 void render_method(std::string& out, const std::string& trait_name, const RustFunction& method) {
-    out += "    ";
-    if (method.invocation == RustInvocation::Asynchronous) out += "async ";
-    out += "fn " + method.name + "(";
-    bool first = true;
-    auto separate = [&] {
-        if (!first) out += ", ";
-        first = false;
-    };
-    if (method.receiver == RustReceiver::Shared) {
-        separate();
-        out += "&self";
-    } else if (method.receiver == RustReceiver::Mutable) {
-        separate();
-        out += "&mut self";
-    }
-    for (const RustParameter& parameter : method.parameters) {
-        separate();
-        out += parameter.name + ": " + render_implementation_type(parameter.ty);
-    }
+    render_method_head(out, method);
     out += ')';
     const std::string returns = return_text(method.returns);
     if (returns != "()") out += " -> " + returns;

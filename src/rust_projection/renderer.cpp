@@ -46,29 +46,7 @@ std::optional<RustRenderError> render_method(std::string& out, const RustFunctio
     }
     auto returns = return_text(method);
     if (auto* error = std::get_if<RustRenderError>(&returns)) return std::move(*error);
-    out += "    ";
-    if (method.invocation == RustInvocation::Asynchronous) out += "async ";
-    out += "fn ";
-    out += method.name;
-    out += '(';
-    bool first = true;
-    auto separate = [&] {
-        if (!first) out += ", ";
-        first = false;
-    };
-    if (method.receiver == RustReceiver::Shared) {
-        separate();
-        out += "&self";
-    } else if (method.receiver == RustReceiver::Mutable) {
-        separate();
-        out += "&mut self";
-    }
-    for (const auto& parameter : method.parameters) {
-        separate();
-        out += parameter.name;
-        out += ": ";
-        out += render_type(parameter.ty);
-    }
+    render_method_head(out, method);
     out += ')';
     const std::string& text = std::get<std::string>(returns);
     if (text != "()") {
@@ -167,6 +145,32 @@ std::string RustRenderError::debug() const {
 }
 
 Error to_error(const RustRenderError& error) { return Error(error.message()); }
+
+void render_method_head(std::string& out, const RustFunction& method) {
+    out += "    ";
+    if (method.invocation == RustInvocation::Asynchronous) out += "async ";
+    out += "fn ";
+    out += method.name;
+    out += '(';
+    bool first = true;
+    auto separate = [&] {
+        if (!first) out += ", ";
+        first = false;
+    };
+    if (method.receiver == RustReceiver::Shared) {
+        separate();
+        out += "&self";
+    } else if (method.receiver == RustReceiver::Mutable) {
+        separate();
+        out += "&mut self";
+    }
+    for (const auto& parameter : method.parameters) {
+        separate();
+        out += parameter.name;
+        out += ": ";
+        out += render_type(parameter.ty);
+    }
+}
 
 std::string render_type(const RustType& type) {
     // Wrappers are unwound without recursion: their openings go in front, their

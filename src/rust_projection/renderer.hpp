@@ -42,6 +42,10 @@ public:
 // The Rust text of a type ("Vec<Option<[u8; 4]>>").
 std::string render_type(const RustType& type);
 
+// A method's head as it stands in a trait or an impl block, indented by four
+// spaces and without its closing parenthesis: "    async fn name(&self, a: u32".
+void render_method_head(std::string& out, const RustFunction& method);
+
 // A render error as an error value (display form, no cause).
 Error to_error(const RustRenderError& error);
 

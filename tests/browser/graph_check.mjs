@@ -11,11 +11,11 @@
 // in OUT_DIR. Exit status 77 (skipped) when Chromium or playwright-core is
 // missing.
 
-import { createRequire } from 'node:module';
 import fs from 'node:fs';
-import os from 'node:os';
 import path from 'node:path';
 import { pathToFileURL } from 'node:url';
+
+import { runInChromium } from './chromium.mjs';
 
 const [outDir, linkRoot] = process.argv.slice(2);
 if (!outDir || !linkRoot) {
@@ -23,19 +23,6 @@ if (!outDir || !linkRoot) {
   process.exit(2);
 }
 
-const chromiumPath = process.env.VF_CHROMIUM || '/usr/bin/chromium';
-const require = createRequire(import.meta.url);
-let playwright;
-try {
-  playwright = require('playwright-core');
-} catch {
-  console.error('playwright-core not found (run scripts/setup.sh); skipping');
-  process.exit(77);
-}
-if (!fs.existsSync(chromiumPath)) {
-  console.error(`${chromiumPath} not found (run scripts/setup.sh); skipping`);
-  process.exit(77);
-}
 
 const HIDE_DELAY_MS = 180;
 const GAP = 12;
@@ -300,21 +287,7 @@ async function screenshot(tab, file) {
   }
 }
 
-const userData = fs.mkdtempSync(path.join(os.tmpdir(), 'vf-chromium-'));
-let context;
-try {
-  context = await playwright.chromium.launchPersistentContext(userData, {
-    executablePath: chromiumPath,
-    headless: true,
-    viewport: { width: 1280, height: 900 },
-    args: ['--headless', '--no-sandbox', '--disable-gpu', '--no-first-run', '--disable-background-networking',
-           '--disable-component-update', '--disable-sync', '--disable-quic'],
-  });
-  const tab = context.pages()[0] || await context.newPage();
-  tab.on('console', (message) => {
-    if (message.type() === 'error') problems.push(`console error: ${message.text()}`);
-  });
-  tab.on('pageerror', (error) => problems.push(`page error: ${error.message}`));
+await runInChromium(problems, async (tab) => {
   tab.on('requestfailed', (request) => problems.push(`request failed: ${request.url()}`));
 
   // The parse check must see a broken file.
@@ -338,12 +311,4 @@ try {
       (label, id, hrefs) => check(hrefs.length === 0, `${label}: links without evidence`), 4);
     await screenshot(tab, path.join(outDir, name));
   }
-} catch (error) {
-  problems.push(`browser run failed: ${error.stack || error.message}`);
-} finally {
-  if (context) await context.close();
-  fs.rmSync(userData, { recursive: true, force: true });
-}
-
-for (const problem of problems) console.error(problem);
-process.exit(problems.length === 0 ? 0 : 1);
+});

@@ -6,11 +6,11 @@
 //
 // Exit status 77 (skipped) when Chromium or playwright-core is missing.
 
-import { createRequire } from 'node:module';
 import fs from 'node:fs';
-import os from 'node:os';
 import path from 'node:path';
 import { pathToFileURL } from 'node:url';
+
+import { runInChromium } from './chromium.mjs';
 
 const [page, screenshot] = process.argv.slice(2);
 if (!page || !screenshot) {
@@ -18,36 +18,9 @@ if (!page || !screenshot) {
   process.exit(2);
 }
 
-const chromiumPath = process.env.VF_CHROMIUM || '/usr/bin/chromium';
-const require = createRequire(import.meta.url);
-let playwright;
-try {
-  playwright = require('playwright-core');
-} catch {
-  console.error('playwright-core not found (run scripts/setup.sh); skipping');
-  process.exit(77);
-}
-if (!fs.existsSync(chromiumPath)) {
-  console.error(`${chromiumPath} not found (run scripts/setup.sh); skipping`);
-  process.exit(77);
-}
 
-const userData = fs.mkdtempSync(path.join(os.tmpdir(), 'vf-chromium-'));
 const problems = [];
-let context;
-try {
-  context = await playwright.chromium.launchPersistentContext(userData, {
-    executablePath: chromiumPath,
-    headless: true,
-    viewport: { width: 1280, height: 900 },
-    args: ['--headless', '--no-sandbox', '--disable-gpu', '--no-first-run', '--disable-background-networking',
-           '--disable-component-update', '--disable-sync', '--disable-quic'],
-  });
-  const tab = context.pages()[0] || await context.newPage();
-  tab.on('console', (message) => {
-    if (message.type() === 'error') problems.push(`console error: ${message.text()}`);
-  });
-  tab.on('pageerror', (error) => problems.push(`page error: ${error.message}`));
+await runInChromium(problems, async (tab) => {
   tab.on('requestfailed', (request) => problems.push(`request failed: ${request.url()}`));
   await tab.goto(pathToFileURL(path.resolve(page)).href, { waitUntil: 'load' });
 
@@ -71,12 +44,4 @@ try {
   await tab.screenshot({ path: screenshot, fullPage: true });
   await tab.screenshot({ path: screenshot.replace(/\.png$/, '') + '.viewport.png' });
   console.log(`checked ${links.total} in-page links; screenshot ${screenshot}`);
-} catch (error) {
-  problems.push(`browser run failed: ${error.message}`);
-} finally {
-  if (context) await context.close();
-  fs.rmSync(userData, { recursive: true, force: true });
-}
-
-for (const problem of problems) console.error(problem);
-process.exit(problems.length === 0 ? 0 : 1);
+});

@@ -10,11 +10,11 @@
 //
 // Exit status 77 (skipped) when Chromium or playwright-core is missing.
 
-import { createRequire } from 'node:module';
 import fs from 'node:fs';
-import os from 'node:os';
 import path from 'node:path';
 import { pathToFileURL } from 'node:url';
+
+import { runInChromium } from './chromium.mjs';
 
 const [screenPage, printPage, openDepthText, outDir] = process.argv.slice(2);
 if (!screenPage || !printPage || !openDepthText || !outDir) {
@@ -23,19 +23,6 @@ if (!screenPage || !printPage || !openDepthText || !outDir) {
 }
 const openDepth = Number(openDepthText);
 
-const chromiumPath = process.env.VF_CHROMIUM || '/usr/bin/chromium';
-const require = createRequire(import.meta.url);
-let playwright;
-try {
-  playwright = require('playwright-core');
-} catch {
-  console.error('playwright-core not found (run scripts/setup.sh); skipping');
-  process.exit(77);
-}
-if (!fs.existsSync(chromiumPath)) {
-  console.error(`${chromiumPath} not found (run scripts/setup.sh); skipping`);
-  process.exit(77);
-}
 
 const problems = [];
 const check = (ok, message) => { if (!ok) problems.push(message); };
@@ -111,30 +98,8 @@ async function checkPrint(tab) {
 }
 
 fs.mkdirSync(outDir, { recursive: true });
-const userData = fs.mkdtempSync(path.join(os.tmpdir(), 'vf-chromium-'));
-let context;
-try {
-  context = await playwright.chromium.launchPersistentContext(userData, {
-    executablePath: chromiumPath,
-    headless: true,
-    viewport: { width: 1280, height: 900 },
-    args: ['--headless', '--no-sandbox', '--disable-gpu', '--no-first-run', '--disable-background-networking',
-           '--disable-component-update', '--disable-sync', '--disable-quic'],
-  });
-  const tab = context.pages()[0] || await context.newPage();
-  tab.on('console', (message) => {
-    if (message.type() === 'error') problems.push(`console error: ${message.text()}`);
-  });
-  tab.on('pageerror', (error) => problems.push(`page error: ${error.message}`));
+await runInChromium(problems, async (tab) => {
   const outline = await checkScreen(tab);
   const toc = await checkPrint(tab);
   console.log(`checked ${outline} outline links and ${toc} contents links`);
-} catch (error) {
-  problems.push(`browser run failed: ${error.message}`);
-} finally {
-  if (context) await context.close();
-  fs.rmSync(userData, { recursive: true, force: true });
-}
-
-for (const problem of problems) console.error(problem);
-process.exit(problems.length === 0 ? 0 : 1);
+});
