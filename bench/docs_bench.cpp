@@ -3,8 +3,6 @@
 //   build/bench/docs_bench
 // The page build should stay within twice the time of parse.
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -12,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "child_process.hpp"
 #include "support/file_io.hpp"
 
 namespace {
@@ -70,21 +69,9 @@ const Source& source() {
 // Runs a program to its end and adds its user and system CPU seconds to
 // `cpu` (the wall time of a loaded machine says little; the CPU time does).
 bool run_process(std::vector<std::string> args, double& cpu) {
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    const pid_t pid = ::fork();
-    if (pid < 0) return false;
-    if (pid == 0) {
-        ::execv(argv[0], argv.data());
-        ::_exit(127);
-    }
-    int status = 0;
-    struct rusage usage {};
-    if (::wait4(pid, &status, 0, &usage) != pid) return false;
-    cpu += static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    const auto run = vf::bench::run_child(std::move(args));
+    if (run) cpu += run->cpu_seconds;
+    return run.has_value();
 }
 
 void BM_ParseProcess(benchmark::State& state) {

@@ -12,8 +12,6 @@
 // and the stages of `model` one by one: frontend_bench --stages SOURCE
 // VF_BENCH_BINARY chooses another build of the program to measure.
 #include <sys/resource.h>
-#include <sys/time.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <yaml.h>
 
@@ -31,6 +29,7 @@
 
 #include "builder/extract.hpp"
 #include "builder/scan.hpp"
+#include "child_process.hpp"
 #include "cli/canonical_cli.hpp"
 #include "cli/handlers.hpp"
 #include "model_build/builder.hpp"
@@ -96,26 +95,15 @@ struct ProcessRun {
     long peak_kib = 0;
 };
 
-double seconds_of(const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; }
-
 // Runs a program to its end with its standard output discarded, from a small
 // process of its own: a child's peak resident memory starts from its parent's
 // at fork, so the large parent must not be the one that forks it.
 int measure_process(char** argv) {
-    const auto start = Clock::now();
-    const pid_t pid = ::fork();
-    if (pid < 0) return 1;
-    if (pid == 0) {
-        if (std::freopen("/dev/null", "w", stdout) == nullptr) ::_exit(126);
-        ::execv(argv[0], argv);
-        ::_exit(127);
-    }
-    int status = 0;
-    rusage usage{};
-    if (::wait4(pid, &status, 0, &usage) != pid) return 1;
-    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return 1;
-    std::printf("%.6f %.6f %ld\n", seconds, seconds_of(usage.ru_utime) + seconds_of(usage.ru_stime), usage.ru_maxrss);
+    std::vector<std::string> args;
+    for (char** a = argv; *a != nullptr; ++a) args.emplace_back(*a);
+    const auto run = vf::bench::run_child(std::move(args), vf::bench::ChildOutput::DiscardStdout);
+    if (!run) return 1;
+    std::printf("%.6f %.6f %ld\n", run->wall_seconds, run->cpu_seconds, run->max_rss_kib);
     return 0;
 }
 

@@ -7,7 +7,6 @@
 //   project and write the text graph and the projection JSON, in this process
 //   and as a fresh process of the real binary.
 #include <benchmark/benchmark.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -15,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "child_process.hpp"
 #include "cli/handlers.hpp"
 #include "cli/project_graph.hpp"
 #include "model/model.hpp"
@@ -154,20 +154,7 @@ void BM_ProjectGraphModelJson(benchmark::State& state) {
 }
 BENCHMARK(BM_ProjectGraphModelJson)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
-bool run_process(std::vector<std::string> args) {
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    const pid_t pid = ::fork();
-    if (pid < 0) return false;
-    if (pid == 0) {
-        ::execv(argv[0], argv.data());
-        ::_exit(127);
-    }
-    int status = 0;
-    if (::waitpid(pid, &status, 0) != pid) return false;
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
+bool run_process(std::vector<std::string> args) { return vf::bench::run_child(std::move(args)).has_value(); }
 
 // The same as a fresh process of the real binary.
 void BM_ProjectGraphModelJsonProcess(benchmark::State& state) {

@@ -9,8 +9,6 @@
 // wait4) in MB and as a multiple of the source size:
 //   build/bench/model_bench --benchmark_filter=CommandProcess
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -22,6 +20,7 @@
 #include <vector>
 
 #include "builder/extract.hpp"
+#include "child_process.hpp"
 #include "model_build/builder.hpp"
 #include "model_json/model_json.hpp"
 #include "model_source.hpp"
@@ -124,21 +123,9 @@ const SourceFile& source_file() {
 // Runs the program to its end with its output discarded; the child's peak
 // resident memory in KiB, or nothing when it could not start or failed.
 std::optional<long> run_measured(std::vector<std::string> args) {
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    const pid_t pid = ::fork();
-    if (pid < 0) return std::nullopt;
-    if (pid == 0) {
-        if (std::freopen("/dev/null", "w", stdout) == nullptr) ::_exit(126);
-        ::execv(argv[0], argv.data());
-        ::_exit(127);
-    }
-    int status = 0;
-    rusage usage{};
-    if (::wait4(pid, &status, 0, &usage) != pid) return std::nullopt;
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
-    return usage.ru_maxrss;
+    const auto run = vf::bench::run_child(std::move(args), vf::bench::ChildOutput::DiscardStdout);
+    if (!run) return std::nullopt;
+    return run->max_rss_kib;
 }
 
 // The program measured: VF_BENCH_BINARY when set (to compare another build),

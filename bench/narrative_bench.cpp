@@ -6,7 +6,6 @@
 //   BM_ReadAndSplitProcess (this program reading and splitting the file), where
 //   each process pays for touching its memory the first time.
 #include <benchmark/benchmark.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -15,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "child_process.hpp"
 #include "cli/handlers.hpp"
 #include "narrative_generator.hpp"
 #include "parser/lines.hpp"
@@ -90,20 +90,7 @@ void BM_ParseNarrativeCommand(benchmark::State& state) {
 BENCHMARK(BM_ParseNarrativeCommand)->Unit(benchmark::kMillisecond);
 
 // Runs a program to its end; false when it could not start or failed.
-bool run_process(std::vector<std::string> args) {
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    const pid_t pid = ::fork();
-    if (pid < 0) return false;
-    if (pid == 0) {
-        ::execv(argv[0], argv.data());
-        ::_exit(127);
-    }
-    int status = 0;
-    if (::waitpid(pid, &status, 0) != pid) return false;
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
+bool run_process(std::vector<std::string> args) { return vf::bench::run_child(std::move(args)).has_value(); }
 
 std::string self_path;
 

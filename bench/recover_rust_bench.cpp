@@ -7,8 +7,6 @@
 // The outputs go to a temporary directory; the registry is only read.
 
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -20,6 +18,8 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "child_process.hpp"
 
 namespace {
 
@@ -33,22 +33,9 @@ std::string binary() {
 // Runs the program to its end with its output discarded; the child's peak
 // resident memory in KiB, or nothing when it could not start or failed.
 std::optional<long> run_measured(std::vector<std::string> args) {
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    const pid_t pid = ::fork();
-    if (pid < 0) return std::nullopt;
-    if (pid == 0) {
-        if (std::freopen("/dev/null", "w", stdout) == nullptr) ::_exit(126);
-        if (std::freopen("/dev/null", "w", stderr) == nullptr) ::_exit(126);
-        ::execv(argv[0], argv.data());
-        ::_exit(127);
-    }
-    int status = 0;
-    rusage usage{};
-    if (::wait4(pid, &status, 0, &usage) != pid) return std::nullopt;
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
-    return usage.ru_maxrss;
+    const auto run = vf::bench::run_child(std::move(args), vf::bench::ChildOutput::DiscardAll);
+    if (!run) return std::nullopt;
+    return run->max_rss_kib;
 }
 
 std::size_t rust_lines(const fs::path& src) {

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vf::bench {
+
+// What a finished child process cost: wall seconds, user plus system CPU
+// seconds, and its peak resident memory in KiB.
+struct ChildRun {
+    double wall_seconds = 0;
+    double cpu_seconds = 0;
+    long max_rss_kib = 0;
+};
+
+enum class ChildOutput { Keep, DiscardStdout, DiscardAll };
+
+// Runs `args` (args[0] is the program's path) to its end; nothing when it
+// could not start or did not exit with status 0.
+std::optional<ChildRun> run_child(std::vector<std::string> args, ChildOutput output = ChildOutput::Keep);
+
+}  // namespace vf::bench
