@@ -28,24 +28,18 @@ std::string to_json_text(const SemanticDocument& document) {
 }
 
 Status write_json_pieces(const SemanticDocument& document, const TextSink& sink, std::size_t piece_size) {
-    std::string buffer;
-    buffer.reserve(piece_size + piece_size / 4);
-    // The writer keeps its nesting state apart from the text, so the buffer
-    // can be handed out and emptied between declarations.
-    JsonWriter w(buffer);
+    JsonPieces pieces(sink, piece_size);
+    JsonWriter& w = pieces.writer();
     w.begin_object();
     w.member("type", SemanticDocument::kType);
     w.key("declarations").begin_array();
     for (const auto& declaration : document.declarations) {
         write_json(w, declaration);
-        if (buffer.size() >= piece_size) {
-            if (auto status = sink(buffer); !status) return status;
-            buffer.clear();
-        }
+        if (!pieces.flush_if_full()) break;
     }
     w.end_array();
     w.end_object();
-    return sink(buffer);
+    return pieces.finish();
 }
 
 }  // namespace vf::builder

@@ -374,8 +374,6 @@ void render(const GraphProjectionModel& model, const SvgRenderOptions& options, 
     line << "</svg>\n";
 }
 
-constexpr std::size_t kPieceSize = std::size_t{1} << 20;
-
 }  // namespace
 
 const std::string& hover_script_body() {
@@ -392,17 +390,9 @@ std::string render_svg_with_options(const GraphProjectionModel& model, const Svg
 std::string render_svg(const GraphProjectionModel& model) { return render_svg_with_options(model, {}); }
 
 Status render_svg_pieces(const GraphProjectionModel& model, const SvgRenderOptions& options, const TextSink& sink) {
-    std::string buffer;
-    Status status;
-    render(model, options, buffer, [&] {
-        if (buffer.size() < kPieceSize) return true;
-        status = sink(buffer);
-        buffer.clear();
-        return status.ok();
-    });
-    if (!status.ok()) return status;
-    if (!buffer.empty()) return sink(buffer);
-    return {};
+    TextPieces pieces(sink);
+    render(model, options, pieces.buffer(), [&] { return pieces.flush_if_full(); });
+    return pieces.finish();
 }
 
 }  // namespace vf::graph

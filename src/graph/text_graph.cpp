@@ -40,8 +40,6 @@ void render(const GraphProjectionModel& model, std::string& out, Flush&& flush) 
     }
 }
 
-constexpr std::size_t kPieceSize = std::size_t{1} << 20;
-
 }  // namespace
 
 std::string render_text(const GraphProjectionModel& model) {
@@ -51,17 +49,9 @@ std::string render_text(const GraphProjectionModel& model) {
 }
 
 Status render_text_pieces(const GraphProjectionModel& model, const TextSink& sink) {
-    std::string buffer;
-    Status status;
-    render(model, buffer, [&] {
-        if (buffer.size() < kPieceSize) return true;
-        status = sink(buffer);
-        buffer.clear();
-        return status.ok();
-    });
-    if (!status.ok()) return status;
-    if (!buffer.empty()) return sink(buffer);
-    return {};
+    TextPieces pieces(sink);
+    render(model, pieces.buffer(), [&] { return pieces.flush_if_full(); });
+    return pieces.finish();
 }
 
 }  // namespace vf::graph

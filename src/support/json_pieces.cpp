@@ -2,12 +2,11 @@
 
 namespace vf {
 
-JsonPieces::JsonPieces(TextSink sink, std::size_t piece_size)
-    : sink_(std::move(sink)), piece_size_(piece_size), writer_(buffer_) {
+TextPieces::TextPieces(TextSink sink, std::size_t piece_size) : sink_(std::move(sink)), piece_size_(piece_size) {
     buffer_.reserve(piece_size_ + piece_size_ / 4);
 }
 
-bool JsonPieces::flush_if_full() {
+bool TextPieces::flush_if_full() {
     if (!status_) return false;
     if (buffer_.size() < piece_size_) return true;
     status_ = sink_(buffer_);
@@ -15,11 +14,14 @@ bool JsonPieces::flush_if_full() {
     return status_.ok();
 }
 
-Status JsonPieces::finish() {
+Status TextPieces::finish() {
     if (!status_) return status_;
-    status_ = sink_(buffer_);
+    if (!buffer_.empty()) status_ = sink_(buffer_);
     buffer_.clear();
     return status_;
 }
+
+JsonPieces::JsonPieces(TextSink sink, std::size_t piece_size)
+    : pieces_(std::move(sink), piece_size), writer_(pieces_.buffer()) {}
 
 }  // namespace vf

@@ -13,10 +13,34 @@ namespace vf {
 // Receives the pieces of a text in order; a failure stops the writing.
 using TextSink = std::function<Status(std::string_view)>;
 
+// Text gathered for a sink in pieces of about `piece_size` bytes, so a large
+// output never needs its whole text in memory: append to `buffer()`, call
+// `flush_if_full()` between units, and `finish()` at the end.
+class TextPieces {
+public:
+    explicit TextPieces(TextSink sink, std::size_t piece_size = std::size_t{1} << 20);
+    TextPieces(const TextPieces&) = delete;
+    TextPieces& operator=(const TextPieces&) = delete;
+
+    std::string& buffer() { return buffer_; }
+
+    // Hands the text gathered so far to the sink once it has reached the
+    // piece size. False once the sink has failed: the writing should stop.
+    bool flush_if_full();
+
+    // Hands out the rest; returns the sink's first failure, if any.
+    Status finish();
+
+private:
+    TextSink sink_;
+    std::size_t piece_size_;
+    std::string buffer_;
+    Status status_;
+};
+
 // A JsonWriter whose text goes to a sink in pieces of about `piece_size`
-// bytes, so a large document never needs its whole text in memory. The writer
-// keeps its nesting state apart from the text, so the buffer can be handed out
-// and emptied between any two values.
+// bytes. The writer keeps its nesting state apart from the text, so the buffer
+// can be handed out and emptied between any two values.
 class JsonPieces {
 public:
     explicit JsonPieces(TextSink sink, std::size_t piece_size = std::size_t{1} << 20);
@@ -27,17 +51,14 @@ public:
 
     // Hands the text written so far to the sink once it has reached the piece
     // size. False once the sink has failed: the writing should stop.
-    bool flush_if_full();
+    bool flush_if_full() { return pieces_.flush_if_full(); }
 
     // Hands out the rest; returns the sink's first failure, if any.
-    Status finish();
+    Status finish() { return pieces_.finish(); }
 
 private:
-    TextSink sink_;
-    std::size_t piece_size_;
-    std::string buffer_;
+    TextPieces pieces_;
     JsonWriter writer_;
-    Status status_;
 };
 
 }  // namespace vf
