@@ -95,26 +95,11 @@ using PieceList = std::vector<std::string_view>;
 // by the pieces of its value, which are never scanned.
 void fill_pieces(std::string_view text, const std::vector<std::pair<std::string_view, PieceList>>& pairs,
                  PieceList& out) {
-    std::size_t plain = 0;
-    std::size_t i = text.find('{');
-    while (i != std::string_view::npos) {
-        const std::pair<std::string_view, PieceList>* match = nullptr;
-        for (const auto& pair : pairs) {
-            if (!pair.first.empty() && text.substr(i, pair.first.size()) == pair.first) {
-                match = &pair;
-                break;
-            }
-        }
-        if (match == nullptr) {
-            i = text.find('{', i + 1);
-            continue;
-        }
-        if (i > plain) out.push_back(text.substr(plain, i - plain));
-        out.insert(out.end(), match->second.begin(), match->second.end());
-        plain = i + match->first.size();
-        i = text.find('{', plain);
-    }
-    if (plain < text.size()) out.push_back(text.substr(plain));
+    scan_template(
+        text, pairs, [&out](std::string_view plain) { out.push_back(plain); },
+        [&out](const std::pair<std::string_view, PieceList>& pair) {
+            out.insert(out.end(), pair.second.begin(), pair.second.end());
+        });
 }
 
 }  // namespace

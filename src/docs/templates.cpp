@@ -160,26 +160,9 @@ Templates Templates::load_with_resolver(const AssetResolver& resolver, const Sid
 }
 
 void append_tpl(std::string& out, std::string_view text, std::span<const Replacement> pairs) {
-    std::size_t plain = 0;
-    std::size_t i = text.find('{');
-    while (i != std::string_view::npos) {
-        const Replacement* match = nullptr;
-        for (const Replacement& pair : pairs) {
-            if (!pair.first.empty() && text.substr(i, pair.first.size()) == pair.first) {
-                match = &pair;
-                break;
-            }
-        }
-        if (match == nullptr) {
-            i = text.find('{', i + 1);
-            continue;
-        }
-        out.append(text.substr(plain, i - plain));
-        out.append(match->second);
-        plain = i + match->first.size();
-        i = text.find('{', plain);
-    }
-    out.append(text.substr(plain));
+    scan_template(
+        text, pairs, [&out](std::string_view plain) { out.append(plain); },
+        [&out](const Replacement& pair) { out.append(pair.second); });
 }
 
 std::string tpl(std::string_view text, std::span<const Replacement> pairs) {

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <initializer_list>
+#include <iterator>
 #include <span>
 #include <string>
 #include <string_view>
@@ -58,6 +60,34 @@ using Replacement = std::pair<std::string_view, std::string_view>;
 // and the scan goes on after the placeholder. Inserted values are never
 // scanned again, so a value that holds a placeholder's text stays as it is.
 std::string tpl(std::string_view template_text, std::span<const Replacement> pairs);
+
+// That one pass, for any kind of value: `plain(text)` for each run of template
+// text between placeholders, `value(pair)` for each placeholder replaced.
+// `pairs` holds pairs whose `first` is the placeholder text.
+template <class Pairs, class Plain, class Value>
+void scan_template(std::string_view template_text, const Pairs& pairs, Plain&& plain, Value&& value) {
+    std::size_t done = 0;
+    std::size_t i = template_text.find('{');
+    while (i != std::string_view::npos) {
+        decltype(&*std::begin(pairs)) match = nullptr;
+        for (const auto& pair : pairs) {
+            if (!pair.first.empty() && template_text.substr(i, pair.first.size()) == pair.first) {
+                match = &pair;
+                break;
+            }
+        }
+        if (match == nullptr) {
+            i = template_text.find('{', i + 1);
+            continue;
+        }
+        if (i > done) plain(template_text.substr(done, i - done));
+        value(*match);
+        done = i + std::string_view(match->first).size();
+        i = template_text.find('{', done);
+    }
+    if (done < template_text.size()) plain(template_text.substr(done));
+}
+
 void append_tpl(std::string& out, std::string_view template_text, std::span<const Replacement> pairs);
 inline std::string tpl(std::string_view template_text, std::initializer_list<Replacement> pairs) {
     return tpl(template_text, std::span<const Replacement>(pairs.begin(), pairs.size()));
