@@ -41,4 +41,12 @@ Status write_output_file(const std::string& path, const std::string& content);
 // is given. The file appears only when complete.
 Status write_output_file_in_pieces(const std::string& path, const std::function<Status(const TextSink&)>& write);
 
+// Writes a file beside and renames it over `path`, the text coming in pieces,
+// with the writer's own error (callers add their context).
+Status write_file_in_pieces(const std::string& path, const std::function<Status(const TextSink&)>& write);
+
+// Creates the parent directory of an output file and its missing ancestors,
+// failing with "failed to create output directory: {}".
+Status ensure_parent_directory(const std::string& path);
+
 }  // namespace vf::cli

@@ -18,8 +18,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-Error file_system_error(const std::error_code& ec) { return Error(ec.message()); }
-
 bool is_file(const fs::path& path) {
     std::error_code ec;
     return fs::is_regular_file(path, ec);

@@ -14,8 +14,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-Error file_system_error(const std::error_code& ec) { return Error(ec.message()); }
-
 struct InitChoice {
     InitTemplate kind = InitTemplate::Specification;
     std::string target;

@@ -31,14 +31,28 @@ Status write_output_file(const std::string& path, const std::string& content) {
     return {};
 }
 
-Status write_output_file_in_pieces(const std::string& path, const std::function<Status(const TextSink&)>& write) {
-    auto fail = [&path](Error error) { return std::move(error).context("failed to write output file: " + path); };
+Status write_file_in_pieces(const std::string& path, const std::function<Status(const TextSink&)>& write) {
     auto file = AtomicFileWriter::open(path);
-    if (!file) return fail(std::move(file).error());
+    if (!file) return std::move(file).error();
     if (auto written = write([&file](std::string_view piece) { return file->append(piece); }); !written) {
-        return fail(std::move(written).error());
+        return written;
     }
-    if (auto committed = file->commit(); !committed) return fail(std::move(committed).error());
+    return file->commit();
+}
+
+Status write_output_file_in_pieces(const std::string& path, const std::function<Status(const TextSink&)>& write) {
+    if (auto written = write_file_in_pieces(path, write); !written) {
+        return std::move(written).error().context("failed to write output file: " + path);
+    }
+    return {};
+}
+
+Status ensure_parent_directory(const std::string& path) {
+    const std::filesystem::path parent = std::filesystem::path(path).parent_path();
+    if (parent.empty()) return {};
+    std::error_code ec;
+    std::filesystem::create_directories(parent, ec);
+    if (ec) return file_system_error(ec).context("failed to create output directory: " + parent.string());
     return {};
 }
 

@@ -11,6 +11,7 @@
 #include <variant>
 
 #include "cli/canonical_cli.hpp"
+#include "cli/handlers.hpp"
 #include "cli/output_names.hpp"
 #include "graph/projector.hpp"
 #include "graph/provenance.hpp"
@@ -152,26 +153,6 @@ Result<std::optional<std::string>> attach_graph_recovery_provenance(const GraphA
     return std::optional<std::string>(root.string());
 }
 
-// Creates the output's directory and its missing ancestors.
-Status ensure_parent_directory(const std::string& output) {
-    const std::string parent = parent_of(output);
-    if (parent.empty()) return {};
-    std::error_code error;
-    fs::create_directories(parent, error);
-    if (error) return Error(error.message()).context("failed to create output directory: " + parent);
-    return {};
-}
-
-// Writes a file beside and renames it over the target; the text comes in pieces.
-Status write_in_pieces(const std::string& path, const std::function<Status(const TextSink&)>& write) {
-    auto file = AtomicFileWriter::open(path);
-    if (!file) return std::move(file).error();
-    if (auto written = write([&file](std::string_view piece) { return file->append(piece); }); !written) {
-        return written;
-    }
-    return file->commit();
-}
-
 graph::SvgRenderOptions svg_render_options(const GraphArgs& args, const std::optional<std::string>& source_root) {
     graph::SvgRenderOptions options;
     if (source_root) options.source_root = graph::lossy_utf8(*source_root);
@@ -224,20 +205,20 @@ Status run_project_graph(const GraphArgs& args) {
     if (args.projection_json) {
         const std::string& path = *args.projection_json;
         if (auto made = ensure_parent_directory(path); !made) return made;
-        auto written = write_in_pieces(
+        auto written = write_file_in_pieces(
             path, [&projection](const TextSink& sink) { return graph::write_json_pieces(projection, sink); });
         if (!written) return std::move(written).error().context("failed to write Graph Projection Model JSON: " + path);
     }
     if (args.format == GraphFormat::Text || args.format == GraphFormat::All) {
         if (auto made = ensure_parent_directory(text_output); !made) return made;
-        auto written = write_in_pieces(
+        auto written = write_file_in_pieces(
             text_output, [&projection](const TextSink& sink) { return graph::render_text_pieces(projection, sink); });
         if (!written) return std::move(written).error().context("failed to write text graph: " + text_output);
     }
     if (args.format == GraphFormat::Svg || args.format == GraphFormat::All) {
         const graph::SvgRenderOptions options = svg_render_options(args, *source_root);
         if (auto made = ensure_parent_directory(svg_output); !made) return made;
-        auto written = write_in_pieces(svg_output, [&projection, &options](const TextSink& sink) {
+        auto written = write_file_in_pieces(svg_output, [&projection, &options](const TextSink& sink) {
             return graph::render_svg_pieces(projection, options, sink);
         });
         if (!written) return std::move(written).error().context("failed to write SVG graph: " + svg_output);

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "cli/canonical_cli.hpp"
+#include "cli/handlers.hpp"
 #include "cli/staged_directory.hpp"
 #include "project/embedded_tree.hpp"
 #include "project/manifest.hpp"
@@ -24,19 +25,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kStarterSource = "input.vfg";
-
-Error file_system_error(const std::error_code& ec) { return Error(ec.message()); }
-
-// Creates the parent directory of an output file, with its ancestors, when the
-// path has one.
-Status ensure_parent_directory(const std::string& path) {
-    const fs::path parent = fs::path(path).parent_path();
-    if (parent.empty()) return {};
-    std::error_code ec;
-    fs::create_directories(parent, ec);
-    if (ec) return Error(ec.message()).context("failed to create output directory: " + parent.string());
-    return {};
-}
 
 Status write_files(const RustProjectPlan::Files& files, const std::string& json, const std::string& source) {
     if (files.projection_json) {

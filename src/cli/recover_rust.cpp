@@ -34,13 +34,13 @@ public:
         std::error_code ec;
         fs::directory_iterator it(dir, ec);
         if (ec) {
-            listing.open_error = Error(ec.message());
+            listing.open_error = file_system_error(ec);
             return listing;
         }
         for (; it != fs::directory_iterator(); it.increment(ec)) {
             listing.entries.push_back(it->path());
         }
-        if (ec) listing.entry_error = Error(ec.message());
+        if (ec) listing.entry_error = file_system_error(ec);
         return listing;
     }
 

@@ -11,8 +11,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-Error file_system_error(const std::error_code& ec) { return Error(ec.message()); }
-
 fs::path without_trailing_separator(const fs::path& path) {
     fs::path n = path.lexically_normal();
     if (!n.has_filename() && n.has_relative_path()) n = n.parent_path();

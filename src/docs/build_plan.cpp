@@ -10,8 +10,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-Error system_error(const std::error_code& ec) { return Error(ec.message()); }
-
 bool metadata_readable(const fs::path& path) {
     std::error_code ec;
     [[maybe_unused]] const fs::file_status st = fs::status(path, ec);
@@ -46,7 +44,7 @@ Result<BuildPlan> make_project_build_plan(const std::string& input, const std::o
     }
     std::error_code ec;
     const fs::path dir = fs::canonical(fs::path(input), ec);
-    if (ec) return system_error(ec).context("failed to canonicalize project directory: " + input);
+    if (ec) return file_system_error(ec).context("failed to canonicalize project directory: " + input);
     const auto name = last_component(dir);
     if (!name) return Error("invalid project directory name");
     BuildPlan plan;
@@ -70,12 +68,12 @@ Result<BuildPlan> make_file_build_plan(const std::string& input, const std::opti
     if (!metadata_readable(fs::path(input))) return Error("input file does not exist: " + input);
     std::error_code ec;
     const fs::path canonical_input = fs::canonical(fs::path(input), ec);
-    if (ec) return system_error(ec).context("failed to canonicalize input file: " + input);
+    if (ec) return file_system_error(ec).context("failed to canonicalize input file: " + input);
     if (!output) return Error("-o/--o is required in file mode");
     std::optional<fs::path> canonical_sidecar;
     if (sidecar) {
         canonical_sidecar = fs::canonical(fs::path(*sidecar), ec);
-        if (ec) return system_error(ec).context("failed to canonicalize SIDECAR file: " + *sidecar);
+        if (ec) return file_system_error(ec).context("failed to canonicalize SIDECAR file: " + *sidecar);
     }
     BuildPlan plan;
     fs::path project_dir;

@@ -12,8 +12,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-Error file_system_error(const std::error_code& ec) { return Error(ec.message()); }
-
 bool is_kept(const fs::path& destination, const fs::path* keep) {
     if (keep == nullptr) return false;
     std::error_code ec;

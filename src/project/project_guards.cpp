@@ -13,8 +13,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-Error file_system_error(const std::error_code& ec) { return Error(ec.message()); }
-
 // The path with symbolic links of its existing part resolved, for comparing
 // paths that the user may have spelled through links; the lexical form when
 // that fails.

@@ -13,8 +13,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-Error file_system_error(const std::error_code& ec) { return Error(ec.message()); }
-
 bool exists_any_kind(const fs::path& path) {
     std::error_code ec;
     return fs::exists(fs::symlink_status(path, ec));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <system_error>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -72,5 +73,8 @@ private:
 };
 
 using Status = Result<void>;
+
+// The error of a failed file-system call: its system message.
+inline Error file_system_error(const std::error_code& ec) { return Error(ec.message()); }
 
 }  // namespace vf
