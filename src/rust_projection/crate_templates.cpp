@@ -120,15 +120,18 @@ std::string crate_identifier(std::string_view package_name) {
     return out;
 }
 
+namespace {
+
+// The [package] table both crates start with, and the empty line after it.
+std::string package_section(std::string_view package_name) {
+    return "[package]\nname = " + project::toml_basic_string(package_name) +
+           "\nversion = \"0.1.0\"\nedition = \"2024\"\npublish = false\n\n";
+}
+
+}  // namespace
+
 std::string projection_crate_cargo_toml(std::string_view package_name) {
-    return "[package]\n"
-           "name = " +
-           project::toml_basic_string(package_name) +
-           "\n"
-           "version = \"0.1.0\"\n"
-           "edition = \"2024\"\n"
-           "publish = false\n"
-           "\n"
+    return package_section(package_name) +
            "[lib]\n"
            "path = \"src/lib.rs\"\n"
            "\n"
@@ -137,16 +140,8 @@ std::string projection_crate_cargo_toml(std::string_view package_name) {
 
 std::string implementation_cargo_toml(std::string_view package_name, std::string_view dependency_name,
                                       std::string_view dependency_path) {
-    return "[package]\n"
-           "name = " +
-           project::toml_basic_string(package_name) +
-           "\n"
-           "version = \"0.1.0\"\n"
-           "edition = \"2024\"\n"
-           "publish = false\n"
-           "\n"
-           "[dependencies]\n" +
-           std::string(dependency_name) + " = { path = " + project::toml_basic_string(dependency_path) +
+    return package_section(package_name) + "[dependencies]\n" + std::string(dependency_name) +
+           " = { path = " + project::toml_basic_string(dependency_path) +
            " }\n"
            "\n"
            "[workspace]\n";
