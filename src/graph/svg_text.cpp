@@ -10,35 +10,6 @@ namespace {
 
 constexpr std::string_view kReplacement = "\uFFFD";
 
-// The length of the well-formed UTF-8 sequence at `pos`, or 0 when none starts there.
-std::size_t valid_sequence_length(std::string_view text, std::size_t pos) {
-    const auto byte = [&](std::size_t at) { return static_cast<unsigned char>(text[at]); };
-    const unsigned char lead = byte(pos);
-    if (lead < 0x80) return 1;
-    std::size_t length = 0;
-    unsigned char low = 0x80;
-    unsigned char high = 0xBF;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        if (lead == 0xE0) low = 0xA0;
-        if (lead == 0xED) high = 0x9F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        if (lead == 0xF0) low = 0x90;
-        if (lead == 0xF4) high = 0x8F;
-    } else {
-        return 0;
-    }
-    if (pos + length > text.size()) return 0;
-    if (byte(pos + 1) < low || byte(pos + 1) > high) return 0;
-    for (std::size_t k = 2; k < length; ++k) {
-        if (byte(pos + k) < 0x80 || byte(pos + k) > 0xBF) return 0;
-    }
-    return length;
-}
-
 // Calls `ascii(c)` for each ASCII byte, `other(sequence)` for each other
 // well-formed character and `other(U+FFFD)` for each byte that starts none.
 template <class Ascii, class Other>
@@ -50,7 +21,7 @@ void for_each_character(std::string_view text, Ascii&& ascii, Other&& other) {
             ++pos;
             continue;
         }
-        const std::size_t length = valid_sequence_length(text, pos);
+        const std::size_t length = utf8::sequence_length(text, pos);
         if (length == 0) {
             other(kReplacement);
             ++pos;

@@ -5,9 +5,6 @@
 
 namespace vf::utf8 {
 
-namespace {
-
-// Length of the sequence starting at `pos`, or 0 when it is not well formed.
 std::size_t sequence_length(std::string_view text, std::size_t pos) {
     const auto b0 = static_cast<unsigned char>(text[pos]);
     if (b0 < 0x80) return 1;
@@ -35,8 +32,6 @@ std::size_t sequence_length(std::string_view text, std::size_t pos) {
     }
     return len;
 }
-
-}  // namespace
 
 bool is_valid(std::string_view text) {
     std::size_t pos = 0;

@@ -13,6 +13,10 @@ inline constexpr std::string_view kInvalidUtf8Message = "stream did not contain 
 // True when `text` is well-formed UTF-8 (no overlongs, no surrogates, <= U+10FFFF).
 bool is_valid(std::string_view text);
 
+// The length of the well-formed sequence starting at `pos` (1 for ASCII), or 0
+// when none starts there.
+std::size_t sequence_length(std::string_view text, std::size_t pos);
+
 // Decodes the code point at byte offset `pos` of valid UTF-8 text and advances `pos`.
 char32_t decode(std::string_view text, std::size_t& pos);
 
