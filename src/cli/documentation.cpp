@@ -14,6 +14,7 @@
 #include "docs/sidecar_merge.hpp"
 #include "parser/parser.hpp"
 #include "support/file_io.hpp"
+#include "support/utf8.hpp"
 
 namespace vf::cli {
 
@@ -186,10 +187,7 @@ Status run_build(const BuildArgs& args) {
     const auto profile = docs::parse_render_profile(args.profile);
     if (!profile) return Error("unknown render profile: " + args.profile + " (use screen/html or pdf/print)");
     // Only the words themselves polish; " pdf" renders the print profile as is.
-    std::string word = args.profile;
-    for (char& c : word) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
+    const std::string word = utf8::ascii_lower(args.profile);
     return build_with_profile(*plan, *profile, word == "pdf" || word == "print");
 }
 

@@ -3,20 +3,13 @@
 #include "docs/blocks.hpp"
 #include "docs/inline.hpp"
 #include "docs/templates.hpp"
+#include "support/utf8.hpp"
 
 namespace vf::docs {
 
 namespace {
 
 using namespace narrative;
-
-std::string ascii_lower(std::string_view text) {
-    std::string out(text);
-    for (char& c : out) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return out;
-}
 
 std::string ascii_upper(std::string_view text) {
     std::string out(text);
@@ -185,7 +178,7 @@ std::string resolve_placeholder(std::string_view text, const Document& document,
     pairs.emplace_back("{metadata.description}", sidecar_or("description", document.description));
     for (const auto& [key, value] : hints.metadata) pairs.emplace_back("{metadata." + key + "}", value);
     for (const auto& [key, value] : document_metadata_map(document)) {
-        const std::string lower = ascii_lower(key);
+        const std::string lower = utf8::ascii_lower(key);
         if (hints.metadata.count(lower) != 0) continue;
         pairs.emplace_back("{metadata." + key + "}", value);
         pairs.emplace_back("{metadata." + lower + "}", value);

@@ -78,10 +78,7 @@ std::string render_cover(const Document& document, const Templates& templates, c
 }  // namespace
 
 std::optional<RenderProfile> parse_render_profile(std::string_view text) {
-    std::string word(utf8::trim(text));
-    for (char& c : word) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
+    const std::string word = utf8::ascii_lower(utf8::trim(text));
     if (word == "html" || word == "screen" || word == "web") return RenderProfile::Screen;
     if (word == "pdf" || word == "print") return RenderProfile::Pdf;
     return std::nullopt;

@@ -6,14 +6,6 @@ namespace vf::docs {
 
 namespace {
 
-std::string ascii_lower(std::string_view text) {
-    std::string out(text);
-    for (char& c : out) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return out;
-}
-
 enum class Section { None, Render, Metadata };
 
 struct LineState {
@@ -141,7 +133,7 @@ void apply_line(SidecarRenderHints& h, LineState& state, std::size_t indent, std
     if (state.section == Section::Metadata) {
         const std::size_t colon = content.find(':');
         if (indent != 2 || colon == std::string_view::npos) return;
-        std::string key = ascii_lower(utf8::trim(content.substr(0, colon)));
+        std::string key = utf8::ascii_lower(utf8::trim(content.substr(0, colon)));
         std::string value = yaml_scalar_value(content.substr(colon + 1));
         if (!key.empty() && !value.empty()) h.metadata[std::move(key)] = std::move(value);
         return;
@@ -216,7 +208,7 @@ std::string yaml_scalar_value(std::string_view text) {
 }
 
 std::optional<bool> parse_yaml_bool(std::string_view text) {
-    const std::string v = ascii_lower(utf8::trim(text));
+    const std::string v = utf8::ascii_lower(utf8::trim(text));
     if (v == "true" || v == "yes" || v == "on") return true;
     if (v == "false" || v == "no" || v == "off") return false;
     return std::nullopt;
@@ -236,7 +228,7 @@ std::optional<std::uint8_t> parse_yaml_u8(std::string_view text) {
 }
 
 std::optional<std::string> sidecar_metadata_value(const SidecarRenderHints& hints, std::string_view key) {
-    const auto it = hints.metadata.find(ascii_lower(key));
+    const auto it = hints.metadata.find(utf8::ascii_lower(key));
     if (it == hints.metadata.end()) return std::nullopt;
     return it->second;
 }

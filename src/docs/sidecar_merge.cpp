@@ -24,16 +24,8 @@ bool is_admonition_type(std::string_view type) {
     return std::find(std::begin(kAdmonitionTypes), std::end(kAdmonitionTypes), type) != std::end(kAdmonitionTypes);
 }
 
-std::string ascii_lower(std::string_view text) {
-    std::string out(text);
-    for (char& c : out) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return out;
-}
-
 std::string default_admonition_level(std::string_view type) {
-    const std::string lower = ascii_lower(type);
+    const std::string lower = utf8::ascii_lower(type);
     if (lower == "tip") return "TIP";
     if (lower == "important") return "IMPORTANT";
     if (lower == "warning") return "WARNING";
@@ -116,7 +108,7 @@ bool is_paragraph(const Node& node) { return node.is<ParagraphNode>(); }
 bool is_list(const Node& node) { return node.is<BulletListNode>() || node.is<OrderedListNode>(); }
 bool matches_note_admonition(const Node& node) {
     const auto* admonition = node.get_if<AdmonitionNode>();
-    return admonition != nullptr && ascii_lower(admonition->level) == "note";
+    return admonition != nullptr && utf8::ascii_lower(admonition->level) == "note";
 }
 
 // How many admonitions stand inside one another in `nodes` (0 when none);

@@ -124,14 +124,6 @@ void collect_element_types(TypeCollector& collector, const CanonicalElement& ele
     }
 }
 
-std::string ascii_lower(std::string_view text) {
-    std::string lower(text);
-    for (char& c : lower) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return lower;
-}
-
 // Resolves one collected expression; a failure is reported and records nothing.
 void resolve(BuildState& state, const CanonicalElement& element, ElementRef owner, CollectedType& collected) {
     const Json& value = *collected.value;
@@ -144,7 +136,7 @@ void resolve(BuildState& state, const CanonicalElement& element, ElementRef owne
     ResolvedTypeTarget target;
     if (const auto primitive = PrimitiveType::parse(text)) {
         target.value = ResolvedTypeTarget::Primitive{*primitive};
-    } else if (PrimitiveType::parse(ascii_lower(text))) {
+    } else if (PrimitiveType::parse(utf8::ascii_lower(text))) {
         push_element_diagnostic(state, element, ModelMessage::M022_PrimitiveNotCanonical,
                                 {element.id, collected.path, text});
         return;

@@ -30,10 +30,7 @@ constexpr std::array<MetadataKey, 5> kMetadataKeys = {{
 constexpr std::string_view kCommentsKey = "_comments";
 
 std::optional<std::string_view> canonical_key(std::string_view key) {
-    std::string lower(key);
-    for (char& c : lower) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
+    const std::string lower = utf8::ascii_lower(key);
     for (const auto& known : kMetadataKeys) {
         if (known.lower == lower) return known.canonical;
     }

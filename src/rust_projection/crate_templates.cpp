@@ -43,14 +43,6 @@ const std::string* named_type_name(const RustType& type) {
     return nullptr;
 }
 
-std::string lower_ascii(std::string_view text) {
-    std::string out(text);
-    for (char& c : out) {
-        if (is_ascii_upper(c)) c = static_cast<char>(c - 'A' + 'a');
-    }
-    return out;
-}
-
 std::string return_text(const RustFunctionReturn& returns) {
     return std::visit(Overloaded{
                           [](const RustFunctionReturn::Unit&) { return std::string("()"); },
@@ -165,7 +157,7 @@ std::string render_rust_dependency_implementation_template(const RustProjectionM
     }
     out += "fn main() {\n";
     for (const RustTrait* trait : traits) {
-        out += "    let _" + lower_ascii(trait->name) + " = " + trait->name + "Impl;\n";
+        out += "    let _" + utf8::ascii_lower(trait->name) + " = " + trait->name + "Impl;\n";
     }
     out += "    println!(\"VellumForge Rust implementation template is ready.\");\n";
     out += "}\n";

@@ -35,6 +35,9 @@ bool is_white_space(char32_t cp);
 
 // `text` without leading and trailing White_Space characters.
 std::string_view trim(std::string_view text);
+
+// `text` with the ASCII letters A-Z lowered; every other byte as it is.
+std::string ascii_lower(std::string_view text);
 std::string_view trim_start(std::string_view text);
 std::string_view trim_end(std::string_view text);
 
