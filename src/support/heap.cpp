@@ -29,6 +29,11 @@
 #endif
 #endif
 
+// Present when the program runs on tcmalloc (the command-line program links
+// it): its size-class caches keep freed pieces for reuse and the C library's
+// heap stays empty, so there is nothing to trim.
+extern "C" void MallocExtension_ReleaseFreeMemory() __attribute__((weak));
+
 namespace vf {
 
 namespace {
@@ -66,6 +71,7 @@ void reserve_heap(std::size_t bytes) {
 
 void return_free_heap() {
 #ifdef VF_HEAP_ADVICE
+    if (MallocExtension_ReleaseFreeMemory != nullptr) return;
     (void)malloc_trim(0);
 #endif
 }

@@ -18,7 +18,8 @@ void reserve_heap(std::size_t bytes);
 // frees a large part of its memory before it grows again: the pages it touches
 // anew are then counted once, not on top of the freed ones that the heap's
 // fragmentation keeps from being reused. Does nothing where the platform
-// offers no such call.
+// offers no such call, nor under tcmalloc, which keeps the freed pieces for
+// reuse by size class.
 void return_free_heap();
 
 // Lets this process end without tearing down the large trees that
