@@ -15,9 +15,12 @@ namespace vf::cli {
 Result<frontend::FrontendRun> load_source(const std::string& input, bool standalone) {
     auto text = read_input_file(input);
     if (!text) return std::move(text).error();
-    auto run = frontend::run_frontend(*text, standalone);
-    if (!run.document) return std::move(run.document).error().context("failed to build semantic source AST: " + input);
-    return run;
+    auto document = frontend::extract(*text, standalone);
+    // The later stages read only the declarations: the text is let go before
+    // the model grows.
+    std::string().swap(*text);
+    if (!document) return std::move(document).error().context("failed to build semantic source AST: " + input);
+    return frontend::run_frontend(std::move(document).value());
 }
 
 Result<model::CanonicalBuild> require_valid_build(frontend::FrontendRun run) {

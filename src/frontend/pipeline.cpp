@@ -21,8 +21,12 @@ const std::vector<model::ModelDiagnostic>& FrontendRun::model_diagnostics() cons
     return failure ? failure->diagnostics : kNone;
 }
 
+Result<builder::SemanticDocument> extract(std::string_view text, bool standalone) {
+    return standalone ? builder::extract_standalone(text) : builder::extract_semantics(text);
+}
+
 FrontendRun run_frontend(std::string_view text, bool standalone) {
-    auto document = standalone ? builder::extract_standalone(text) : builder::extract_semantics(text);
+    auto document = extract(text, standalone);
     if (!document) return FrontendRun{std::move(document).error(), {}, std::nullopt};
     return run_frontend(std::move(document).value());
 }

@@ -32,6 +32,9 @@ struct FrontendRun {
     const std::vector<model::ModelDiagnostic>& model_diagnostics() const;
 };
 
+// The semantic document of a source text, standalone or mixed.
+Result<builder::SemanticDocument> extract(std::string_view text, bool standalone);
+
 // Runs every stage over a source text, standalone or mixed.
 FrontendRun run_frontend(std::string_view text, bool standalone);
 
