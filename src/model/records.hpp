@@ -2,6 +2,7 @@
 
 #include <compare>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -74,11 +75,13 @@ struct CanonicalRelationship {
 };
 
 // The id index: element id to position. Lookups are hashed; iteration for
-// output is in ascending byte order of the ids.
+// output is in ascending byte order of the ids. The ids are kept one after
+// another in one text and found through an open-addressing table, so a large
+// model's index is a few flat arrays rather than a node per id.
 class ElementIdIndex {
 public:
     // Adds `id`; false (and no change) when it is already present.
-    bool insert(std::string id, ElementRef ref);
+    bool insert(std::string_view id, ElementRef ref);
     std::optional<ElementRef> find(std::string_view id) const;
     std::size_t size() const { return entries_.size(); }
     bool empty() const { return entries_.empty(); }
@@ -87,11 +90,22 @@ public:
     std::vector<std::pair<std::string_view, ElementRef>> sorted() const;
 
 private:
-    struct Hash {
-        using is_transparent = void;
-        std::size_t operator()(std::string_view text) const noexcept { return std::hash<std::string_view>{}(text); }
+    struct Entry {
+        std::size_t offset = 0;  // of the id in `ids_`
+        std::size_t length = 0;
+        std::size_t hash = 0;
+        ElementRef ref;
     };
-    std::unordered_map<std::string, ElementRef, Hash, std::equal_to<>> entries_;
+    std::string_view id_of(const Entry& entry) const { return std::string_view(ids_).substr(entry.offset, entry.length); }
+    // The slot holding `id`, or the empty slot where it would go.
+    std::size_t slot_of(std::string_view id, std::size_t hash) const;
+    void grow();
+
+    std::string ids_;
+    std::vector<Entry> entries_;  // in insertion order
+    // Open addressing with linear probing: entry position + 1, 0 for an empty
+    // slot; the size is a power of two, at most half the slots in use.
+    std::vector<std::size_t> slots_;
 };
 
 // The values of the source's accepted "vfg" metadata declaration.
