@@ -96,7 +96,9 @@ private:
         std::size_t hash = 0;
         ElementRef ref;
     };
-    std::string_view id_of(const Entry& entry) const { return std::string_view(ids_).substr(entry.offset, entry.length); }
+    std::string_view id_of(const Entry& entry) const {
+        return std::string_view(ids_).substr(entry.offset, entry.length);
+    }
     // The slot holding `id`, or the empty slot where it would go.
     std::size_t slot_of(std::string_view id, std::size_t hash) const;
     void grow();
