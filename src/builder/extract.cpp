@@ -9,6 +9,7 @@
 #include "builder/messages.hpp"
 #include "builder/region_reader.hpp"
 #include "builder/scan.hpp"
+#include "support/flat_index.hpp"
 #include "support/utf8.hpp"
 
 namespace vf::builder {
@@ -45,29 +46,17 @@ Result<SemanticDocument> build_region(const SemanticRegion& region) {
 namespace {
 
 // The identifiers seen so far with the position of their first declaration.
-// Open addressing over one array of 8-byte slots (part of the hash and the
-// entry number), so a large document costs no allocation per identifier and
-// the table stays small enough for the cache.
 class IdTable {
 public:
     // The position recorded for `id`, or records `index` for it and returns it.
     std::size_t find_or_insert(std::string_view id, std::size_t index) {
-        if ((entries_.size() + 1) * 2 > slots_.size()) grow();
         const std::size_t hash = std::hash<std::string_view>{}(id);
-        const std::uint64_t tag = hash >> 32;
-        const std::size_t mask = slots_.size() - 1;
-        for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
-            const std::uint64_t slot = slots_[i];
-            if (slot == 0) {
-                entries_.push_back({id, index});
-                slots_[i] = (tag << 32) | entries_.size();
-                return index;
-            }
-            if ((slot >> 32) == tag) {
-                const Entry& entry = entries_[(slot & 0xFFFFFFFFu) - 1];
-                if (entry.id == id) return entry.index;
-            }
-        }
+        const std::size_t position = table_.insert(
+            hash, entries_.size(), [&](std::size_t p) { return entries_[p].id == id; },
+            [this](std::size_t p) { return std::hash<std::string_view>{}(entries_[p].id); });
+        if (position != entries_.size()) return entries_[position].index;
+        entries_.push_back({id, index});
+        return index;
     }
 
 private:
@@ -76,18 +65,7 @@ private:
         std::size_t index;
     };
 
-    void grow() {
-        slots_.assign(slots_.empty() ? 1024 : slots_.size() * 2, 0);
-        const std::size_t mask = slots_.size() - 1;
-        for (std::size_t e = 0; e < entries_.size(); ++e) {
-            const std::size_t hash = std::hash<std::string_view>{}(entries_[e].id);
-            std::size_t i = hash & mask;
-            while (slots_[i] != 0) i = (i + 1) & mask;
-            slots_[i] = ((static_cast<std::uint64_t>(hash) >> 32) << 32) | (e + 1);
-        }
-    }
-
-    std::vector<std::uint64_t> slots_;
+    FlatIndex table_;
     std::vector<Entry> entries_;
 };
 

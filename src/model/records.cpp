@@ -22,43 +22,23 @@ std::optional<SourceSpan> CanonicalRelationship::span() const {
     return traceability->source;
 }
 
-std::size_t ElementIdIndex::slot_of(std::string_view id, std::size_t hash) const {
-    const std::size_t mask = slots_.size() - 1;
-    for (std::size_t slot = hash & mask;; slot = (slot + 1) & mask) {
-        const std::size_t held = slots_[slot];
-        if (held == 0) return slot;
-        const Entry& entry = entries_[held - 1];
-        if (entry.hash == hash && id_of(entry) == id) return slot;
-    }
-}
-
-void ElementIdIndex::grow() {
-    std::vector<std::size_t> slots(slots_.empty() ? 16 : slots_.size() * 2, 0);
-    slots_.swap(slots);
-    const std::size_t mask = slots_.size() - 1;
-    for (std::size_t i = 0; i < entries_.size(); ++i) {
-        std::size_t slot = entries_[i].hash & mask;
-        while (slots_[slot] != 0) slot = (slot + 1) & mask;
-        slots_[slot] = i + 1;
-    }
-}
-
 bool ElementIdIndex::insert(std::string_view id, ElementRef ref) {
-    if ((entries_.size() + 1) * 2 > slots_.size()) grow();
     const std::size_t hash = std::hash<std::string_view>{}(id);
-    const std::size_t slot = slot_of(id, hash);
-    if (slots_[slot] != 0) return false;
+    const std::size_t position = entries_.size();
+    const auto same = [&](std::size_t p) { return entries_[p].hash == hash && id_of(entries_[p]) == id; };
+    if (table_.insert(hash, position, same, [this](std::size_t p) { return entries_[p].hash; }) != position)
+        return false;
     entries_.push_back(Entry{ids_.size(), id.size(), hash, ref});
     ids_.append(id);
-    slots_[slot] = entries_.size();
     return true;
 }
 
 std::optional<ElementRef> ElementIdIndex::find(std::string_view id) const {
-    if (slots_.empty()) return std::nullopt;
-    const std::size_t held = slots_[slot_of(id, std::hash<std::string_view>{}(id))];
-    if (held == 0) return std::nullopt;
-    return entries_[held - 1].ref;
+    const std::size_t hash = std::hash<std::string_view>{}(id);
+    const auto position =
+        table_.find(hash, [&](std::size_t p) { return entries_[p].hash == hash && id_of(entries_[p]) == id; });
+    if (!position) return std::nullopt;
+    return entries_[*position].ref;
 }
 
 std::vector<std::pair<std::string_view, ElementRef>> ElementIdIndex::sorted() const {

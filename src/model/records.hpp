@@ -13,6 +13,7 @@
 
 #include "model/diagnostic.hpp"
 #include "model/vocabulary.hpp"
+#include "support/flat_index.hpp"
 #include "support/json.hpp"
 
 namespace vf::model {
@@ -76,8 +77,8 @@ struct CanonicalRelationship {
 
 // The id index: element id to position. Lookups are hashed; iteration for
 // output is in ascending byte order of the ids. The ids are kept one after
-// another in one text and found through an open-addressing table, so a large
-// model's index is a few flat arrays rather than a node per id.
+// another in one text, so a large model's index is a few flat arrays rather
+// than a node per id.
 class ElementIdIndex {
 public:
     // Adds `id`; false (and no change) when it is already present.
@@ -99,15 +100,10 @@ private:
     std::string_view id_of(const Entry& entry) const {
         return std::string_view(ids_).substr(entry.offset, entry.length);
     }
-    // The slot holding `id`, or the empty slot where it would go.
-    std::size_t slot_of(std::string_view id, std::size_t hash) const;
-    void grow();
 
     std::string ids_;
     std::vector<Entry> entries_;  // in insertion order
-    // Open addressing with linear probing: entry position + 1, 0 for an empty
-    // slot; the size is a power of two, at most half the slots in use.
-    std::vector<std::size_t> slots_;
+    FlatIndex table_;
 };
 
 // The values of the source's accepted "vfg" metadata declaration.

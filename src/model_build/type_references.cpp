@@ -161,17 +161,27 @@ void resolve(BuildState& state, const CanonicalElement& element, ElementRef owne
 
 }  // namespace
 
-TypeReferenceLookup::TypeReferenceLookup(const std::vector<ResolvedTypeReference>& references) {
-    index_.reserve(references.size());
+TypeReferenceLookup::TypeReferenceLookup(const std::vector<ResolvedTypeReference>& references)
+    : references_(references) {
+    const auto hash_of = [this](std::size_t p) { return hash(references_[p].owner.index, references_[p].path); };
     for (std::size_t i = 0; i < references.size(); ++i) {
-        index_.try_emplace(Key{references[i].owner.index, references[i].path}, i);
+        const ResolvedTypeReference& reference = references[i];
+        // The first reference of an owner and path is the one found.
+        table_.insert(
+            hash_of(i), i,
+            [&](std::size_t p) {
+                return references_[p].owner == reference.owner && references_[p].path == reference.path;
+            },
+            hash_of);
     }
 }
 
 std::optional<TypeReferenceIndex> TypeReferenceLookup::find(ElementRef owner, std::string_view path) const {
-    const auto it = index_.find(Key{owner.index, path});
-    if (it == index_.end()) return std::nullopt;
-    return it->second;
+    const auto found = table_.find(hash(owner.index, path), [&](std::size_t p) {
+        return references_[p].owner == owner && references_[p].path == path;
+    });
+    if (!found) return std::nullopt;
+    return static_cast<TypeReferenceIndex>(*found);
 }
 
 const TypeReferenceLookup& type_reference_lookup(BuildState& state) {
@@ -180,9 +190,15 @@ const TypeReferenceLookup& type_reference_lookup(BuildState& state) {
     return *state.type_lookup;
 }
 
-std::size_t TypeReferenceLookup::KeyHash::operator()(const Key& key) const noexcept {
-    const std::size_t h = std::hash<std::string_view>{}(key.path);
-    return h ^ (std::hash<std::size_t>{}(key.owner) + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2));
+std::size_t TypeReferenceLookup::hash(std::size_t owner, std::string_view path) {
+    // Most paths recur under every owner ("return_type"): the owner is mixed
+    // into every bit (splitmix64's finaliser), so that neighbouring owners of
+    // one path do not fill neighbouring slots.
+    std::uint64_t x = static_cast<std::uint64_t>(owner) + 0x9e3779b97f4a7c15ULL;
+    x = (x ^ (x >> 30)) * 0xbf58476d1ce4e5b9ULL;
+    x = (x ^ (x >> 27)) * 0x94d049bb133111ebULL;
+    x ^= x >> 31;
+    return std::hash<std::string_view>{}(path) ^ static_cast<std::size_t>(x);
 }
 
 // Every type expression of every element, in element order: first the element's

@@ -12,6 +12,7 @@
 
 #include "model/model.hpp"
 #include "model_build/build_state.hpp"
+#include "support/flat_index.hpp"
 
 namespace vf::model::detail {
 
@@ -57,20 +58,16 @@ void push_function_diagnostic(BuildState& state, const CanonicalElement& element
 // A path registered twice for one owner keeps its first reference.
 class TypeReferenceLookup {
 public:
+    // Reads `references`, which must outlive the lookup and not change.
     explicit TypeReferenceLookup(const std::vector<ResolvedTypeReference>& references);
 
     std::optional<TypeReferenceIndex> find(ElementRef owner, std::string_view path) const;
 
 private:
-    struct Key {
-        std::size_t owner;
-        std::string_view path;
-        friend bool operator==(const Key&, const Key&) = default;
-    };
-    struct KeyHash {
-        std::size_t operator()(const Key& key) const noexcept;
-    };
-    std::unordered_map<Key, TypeReferenceIndex, KeyHash> index_;
+    static std::size_t hash(std::size_t owner, std::string_view path);
+
+    const std::vector<ResolvedTypeReference>& references_;
+    FlatIndex table_;
 };
 
 // The lookup of the build's type references, made on first use: the steps
