@@ -7,6 +7,7 @@
 
 #include "builder/messages.hpp"
 #include "builder/yaml_json.hpp"
+#include "support/scratch_vector.hpp"
 #include "support/yaml.hpp"
 
 namespace vf::builder {
@@ -160,9 +161,13 @@ private:
         last_lost_tags_ = loses_tags(place);
     }
 
-    std::vector<Json> values_;        // finished values of the open collections
-    std::vector<std::string> names_;  // member names of the open mappings
-    std::vector<Open> open_;
+    // Working lists, reused from one region to the next.
+    ScratchVector<Json> values_scratch_;
+    ScratchVector<std::string> names_scratch_;
+    ScratchVector<Open> open_scratch_;
+    std::vector<Json>& values_ = values_scratch_.items;       // finished values of the open collections
+    std::vector<std::string>& names_ = names_scratch_.items;  // member names of the open mappings
+    std::vector<Open>& open_ = open_scratch_.items;
     std::vector<std::shared_ptr<const Json>> anchors_;
     bool last_was_key_ = false;
     bool last_lost_tags_ = false;

@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "support/json.hpp"
+#include "support/scratch_vector.hpp"
 
 namespace vf::yaml {
 
@@ -442,8 +443,10 @@ private:
     std::string_view text_;
     NodeBuilder& builder_;
     yaml_parser_t parser_{};
-    std::vector<Frame> stack_;
-    std::vector<KeyRecord> keys_;  // keys of the open mappings
+    ScratchVector<Frame> stack_scratch_;
+    ScratchVector<KeyRecord> keys_scratch_;
+    std::vector<Frame>& stack_ = stack_scratch_.items;
+    std::vector<KeyRecord>& keys_ = keys_scratch_.items;  // keys of the open mappings
     std::unordered_map<std::string, AnchorInfo> anchors_;
     std::size_t next_anchor_id_ = 0;
     std::size_t nodes_ = 0;
