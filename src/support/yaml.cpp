@@ -99,6 +99,8 @@ std::pair<std::size_t, std::size_t> position_of(std::string_view text, std::size
 
 // The offset of the first byte that lies beyond kMaxLineBytes in its line.
 std::optional<std::size_t> first_byte_beyond_line_limit(std::string_view text) {
+    // A text no longer than the limit holds no such line (the usual case).
+    if (text.size() <= kMaxLineBytes) return std::nullopt;
     std::size_t line_start = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
