@@ -163,26 +163,31 @@ Status build_with_profile(const docs::BuildPlan& plan, docs::RenderProfile profi
     return run_pipeline(plan, profile, polish, std::nullopt);
 }
 
-Status run_project_html(const DocumentationArgs& args) {
+// The build plan of a documentation command's shared arguments; a print
+// page is named after the source unless -o names it.
+template <class Args>
+Result<docs::BuildPlan> plan_for(const Args& args, bool print_page) {
     auto plan =
         docs::make_build_plan(args.input, args.sidecar, args.o, args.base_json, args.final_json, !args.no_strict);
+    if (!plan || !print_page || args.o) return plan;
+    if (auto named = docs::apply_print_output_name(*plan); !named) return std::move(named).error();
+    return plan;
+}
+
+Status run_project_html(const DocumentationArgs& args) {
+    auto plan = plan_for(args, false);
     if (!plan) return std::move(plan).error();
     return project_documentation(*plan, false, args.projection_json);
 }
 
 Status run_project_pdf(const DocumentationArgs& args) {
-    auto plan =
-        docs::make_build_plan(args.input, args.sidecar, args.o, args.base_json, args.final_json, !args.no_strict);
+    auto plan = plan_for(args, true);
     if (!plan) return std::move(plan).error();
-    if (!args.o) {
-        if (auto named = docs::apply_print_output_name(*plan); !named) return named;
-    }
     return project_documentation(*plan, true, args.projection_json);
 }
 
 Status run_build(const BuildArgs& args) {
-    auto plan =
-        docs::make_build_plan(args.input, args.sidecar, args.o, args.base_json, args.final_json, !args.no_strict);
+    auto plan = plan_for(args, false);
     if (!plan) return std::move(plan).error();
     const auto profile = docs::parse_render_profile(args.profile);
     if (!profile) return Error("unknown render profile: " + args.profile + " (use screen/html or pdf/print)");
@@ -192,12 +197,8 @@ Status run_build(const BuildArgs& args) {
 }
 
 Status run_build_pdf(const BuildPdfArgs& args) {
-    auto plan =
-        docs::make_build_plan(args.input, args.sidecar, args.o, args.base_json, args.final_json, !args.no_strict);
+    auto plan = plan_for(args, true);
     if (!plan) return std::move(plan).error();
-    if (!args.o) {
-        if (auto named = docs::apply_print_output_name(*plan); !named) return named;
-    }
     return build_with_profile(*plan, docs::RenderProfile::Pdf, true);
 }
 

@@ -88,17 +88,32 @@ Status check_relative_project_path(std::string_view key, std::string_view value)
     return {};
 }
 
+namespace {
+
+// `root`, which the manifest's `key` names as `value`, is a relative path
+// that lies strictly inside the project and reaches no link on the way.
+Status check_inside_project(const fs::path& project_dir, std::string_view key, const std::string& value,
+                            const fs::path& root, std::string_view what) {
+    if (Status s = check_relative_project_path(key, value); !s) return s;
+    if (normal_path(root) == normal_path(project_dir) || !path_is_within(root, project_dir)) {
+        return Error(std::string(key) + " must not make the project directory itself " + std::string(what) + ": " +
+                     value);
+    }
+    if (auto link = first_symbolic_link(project_dir, root)) {
+        return Error(std::string(key) + " leads through a symbolic link: " + link->string());
+    }
+    return {};
+}
+
+}  // namespace
+
 Status check_projection_crate_root(const fs::path& project_dir, const ProjectManifest& manifest,
                                    const fs::path& crate_root) {
     const std::string& output = manifest.projection.rust.output;
-    if (Status s = check_relative_project_path("projection.rust.output", output); !s) return s;
-    if (normal_path(crate_root) == normal_path(project_dir) || !path_is_within(crate_root, project_dir)) {
-        return Error("projection.rust.output must not make the project directory itself the Rust projection crate: " +
-                     output);
-    }
-    if (auto link = first_symbolic_link(project_dir, crate_root)) {
-        return Error("projection.rust.output leads through a symbolic link: " + link->string());
-    }
+    if (Status s = check_inside_project(project_dir, "projection.rust.output", output, crate_root,
+                                        "the Rust projection crate");
+        !s)
+        return s;
     std::vector<Holding> files{{"manifest", manifest_path(project_dir)},
                                {"source", project_dir / manifest.project.source}};
     if (manifest.implementation) files.push_back({"implementation", project_dir / manifest.implementation->rust.path});
@@ -114,14 +129,9 @@ Status check_implementation_root(const fs::path& project_dir, const ProjectManif
                                  const fs::path& crate_root) {
     const std::string& path = manifest.implementation ? manifest.implementation->rust.path : std::string();
     if (utf8::is_blank(path)) return Error("implementation.rust.path must not be empty");
-    if (Status s = check_relative_project_path("implementation.rust.path", path); !s) return s;
-    if (normal_path(root) == normal_path(project_dir) || !path_is_within(root, project_dir)) {
-        return Error("implementation.rust.path must not make the project directory itself the Rust implementation: " +
-                     path);
-    }
-    if (auto link = first_symbolic_link(project_dir, root)) {
-        return Error("implementation.rust.path leads through a symbolic link: " + link->string());
-    }
+    if (Status s = check_inside_project(project_dir, "implementation.rust.path", path, root, "the Rust implementation");
+        !s)
+        return s;
     const std::vector<Holding> files{{"manifest", manifest_path(project_dir)},
                                      {"source", project_dir / manifest.project.source},
                                      {"projection crate", crate_root}};

@@ -29,12 +29,6 @@ const fs::path kFixtures = fs::path(VF_FIXTURES_DIR) / "cli" / "recover_rust";
 constexpr const char* kModel = "recovered.canonical_system_model.json";
 constexpr const char* kReport = "rust.recovery.json";
 
-// A copy of a fixture tree in `dir`.
-fs::path copy_fixture(const TempDir& dir, const std::string& name) {
-    fs::copy(kFixtures / name, dir / name, fs::copy_options::recursive);
-    return dir / name;
-}
-
 std::string summary(const std::string& project, std::size_t sources, std::size_t facts, std::size_t notices,
                     const std::string& model, const std::string& report) {
     return "Rust architecture recovery successful\nProject:  " + project + "\nSources:  " + std::to_string(sources) +
@@ -58,7 +52,7 @@ void expect_recovery(const std::vector<std::string>& args, const fs::path& cwd, 
 
 TEST(RecoverRustPackage, DirectoryGivesGoldenModelReportAndSummary) {
     TempDir dir;
-    copy_fixture(dir, "my-tool");
+    dir.copy_in(kFixtures / "my-tool");
     expect_recovery({"my-tool"}, dir.path(), kFixtures / "my-tool.summary.txt");
     expect_golden(kFixtures / "my-tool.model.json", read_file(dir / "my-tool" / kModel));
     expect_golden(kFixtures / "my-tool.recovery.json", read_file(dir / "my-tool" / kReport));
@@ -70,7 +64,7 @@ TEST(RecoverRustPackage, ManifestOrFileBesideItNameTheSamePackage) {
     for (const std::string project : {"my-tool/Cargo.toml", "my-tool/README.md", "my-tool/", "./my-tool"}) {
         SCOPED_TRACE(project);
         TempDir dir;
-        copy_fixture(dir, "my-tool");
+        dir.copy_in(kFixtures / "my-tool");
         const auto run = run_vellumforge({"recover", "rust", project}, dir.path());
         ASSERT_EQ(run.status, 0) << run.err;
         EXPECT_EQ(read_file(dir / "my-tool" / kModel), read_file(kFixtures / "my-tool.model.json"));
@@ -81,7 +75,7 @@ TEST(RecoverRustPackage, ManifestOrFileBesideItNameTheSamePackage) {
 // A bare "Cargo.toml" writes into the working directory.
 TEST(RecoverRustPackage, BareManifestNameWritesIntoTheWorkingDirectory) {
     TempDir dir;
-    const fs::path package = copy_fixture(dir, "my-tool");
+    const fs::path package = dir.copy_in(kFixtures / "my-tool");
     const auto run = run_vellumforge({"recover", "rust", "Cargo.toml"}, package);
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, summary("my-tool", 8, 27, 2, kModel, kReport));
@@ -90,7 +84,7 @@ TEST(RecoverRustPackage, BareManifestNameWritesIntoTheWorkingDirectory) {
 
 TEST(RecoverRustPackage, ExplicitOutputPaths) {
     TempDir dir;
-    copy_fixture(dir, "my-tool");
+    dir.copy_in(kFixtures / "my-tool");
     fs::create_directory(dir / "out");
     const auto run = run_vellumforge(
         {"recover", "rust", "my-tool", "-o", "out/m.json", "--recovery-json", "out/r.json"}, dir.path());
@@ -106,7 +100,7 @@ TEST(RecoverRustPackage, ExplicitOutputPaths) {
 // the package without the links.
 TEST(RecoverRustPackage, LinkCyclesAndLinksOutOfThePackageAddNothing) {
     TempDir dir;
-    const fs::path package = copy_fixture(dir, "my-tool");
+    const fs::path package = dir.copy_in(kFixtures / "my-tool");
     fs::create_directories(dir / "elsewhere" / "more");
     write_file(dir / "elsewhere" / "outside.rs", "pub struct Outside;\n");
     write_file(dir / "elsewhere" / "more" / "deeper.rs", "pub struct Deeper;\n");
@@ -123,7 +117,7 @@ TEST(RecoverRustPackage, LinkCyclesAndLinksOutOfThePackageAddNothing) {
 // directory.
 TEST(RecoverRustPackage, LinkToADirectoryInsideThePackageIsWalked) {
     TempDir dir;
-    const fs::path package = copy_fixture(dir, "my-tool");
+    const fs::path package = dir.copy_in(kFixtures / "my-tool");
     fs::create_directories(package / "generated");
     write_file(package / "generated" / "codes.rs", "pub enum Code {\n    A,\n}\n");
     fs::create_directory_symlink("../generated", package / "src" / "gen");
@@ -140,7 +134,7 @@ TEST(RecoverRustPackage, LinkToADirectoryInsideThePackageIsWalked) {
 
 TEST(RecoverRustWorkspace, DirectoryGivesGoldenModelReportAndSummary) {
     TempDir dir;
-    copy_fixture(dir, "shop");
+    dir.copy_in(kFixtures / "shop");
     expect_recovery({"shop"}, dir.path(), kFixtures / "shop.summary.txt");
     expect_golden(kFixtures / "shop.model.json", read_file(dir / "shop" / kModel));
     expect_golden(kFixtures / "shop.recovery.json", read_file(dir / "shop" / kReport));
@@ -148,7 +142,7 @@ TEST(RecoverRustWorkspace, DirectoryGivesGoldenModelReportAndSummary) {
 
 TEST(RecoverRustWorkspace, ManifestPathWritesBesideIt) {
     TempDir dir;
-    copy_fixture(dir, "shop");
+    dir.copy_in(kFixtures / "shop");
     const auto run = run_vellumforge({"recover", "rust", "shop/Cargo.toml"}, dir.path());
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(read_file(dir / "shop" / kReport), read_file(kFixtures / "shop.recovery.json"));
@@ -280,7 +274,7 @@ TEST(RecoverRustErrors, EachFailsWithItsMessageAndWritesNothing) {
 // The report cannot be written: the model stays, nothing is printed.
 TEST(RecoverRustErrors, ReportWriteFailureKeepsTheModel) {
     TempDir dir;
-    copy_fixture(dir, "my-tool");
+    dir.copy_in(kFixtures / "my-tool");
     const auto run =
         run_vellumforge({"recover", "rust", "my-tool", "-o", "m.json", "--recovery-json", "no/r.json"}, dir.path());
     EXPECT_EQ(run.status, 1);

@@ -31,6 +31,12 @@ TempDir::TempDir() {
     fs::create_directories(path_);
 }
 
+fs::path TempDir::copy_in(const fs::path& tree) const {
+    const fs::path copy = path_ / tree.filename();
+    fs::copy(tree, copy, fs::copy_options::recursive);
+    return copy;
+}
+
 TempDir::~TempDir() {
     std::error_code ec;
     fs::remove_all(path_, ec);

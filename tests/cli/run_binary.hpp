@@ -30,6 +30,8 @@ public:
     TempDir& operator=(const TempDir&) = delete;
     const std::filesystem::path& path() const { return path_; }
     std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+    // Copies the directory `tree` here under its own name; the copy's path.
+    std::filesystem::path copy_in(const std::filesystem::path& tree) const;
 
 private:
     std::filesystem::path path_;

@@ -23,14 +23,9 @@ const fs::path kFixtures = fs::path(VF_FIXTURES_DIR) / "docs";
 const fs::path kGolden = kFixtures / "golden";
 const std::string kCover = "Title\n\n  Author: Ann\n  Version: v2024.01.05\n\n";
 
-fs::path copy_project(const TempDir& dir, const std::string& name) {
-    fs::copy(kFixtures / name, dir / name, fs::copy_options::recursive);
-    return dir / name;
-}
-
 TEST(ProjectHtml, BuiltInTemplatesProjectMode) {
     TempDir dir;
-    copy_project(dir, "basic");
+    dir.copy_in(kFixtures / "basic");
     const auto run = run_vellumforge({"project", "html", "basic", "--projection-json", "model.json"}, dir.path());
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out + run.err, "");
@@ -44,7 +39,7 @@ TEST(ProjectHtml, BuiltInTemplatesProjectMode) {
 
 TEST(ProjectHtml, DocAliasAndBuildWriteTheSamePage) {
     TempDir dir;
-    copy_project(dir, "basic");
+    dir.copy_in(kFixtures / "basic");
     ASSERT_EQ(run_vellumforge({"project", "doc", "basic", "-o", "doc.html"}, dir.path()).status, 0);
     ASSERT_EQ(run_vellumforge({"build", "basic", "--o", "build.html", "--profile", " Web "}, dir.path()).status, 0);
     EXPECT_EQ(read_file(dir / "doc.html"), read_file(kGolden / "basic.html"));
@@ -53,7 +48,7 @@ TEST(ProjectHtml, DocAliasAndBuildWriteTheSamePage) {
 
 TEST(ProjectHtml, OwnTemplatesStyleSheetsAndLogo) {
     TempDir dir;
-    copy_project(dir, "themed");
+    dir.copy_in(kFixtures / "themed");
     const auto run = run_vellumforge({"project", "html", "themed"}, dir.path());
     ASSERT_EQ(run.status, 0) << run.err;
     expect_golden(kGolden / "themed.html", read_file(dir / "themed/themed.html"));
@@ -61,7 +56,7 @@ TEST(ProjectHtml, OwnTemplatesStyleSheetsAndLogo) {
 
 TEST(ProjectHtml, FileModeResolvesOutputsAgainstTheStartingDirectory) {
     TempDir dir;
-    copy_project(dir, "themed");
+    dir.copy_in(kFixtures / "themed");
     fs::create_directories(dir / "out");
     const auto run = run_vellumforge({"project", "html", "themed/input.vfg", "--sidecar", "themed/SIDECAR/sidecar.yaml",
                                       "-o", "out/page.html", "--base-json", "out/base.json"},
@@ -78,7 +73,7 @@ struct FailureCase {
 
 TEST(ProjectHtml, PlanAndProfileErrors) {
     TempDir dir;
-    copy_project(dir, "basic");
+    dir.copy_in(kFixtures / "basic");
     fs::create_directories(dir / "empty");
     const std::string empty = fs::canonical(dir / "empty").string();
     const FailureCase cases[] = {

@@ -24,11 +24,6 @@ const fs::path kFixtures = fs::path(VF_FIXTURES_DIR) / "docs";
 const fs::path kGolden = kFixtures / "golden";
 const std::string kMarker = "<style id=\"pwz-build-pdf-polish\">";
 
-fs::path copy_project(const TempDir& dir, const std::string& name) {
-    fs::copy(kFixtures / name, dir / name, fs::copy_options::recursive);
-    return dir / name;
-}
-
 std::size_t count(const std::string& text, const std::string& part) {
     std::size_t n = 0;
     for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
@@ -39,7 +34,7 @@ std::size_t count(const std::string& text, const std::string& part) {
 // the whole print page.
 TEST(ProjectPdf, EveryOptionScreenAndPrintPages) {
     TempDir dir;
-    copy_project(dir, "printed");
+    dir.copy_in(kFixtures / "printed");
     auto run = run_vellumforge({"project", "pdf", "printed"}, dir.path());
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out + run.err, "");
@@ -58,7 +53,7 @@ TEST(ProjectPdf, EveryOptionScreenAndPrintPages) {
 
 TEST(ProjectPdf, HiddenCommandsAndPolish) {
     TempDir dir;
-    copy_project(dir, "printed");
+    dir.copy_in(kFixtures / "printed");
     ASSERT_EQ(run_vellumforge({"project", "pdf", "printed", "-o", "pdf.html"}, dir.path()).status, 0);
     ASSERT_EQ(run_vellumforge({"build-pdf", "printed"}, dir.path()).status, 0);
     EXPECT_EQ(read_file(dir / "printed/printed.print.html"), read_file(dir / "pdf.html"));
@@ -85,7 +80,7 @@ TEST(ProjectPdf, HiddenCommandsAndPolish) {
 
 TEST(ProjectPdf, PolishPlacementFollowsTheBaseTemplate) {
     TempDir dir;
-    const fs::path project = copy_project(dir, "basic");
+    const fs::path project = dir.copy_in(kFixtures / "basic");
     fs::create_directories(project / "SIDECAR/templates");
     const std::string marked = "<html><head><!-- pwz-build-pdf-polish --></head><body>{BODY}</body></html>";
     const std::string two_heads = "<head>a</head><head>b</head>{BODY}";
@@ -114,7 +109,7 @@ TEST(ProjectPdf, PolishPlacementFollowsTheBaseTemplate) {
 // project's own print sheet brings chapter breaks only when asked for.
 TEST(ProjectPdf, WithoutSidecarTheDefaultPrintSheetIsRead) {
     TempDir dir;
-    const fs::path project = copy_project(dir, "basic");
+    const fs::path project = dir.copy_in(kFixtures / "basic");
     auto run = run_vellumforge({"project", "pdf", "basic"}, dir.path());
     ASSERT_EQ(run.status, 0) << run.err;
     std::string page = read_file(project / "basic.print.html");
@@ -149,7 +144,7 @@ TEST(ProjectPdf, MetadataStaysInsideTheMarginBoxStrings) {
 
 TEST(ProjectPdf, Errors) {
     TempDir dir;
-    copy_project(dir, "basic");
+    dir.copy_in(kFixtures / "basic");
     auto run = run_vellumforge({"project", "pdf", "basic/input.vfg"}, dir.path());
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err, "Error: -o/--o is required in file mode\n");

@@ -41,7 +41,7 @@ fs::path make_project(const TempDir& dir, const std::string& yaml) {
 
 TEST(SidecarBuild, EveryEntryKindGoldenPage) {
     TempDir dir;
-    fs::copy(kFixtures / "sidecar", dir / "sidecar", fs::copy_options::recursive);
+    dir.copy_in(kFixtures / "sidecar");
     const auto run = run_vellumforge({"project", "html", "sidecar"}, dir.path());
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out + run.err, "");
