@@ -12,7 +12,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -20,6 +19,7 @@
 #include <vector>
 
 #include "child_process.hpp"
+#include "crate_registry.hpp"
 
 namespace {
 
@@ -84,37 +84,23 @@ void run(benchmark::State& state, const Crate& crate, const fs::path& out) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string registry = "/usr/share/cargo/registry";
-    std::vector<char*> args;
-    for (int i = 0; i < argc; ++i) {
-        if (std::strncmp(argv[i], "--registry=", 11) == 0) {
-            registry = argv[i] + 11;
-        } else {
-            args.push_back(argv[i]);
-        }
-    }
+    auto [registry, args] = vf::bench::registry_args(argc, argv);
     char name[] = "/tmp/vf-recover-bench-XXXXXX";
     if (::mkdtemp(name) == nullptr) return 1;
     const fs::path out = name;
 
     static std::vector<Crate> crates;
-    if (fs::is_directory(registry)) {
-        std::vector<fs::path> dirs;
-        for (const auto& entry : fs::directory_iterator(registry)) {
-            if (entry.is_directory() && fs::is_directory(entry.path() / "src")) dirs.push_back(entry.path());
+    for (const auto& d : vf::bench::crate_directories(registry)) {
+        if (!fs::is_directory(d / "src")) continue;
+        Crate c{d, rust_lines(d / "src")};
+        if (c.lines < 5000) continue;
+        // Only crates that recover: some real crates declare one item
+        // twice (under exclusive cfg attributes), which the model refuses.
+        if (!run_measured(recover_args(c, out))) {
+            std::fprintf(stderr, "skipped (recovery fails): %s\n", d.c_str());
+            continue;
         }
-        std::sort(dirs.begin(), dirs.end());
-        for (const auto& d : dirs) {
-            Crate c{d, rust_lines(d / "src")};
-            if (c.lines < 5000) continue;
-            // Only crates that recover: some real crates declare one item
-            // twice (under exclusive cfg attributes), which the model refuses.
-            if (!run_measured(recover_args(c, out))) {
-                std::fprintf(stderr, "skipped (recovery fails): %s\n", d.c_str());
-                continue;
-            }
-            crates.push_back(std::move(c));
-        }
+        crates.push_back(std::move(c));
     }
     if (crates.empty()) {
         std::fprintf(stderr, "no recoverable crate under %s; run bench/setup_rust_sources.sh\n", registry.c_str());

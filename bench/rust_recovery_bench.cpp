@@ -9,11 +9,11 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "crate_registry.hpp"
 #include "recovery/item_recovery.hpp"
 #include "recovery/rust_source.hpp"
 #include "support/file_io.hpp"
@@ -87,26 +87,11 @@ void run(benchmark::State& state, const std::vector<const Crate*>& crates) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string registry = "/usr/share/cargo/registry";
-    std::vector<char*> args;
-    for (int i = 0; i < argc; ++i) {
-        if (std::strncmp(argv[i], "--registry=", 11) == 0) {
-            registry = argv[i] + 11;
-        } else {
-            args.push_back(argv[i]);
-        }
-    }
+    auto [registry, args] = vf::bench::registry_args(argc, argv);
     static std::vector<Crate> crates;
-    if (fs::is_directory(registry)) {
-        std::vector<fs::path> dirs;
-        for (const auto& entry : fs::directory_iterator(registry)) {
-            if (entry.is_directory()) dirs.push_back(entry.path());
-        }
-        std::sort(dirs.begin(), dirs.end());
-        for (const auto& d : dirs) {
-            Crate c = load_crate(d);
-            if (c.lines >= 5000) crates.push_back(std::move(c));
-        }
+    for (const auto& d : vf::bench::crate_directories(registry)) {
+        Crate c = load_crate(d);
+        if (c.lines >= 5000) crates.push_back(std::move(c));
     }
     if (crates.empty()) {
         std::fprintf(stderr, "no crate sources under %s; run bench/setup_rust_sources.sh\n", registry.c_str());
