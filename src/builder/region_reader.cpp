@@ -196,18 +196,11 @@ Status append_region_declarations_from_tree(std::string_view text, std::uint64_t
     return {};
 }
 
-Status append_region_declarations_direct(std::string_view text, std::uint64_t start_line, std::uint64_t end_line,
-                                         std::vector<SemanticDeclaration>& out, yaml::AliasBudget& budget) {
-    RegionBuilder builder;
-    const yaml::AliasBudget before = budget;
-    if (auto status = yaml::read(text, builder, budget); !status) {
-        return std::move(status).error().context(
-            messages::format(messages::Message::InvalidYaml, {std::to_string(start_line), std::to_string(end_line)}));
-    }
-    if (builder.needs_tree) {
-        budget = before;  // the same text read again
-        return append_region_declarations_from_tree(text, start_line, end_line, out, budget);
-    }
+namespace {
+
+// The declarations of a region read into `builder`.
+Status take_declarations(RegionBuilder& builder, std::uint64_t start_line, std::uint64_t end_line,
+                         std::vector<SemanticDeclaration>& out) {
     if (!builder.root || !builder.root->is_object())
         return Error(messages::format(messages::Message::RegionNotMapping,
                                       {std::to_string(start_line), std::to_string(end_line)}));
@@ -218,6 +211,27 @@ Status append_region_declarations_direct(std::string_view text, std::uint64_t st
         out.push_back(SemanticDeclaration{member.first, SourceSpan{start_line, end_line}, std::move(member.second)});
     }
     return {};
+}
+
+}  // namespace
+
+Status append_region_declarations_direct(std::string_view text, std::uint64_t start_line, std::uint64_t end_line,
+                                         std::vector<SemanticDeclaration>& out, yaml::AliasBudget& budget) {
+    {
+        RegionBuilder builder;
+        if (yaml::read_plain(text, builder)) return take_declarations(builder, start_line, end_line, out);
+    }
+    RegionBuilder builder;
+    const yaml::AliasBudget before = budget;
+    if (auto status = yaml::read(text, builder, budget); !status) {
+        return std::move(status).error().context(
+            messages::format(messages::Message::InvalidYaml, {std::to_string(start_line), std::to_string(end_line)}));
+    }
+    if (builder.needs_tree) {
+        budget = before;  // the same text read again
+        return append_region_declarations_from_tree(text, start_line, end_line, out, budget);
+    }
+    return take_declarations(builder, start_line, end_line, out);
 }
 
 }  // namespace vf::builder

@@ -243,6 +243,8 @@ std::optional<double> parse_float(std::string_view s) {
     return std::strtod(text.c_str(), nullptr);
 }
 
+}  // namespace
+
 Value::Data resolve_plain(std::string_view s) {
     if (s.empty()) return Null{};
     const char c = s[0];
@@ -256,6 +258,8 @@ Value::Data resolve_plain(std::string_view s) {
     }
     return std::string(s);
 }
+
+namespace {
 
 // The tag as shown in tagged values: one leading '!'.
 std::string display_tag(std::string_view tag) {

@@ -166,6 +166,18 @@ Status read(std::string_view text, NodeBuilder& builder, AliasBudget& budget);
 // finite float as its text; empty for any other key.
 bool member_name(const Value& key, std::string& out);
 
+// The value of `text` written as an untagged plain scalar (core schema).
+Value::Data resolve_plain(std::string_view text);
+
+// Reads `text` without libyaml when it is written in the plain block form:
+// block mappings and sequences of one-line plain scalars in printable ASCII
+// (no comments, quotes, flow collections, tags, anchors or empty values),
+// under a top-level mapping. Delivers to `builder` the nodes read() would
+// deliver, with the same marks. False when the text is not in that form (or
+// holds a repeated key): `builder` may then have received some nodes and is
+// to be discarded, and the text read by read().
+bool read_plain(std::string_view text, NodeBuilder& builder);
+
 // True when `text`, written as an untagged plain scalar, reads back as a
 // string (and not as null, a boolean or a number) under the rules of parse().
 bool plain_reads_as_string(std::string_view text);
