@@ -9,14 +9,15 @@
 #   --parallel P  targets run at once (default: half the cores)
 #   --no-build    use the targets already built
 #   target        a subset of: extract_mixed extract_standalone narrative
-#                 parse_vfg compile model_json cli rust_projection_json
+#                 parse_vfg compile model_json cli recovery_report
+#                 rust_projection_json yaml_plain
 #                 (default: all)
 # CMAKE_BUILD_PARALLEL_LEVEL limits the build's jobs. Inputs a run finds
 # interesting are kept in build-fuzz/corpus/<target>/ and reused by the next
 # run; fuzz/corpus/<target>/ holds the committed seeds.
 set -euo pipefail
 
-all_targets=(extract_mixed extract_standalone narrative parse_vfg compile model_json cli recovery_report rust_projection_json)
+all_targets=(extract_mixed extract_standalone narrative parse_vfg compile model_json cli recovery_report rust_projection_json yaml_plain)
 dir=build-fuzz
 
 dictionary() {

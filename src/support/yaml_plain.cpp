@@ -32,16 +32,16 @@ std::size_t key_length(std::string_view s) {
     return n;
 }
 
-// A one-line plain scalar that no indicator can start or end: a letter or
-// digit first (or one of "-+." before one), then printable ASCII other than
+// A one-line plain scalar that no indicator can start or end: a letter, digit
+// or '_' first (or one of "-+." before a letter, digit or '.'), then printable ASCII other than
 // ':' and '#', and no space at the end.
 bool is_plain_value(std::string_view s) {
     if (s.empty()) return false;
     std::size_t i = 0;
     if (s[0] == '-' || s[0] == '+' || s[0] == '.') {
-        if (s.size() < 2 || !is_alnum(s[1])) return false;
+        if (s.size() < 2 || !(is_alnum(s[1]) || s[1] == '.')) return false;
         i = 2;
-    } else if (!is_alnum(s[0])) {
+    } else if (!is_alnum(s[0]) && s[0] != '_') {
         return false;
     }
     for (; i < s.size(); ++i) {

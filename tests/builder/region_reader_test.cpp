@@ -81,6 +81,12 @@ const char* const kTexts[] = {
     "system:\n  <<: {a: 1}",
     "system:\n  |\n  x",
     "a:\n  b:\n    c:\n      d: [[[[1]]]]",
+    // The plain block form, which is read without libyaml.
+    "type:\n  id: Rec0\n  kind: record\n  fields:\n    - name: count\n      type: u32\n      optional: true",
+    "system:\n  id: s\n  version: 1\n  weight: -1.5e3\n  live: true\nmodule:\n  items:\n    - a\n    - 0x1F",
+    "true:\n  a: 1",
+    "vfg: text",
+    "system:\n  id: s\n  id: t",
 };
 
 TEST(RegionReader, DirectReadingAgreesWithTheTree) {
