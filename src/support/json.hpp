@@ -7,10 +7,22 @@
 #include <string_view>
 #include <vector>
 
+#include "support/json_arena.hpp"
+
 namespace vf {
 
-// JSON values whose objects keep their members in insertion order.
-using Json = nlohmann::ordered_json;
+namespace json_detail {
+// An object's members, in insertion order, in a std::vector of the heap.
+template <class Key, class Value, class Less, class /*Allocator*/>
+using OrderedMembers = nlohmann::ordered_map<Key, Value, Less>;
+}  // namespace json_detail
+
+// JSON values whose objects keep their members in insertion order. The
+// values, strings, arrays and objects come from the heap, or from the JSON
+// arena where a reading asks for it (see json_arena.hpp); the member lists of
+// objects always come from the heap.
+using Json = nlohmann::basic_json<json_detail::OrderedMembers, std::vector, std::string, bool, std::int64_t,
+                                  std::uint64_t, double, JsonAllocator>;
 
 // The one text of a floating-point number used everywhere a float becomes text:
 // shortest round-trip digits; fixed notation when the decimal exponent k
