@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <new>
 
 namespace vf {
 
@@ -100,7 +101,10 @@ struct JsonAllocator {
                 if (void* piece = json_arena_detail::allocate(n * sizeof(T))) return static_cast<T*>(piece);
             }
         }
-        return std::allocator<T>{}.allocate(n);
+        // Not through std::allocator<T>: for a JSON object's member type that is
+        // this allocator (see json.hpp).
+        if (n > SIZE_MAX / sizeof(T)) throw std::bad_array_new_length();
+        return static_cast<T*>(::operator new(n * sizeof(T)));
     }
 
     void deallocate(T* piece, std::size_t n) noexcept {
@@ -108,7 +112,7 @@ struct JsonAllocator {
             json_arena_detail::free(piece, n * sizeof(T));
             return;
         }
-        std::allocator<T>{}.deallocate(piece, n);
+        ::operator delete(piece, n * sizeof(T));
     }
 
     template <class U>

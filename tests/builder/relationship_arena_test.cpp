@@ -66,6 +66,9 @@ TEST(RelationshipArena, ExtractionKeepsTheDocumentAndOnlyRelationshipsInTheArena
         for (const auto& declaration : document->declarations) {
             placed += declaration.kind + (in_arena(declaration.value) ? "=arena " : "=heap ");
         }
+        // Member lists too.
+        EXPECT_TRUE(json_arena_detail::owns(document->declarations[3].value.get_ref<const Json::object_t&>().data()));
+        EXPECT_FALSE(json_arena_detail::owns(document->declarations[5].value.get_ref<const Json::object_t&>().data()));
         EXPECT_EQ(placed, "vfg=heap system=heap module=heap relationship=arena relationship=arena module=heap ");
     }
     EXPECT_TRUE(json_arena_idle());
