@@ -5,11 +5,13 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "builder/messages.hpp"
 #include "builder/region_reader.hpp"
 #include "builder/scan.hpp"
 #include "support/flat_index.hpp"
+#include "support/json_arena.hpp"
 #include "support/utf8.hpp"
 
 namespace vf::builder {
@@ -25,6 +27,15 @@ bool is_schema_definition(std::string_view kind) {
         if (k == kind) return true;
     }
     return false;
+}
+
+constexpr std::string_view kRelationshipKind = "relationship";
+
+// Whether a region's text opens with the header of a relationship declaration.
+bool opens_relationship(std::string_view text) {
+    if (!text.starts_with(kRelationshipKind)) return false;
+    text.remove_prefix(kRelationshipKind.size());
+    return text == ":" || text.starts_with(":\n");
 }
 
 }  // namespace
@@ -106,11 +117,14 @@ private:
 // budget of alias copies.
 class DocumentBuilder {
 public:
+    explicit DocumentBuilder(const ExtractOptions& options) {
+        if (options.relationship_arena_bytes > 0) arena_.emplace(options.relationship_arena_bytes);
+    }
+
     Status add(const SemanticRegion& region) {
         auto& declarations = document_.declarations;
         const std::size_t first = declarations.size();
-        auto status =
-            append_region_declarations(region.text, region.start_line, region.end_line, declarations, aliases_);
+        auto status = arena_ && opens_relationship(region.text) ? append_relationships(region) : append(region);
         if (!status) return status;
         for (std::size_t i = first; i < declarations.size() && !id_problem_; ++i) {
             id_problem_ = ids_.check(declarations, i);
@@ -124,6 +138,32 @@ public:
     }
 
 private:
+    Status append(const SemanticRegion& region) {
+        return append_region_declarations(region.text, region.start_line, region.end_line, document_.declarations,
+                                          aliases_);
+    }
+
+    // A region of relationships read into the arena. Its other declarations,
+    // which the build keeps (their values move into the model), are copied
+    // back to the heap.
+    Status append_relationships(const SemanticRegion& region) {
+        auto& declarations = document_.declarations;
+        const std::size_t first = declarations.size();
+        {
+            const JsonArenaUse use(*arena_);
+            if (auto status = append(region); !status) return status;
+        }
+        for (std::size_t i = first; i < declarations.size(); ++i) {
+            if (declarations[i].kind == kRelationshipKind) continue;
+            Json copy = declarations[i].value;
+            declarations[i].value = std::move(copy);
+        }
+        return {};
+    }
+
+    // Open while the regions are read; its memory goes back as the
+    // relationship bodies are freed, also after the builder is gone.
+    std::optional<JsonArenaSession> arena_;
     SemanticDocument document_;
     yaml::AliasBudget aliases_;
     IdChecker ids_;
@@ -132,16 +172,16 @@ private:
 
 }  // namespace
 
-Result<SemanticDocument> extract_semantics(std::string_view source) {
-    DocumentBuilder builder;
+Result<SemanticDocument> extract_semantics(std::string_view source, const ExtractOptions& options) {
+    DocumentBuilder builder(options);
     auto status = for_each_mixed_region(source, nullptr,
                                         [&builder](const SemanticRegion& region) { return builder.add(region); });
     if (!status) return std::move(status).error();
     return std::move(builder).finish();
 }
 
-Result<SemanticDocument> extract_standalone(std::string_view source) {
-    DocumentBuilder builder;
+Result<SemanticDocument> extract_standalone(std::string_view source, const ExtractOptions& options) {
+    DocumentBuilder builder(options);
     auto status =
         for_each_standalone_region(source, [&builder](const SemanticRegion& region) { return builder.add(region); });
     if (!status) return std::move(status).error();

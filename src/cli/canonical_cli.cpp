@@ -12,10 +12,21 @@
 
 namespace vf::cli {
 
+namespace {
+
+// The address space set aside for the relationship bodies per byte of source:
+// a body takes about four times the bytes of its text.
+constexpr std::size_t kRelationshipArenaPerInputByte = 8;
+
+}  // namespace
+
 Result<frontend::FrontendRun> load_source(const std::string& input, bool standalone) {
     auto text = read_input_file(input);
     if (!text) return std::move(text).error();
-    auto document = frontend::extract(*text, standalone);
+    // The model build lets the relationship bodies go first: they are kept
+    // apart from the values that the model keeps.
+    auto document = frontend::extract(*text, standalone,
+                                      {.relationship_arena_bytes = kRelationshipArenaPerInputByte * text->size()});
     // The later stages read only the declarations: the text is let go before
     // the model grows.
     std::string().swap(*text);

@@ -21,8 +21,9 @@ const std::vector<model::ModelDiagnostic>& FrontendRun::model_diagnostics() cons
     return failure ? failure->diagnostics : kNone;
 }
 
-Result<builder::SemanticDocument> extract(std::string_view text, bool standalone) {
-    return standalone ? builder::extract_standalone(text) : builder::extract_semantics(text);
+Result<builder::SemanticDocument> extract(std::string_view text, bool standalone,
+                                          const builder::ExtractOptions& options) {
+    return standalone ? builder::extract_standalone(text, options) : builder::extract_semantics(text, options);
 }
 
 FrontendRun run_frontend(std::string_view text, bool standalone) {

@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "builder/extract.hpp"
 #include "builder/semantic_document.hpp"
 #include "model_build/builder.hpp"
 #include "support/error.hpp"
@@ -33,7 +34,8 @@ struct FrontendRun {
 };
 
 // The semantic document of a source text, standalone or mixed.
-Result<builder::SemanticDocument> extract(std::string_view text, bool standalone);
+Result<builder::SemanticDocument> extract(std::string_view text, bool standalone,
+                                          const builder::ExtractOptions& options = {});
 
 // Runs every stage over a source text, standalone or mixed.
 FrontendRun run_frontend(std::string_view text, bool standalone);

@@ -18,6 +18,7 @@ void analyze_requirement_coverage(BuildState& state) {
         if (element < test_at.size()) test_at[element] = t;
     }
 
+    model.requirement_coverage.reserve(model.requirements.size());
     for (const auto& requirement : model.requirements) {
         const std::unordered_set<ElementRef, ElementRefHash> satisfiers(requirement.satisfied_by.begin(),
                                                                         requirement.satisfied_by.end());

@@ -132,7 +132,13 @@ void analyze_dependency_graph(BuildState& state) {
     for (std::size_t i = 0; i < count; ++i) layers[i] = dependency_layer(state, model.elements[i]);
 
     auto& graph = model.dependency_graph;
+    std::size_t dependencies = 0;
+    for (const auto& relationship : model.relationships) {
+        dependencies += relationship.predicate == RelationshipPredicate::DependsOn ? 1 : 0;
+    }
+    graph.edges.reserve(dependencies);
     std::unordered_set<std::pair<std::size_t, std::size_t>, PairHash> accepted;
+    accepted.reserve(dependencies);
     for (const auto& relationship : model.relationships) {
         if (relationship.predicate != RelationshipPredicate::DependsOn) continue;
         const std::size_t subject = relationship.subject.index;
@@ -163,6 +169,9 @@ void analyze_dependency_graph(BuildState& state) {
     const Adjacency incoming(count, graph.edges, false);
     find_cycles(state, outgoing);
 
+    std::size_t nodes = 0;
+    for (std::size_t i = 0; i < count; ++i) nodes += outgoing.of(i).empty() && incoming.of(i).empty() ? 0 : 1;
+    graph.nodes.reserve(nodes);
     for (std::size_t i = 0; i < count; ++i) {
         const auto out = outgoing.of(i);
         const auto in = incoming.of(i);

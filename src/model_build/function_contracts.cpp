@@ -268,6 +268,9 @@ void normalize_function_contracts(BuildState& state) {
     const TypeReferenceLookup& lookup = type_reference_lookup(state);
     const IncomingRelationships incoming(state.model);
     const auto& elements = state.model.elements;
+    std::size_t functions = 0;
+    for (const auto& element : elements) functions += element.kind == ElementKind::Function ? 1 : 0;
+    state.model.function_contracts.reserve(functions);
     for (std::size_t i = 0; i < elements.size(); ++i) {
         if (elements[i].kind != ElementKind::Function) continue;
         if (auto contract = ContractBuilder(state, lookup, incoming, elements[i], ElementRef{i}).build()) {

@@ -157,6 +157,11 @@ void intake_element(BuildState& state, const builder::SemanticDeclaration& decla
 
 void intake_declarations(BuildState& state) {
     const auto& declarations = state.document.declarations;
+    // Reserved for every declaration of an element kind: growing by doubling
+    // would leave larger freed copies behind than the few that fail.
+    std::size_t count = 0;
+    for (const auto& declaration : declarations) count += ElementKind::parse(declaration.kind) ? 1 : 0;
+    state.model.elements.reserve(count);
     for (std::size_t i = 0; i < declarations.size(); ++i) {
         const auto& declaration = declarations[i];
         if (declaration.kind == "vfg") {

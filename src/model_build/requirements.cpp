@@ -146,6 +146,17 @@ CanonicalTest normalize_test(BuildState& state, const RelationshipIndex& index, 
 void normalize_requirements_constraints_tests(BuildState& state) {
     auto& model = state.model;
     const RelationshipIndex index(model);
+    std::size_t requirements = 0;
+    std::size_t constraints = 0;
+    std::size_t tests = 0;
+    for (const auto& element : model.elements) {
+        requirements += element.kind == ElementKind::Requirement ? 1 : 0;
+        constraints += element.kind == ElementKind::Constraint ? 1 : 0;
+        tests += element.kind == ElementKind::Test ? 1 : 0;
+    }
+    model.requirements.reserve(requirements);
+    model.constraints.reserve(constraints);
+    model.tests.reserve(tests);
     for (std::size_t i = 0; i < model.elements.size(); ++i) {
         const auto& element = model.elements[i];
         const ElementRef ref{i};

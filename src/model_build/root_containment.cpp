@@ -1,4 +1,5 @@
 #include <cstdint>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -42,24 +43,55 @@ enum class VisitState : std::uint8_t { Unvisited, OnPath, Finished };
 
 // The contains relationships of the model, per element: the (object,
 // relationship) pairs it contains and the relationships that contain it, both
-// in relationship order.
-struct ContainmentGraph {
-    std::vector<std::vector<Child>> children;
-    std::vector<std::vector<std::size_t>> containers;
-
+// in relationship order. Kept as two flat lists sorted by element, with the
+// start of each element's run, rather than two small lists per element.
+class ContainmentGraph {
+public:
     explicit ContainmentGraph(const CanonicalSystemModel& model)
-        : children(model.elements.size()), containers(model.elements.size()) {
+        : children_start_(model.elements.size() + 1, 0), containers_start_(model.elements.size() + 1, 0) {
         const std::size_t count = model.elements.size();
-        for (std::size_t i = 0; i < model.relationships.size(); ++i) {
-            const auto& relationship = model.relationships[i];
-            if (relationship.predicate != RelationshipPredicate::Contains) continue;
-            const std::size_t subject = relationship.subject.index;
-            const std::size_t object = relationship.object.index;
-            if (subject >= count || object >= count) continue;
-            children[subject].push_back(Child{object, i});
-            containers[object].push_back(i);
+        const auto for_each_contains = [&model, count](const auto& visit) {
+            for (std::size_t i = 0; i < model.relationships.size(); ++i) {
+                const auto& relationship = model.relationships[i];
+                if (relationship.predicate != RelationshipPredicate::Contains) continue;
+                const std::size_t subject = relationship.subject.index;
+                const std::size_t object = relationship.object.index;
+                if (subject < count && object < count) visit(subject, object, i);
+            }
+        };
+        // Counting sort by element; each run stays in relationship order.
+        for_each_contains([this](std::size_t subject, std::size_t object, std::size_t) {
+            ++children_start_[subject + 1];
+            ++containers_start_[object + 1];
+        });
+        for (std::size_t i = 0; i < count; ++i) {
+            children_start_[i + 1] += children_start_[i];
+            containers_start_[i + 1] += containers_start_[i];
         }
+        children_.resize(children_start_[count]);
+        containers_.resize(containers_start_[count]);
+        std::vector<std::size_t> next_child(children_start_.begin(), children_start_.end() - 1);
+        std::vector<std::size_t> next_container(containers_start_.begin(), containers_start_.end() - 1);
+        for_each_contains([&](std::size_t subject, std::size_t object, std::size_t relationship) {
+            children_[next_child[subject]++] = Child{object, relationship};
+            containers_[next_container[object]++] = relationship;
+        });
     }
+
+    std::span<const Child> children(std::size_t element) const {
+        return std::span<const Child>(children_).subspan(children_start_[element],
+                                                         children_start_[element + 1] - children_start_[element]);
+    }
+    std::span<const std::size_t> containers(std::size_t element) const {
+        return std::span<const std::size_t>(containers_)
+            .subspan(containers_start_[element], containers_start_[element + 1] - containers_start_[element]);
+    }
+
+private:
+    std::vector<std::size_t> children_start_;
+    std::vector<std::size_t> containers_start_;
+    std::vector<Child> children_;
+    std::vector<std::size_t> containers_;
 };
 
 // Depth-first walk from `start` that reports every contains relationship
@@ -78,7 +110,7 @@ void detect_containment_cycles(BuildState& state, std::size_t start, const Conta
     path.push_back(Frame{start, 0});
     while (!path.empty()) {
         Frame& frame = path.back();
-        const auto& children = graph.children[frame.element];
+        const auto children = graph.children(frame.element);
         if (frame.next_child == children.size()) {
             visit[frame.element] = VisitState::Finished;
             path.pop_back();
@@ -117,7 +149,7 @@ void validate_containment_graph(BuildState& state) {
 
     // Elements with more than one container.
     for (std::size_t i = 0; i < count; ++i) {
-        const auto& containers = graph.containers[i];
+        const auto containers = graph.containers(i);
         if (containers.size() < 2) continue;
         std::string ids;
         for (std::size_t relationship : containers) {
@@ -129,8 +161,8 @@ void validate_containment_graph(BuildState& state) {
     }
 
     // A contained root, reported once with its first container.
-    if (!graph.containers[root].empty()) {
-        const auto& relationship = model.relationships[graph.containers[root].front()];
+    if (!graph.containers(root).empty()) {
+        const auto& relationship = model.relationships[graph.containers(root).front()];
         state.report(ModelMessage::M016_RootContained, {root_id, relationship.subject_id, relationship.id}, root_id,
                      relationship.span());
     }
@@ -150,12 +182,12 @@ void validate_containment_graph(BuildState& state) {
         stack.pop_back();
         if (reached[element]) continue;
         reached[element] = true;
-        for (const Child& child : graph.children[element]) stack.push_back(child.element);
+        for (const Child& child : graph.children(element)) stack.push_back(child.element);
     }
     for (std::size_t i = 0; i < count; ++i) {
         const auto& element = model.elements[i];
         if (i == root || element.kind == ElementKind::Relationship || reached[i]) continue;
-        if (!graph.containers[i].empty()) {
+        if (!graph.containers(i).empty()) {
             state.report(ModelMessage::M018_NotReachable, {element.id, root_id}, element.id, element.span());
         } else {
             state.report(ModelMessage::M017_NoContainer, {element.id}, element.id, element.span());
