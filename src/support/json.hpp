@@ -11,47 +11,12 @@
 
 namespace vf {
 
-namespace json_detail {
-// An object's members, in insertion order, in a
-// std::vector<std::pair<const std::string, Json>> (see the allocator below).
-template <class Key, class Value, class Less, class /*Allocator*/>
-using OrderedMembers = nlohmann::ordered_map<Key, Value, Less>;
-}  // namespace json_detail
-
 // JSON values whose objects keep their members in insertion order. Every
 // part of a value (strings, arrays, objects and their member lists) comes
 // from the heap, or from the JSON arena where a reading asks for it (see
 // json_arena.hpp).
-using Json = nlohmann::basic_json<json_detail::OrderedMembers, std::vector, std::string, bool, std::int64_t,
-                                  std::uint64_t, double, JsonAllocator>;
-
-}  // namespace vf
-
-// The member lists of JSON objects keep the plain vector type that code
-// working on a list of members names, while their memory comes from the JSON
-// allocator like every other part of a value. (A specialization for a type
-// of this program, as the standard allows; it behaves as the primary
-// template's allocator outside a JsonArenaUse.)
-template <>
-class std::allocator<std::pair<const std::string, vf::Json>>
-    : public vf::JsonAllocator<std::pair<const std::string, vf::Json>> {
-public:
-    using value_type = std::pair<const std::string, vf::Json>;
-    using size_type = std::size_t;
-    using difference_type = std::ptrdiff_t;
-    using propagate_on_container_move_assignment = std::true_type;
-    using is_always_equal = std::true_type;
-
-    constexpr allocator() noexcept = default;
-    constexpr allocator(const allocator&) noexcept = default;
-    template <class U>
-    constexpr allocator(const allocator<U>&) noexcept {}
-    constexpr allocator& operator=(const allocator&) = default;
-
-    friend constexpr bool operator==(const allocator&, const allocator&) noexcept { return true; }
-};
-
-namespace vf {
+using Json = nlohmann::basic_json<nlohmann::ordered_map, std::vector, std::string, bool, std::int64_t, std::uint64_t,
+                                  double, JsonAllocator>;
 
 // The one text of a floating-point number used everywhere a float becomes text:
 // shortest round-trip digits; fixed notation when the decimal exponent k

@@ -27,7 +27,7 @@ Json json(std::string_view text) {
 // An object holding `name` twice, as only a tree built by other means can.
 Json object_with_repeated_key(std::string_view name) {
     Json value = Json::object();
-    auto& members = static_cast<std::vector<std::pair<const std::string, Json>>&>(value.get_ref<Json::object_t&>());
+    auto& members = static_cast<Json::object_t::Container&>(value.get_ref<Json::object_t&>());
     members.emplace_back(std::string(name), Json("a"));
     members.emplace_back(std::string(name), Json("b"));
     return value;
@@ -399,7 +399,7 @@ TEST(JsonRead, InternallyTaggedUnionErrors) {
     EXPECT_EQ(repeated.error().message(),
               "unknown variant `a`, expected one of `primitive`, `named`, `fixed`, `opaque`");
     Json two_kinds = Json::object();
-    auto& members = static_cast<std::vector<std::pair<const std::string, Json>>&>(two_kinds.get_ref<Json::object_t&>());
+    auto& members = static_cast<Json::object_t::Container&>(two_kinds.get_ref<Json::object_t&>());
     members.emplace_back("kind", "opaque");
     members.emplace_back("kind", "opaque");
     repeated = jr::read_value<read_target>(two_kinds);
@@ -517,7 +517,7 @@ TEST(JsonRead, AdjacentlyTaggedUnionErrors) {
     // Trees built by other means may repeat the tag or the content.
     auto with_members = [](std::initializer_list<std::pair<const char*, Json>> list) {
         Json value = Json::object();
-        auto& members = static_cast<std::vector<std::pair<const std::string, Json>>&>(value.get_ref<Json::object_t&>());
+        auto& members = static_cast<Json::object_t::Container&>(value.get_ref<Json::object_t&>());
         for (const auto& [key, member] : list) members.emplace_back(key, member);
         return value;
     };
