@@ -112,7 +112,12 @@ struct JsonAllocator {
             json_arena_detail::free(piece, n * sizeof(T));
             return;
         }
+#ifdef __cpp_sized_deallocation
         ::operator delete(piece, n * sizeof(T));
+#else
+        (void)n;
+        ::operator delete(piece);
+#endif
     }
 
     template <class U>
