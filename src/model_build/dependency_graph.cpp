@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "model_build/build_state.hpp"
+#include "model_build/element_groups.hpp"
 
 namespace vf::model::detail {
 
@@ -39,27 +40,14 @@ struct SequenceHash {
     }
 };
 
-// The accepted edges grouped by one end, in edge order: one flat array with an
-// offset per element.
-struct Adjacency {
-    std::vector<std::size_t> offsets;
-    std::vector<ElementRef> neighbours;
-
-    Adjacency(std::size_t element_count, const std::vector<CanonicalDependency>& edges, bool by_subject)
-        : offsets(element_count + 1, 0), neighbours(edges.size()) {
-        for (const auto& edge : edges) ++offsets[(by_subject ? edge.subject : edge.object).index + 1];
-        for (std::size_t e = 0; e < element_count; ++e) offsets[e + 1] += offsets[e];
-        std::vector<std::size_t> next(offsets.begin(), offsets.end() - 1);
-        for (const auto& edge : edges) {
-            const ElementRef from = by_subject ? edge.subject : edge.object;
-            neighbours[next[from.index]++] = by_subject ? edge.object : edge.subject;
-        }
-    }
-
-    std::span<const ElementRef> of(std::size_t element) const {
-        return {neighbours.data() + offsets[element], offsets[element + 1] - offsets[element]};
-    }
-};
+// The accepted edges grouped by one end, in edge order: the other ends.
+ElementGroups<ElementRef> adjacency(std::size_t element_count, const std::vector<CanonicalDependency>& edges,
+                                    bool by_subject) {
+    return ElementGroups<ElementRef>(
+        element_count, edges.size(),
+        [&edges, by_subject](std::size_t i) { return (by_subject ? edges[i].subject : edges[i].object).index; },
+        [&edges, by_subject](std::size_t i) { return by_subject ? edges[i].object : edges[i].subject; });
+}
 
 enum class VisitState : std::uint8_t { Unvisited, OnPath, Finished };
 
@@ -68,7 +56,7 @@ enum class VisitState : std::uint8_t { Unvisited, OnPath, Finished };
 // edges in order, each unvisited element walked before the next edge. An edge
 // to an element on the current path closes a cycle, reported once per set of
 // rotations with the element whose edge closes it.
-void find_cycles(BuildState& state, const Adjacency& outgoing) {
+void find_cycles(BuildState& state, const ElementGroups<ElementRef>& outgoing) {
     const auto& elements = state.model.elements;
     const std::size_t count = elements.size();
     struct Frame {
@@ -165,8 +153,8 @@ void analyze_dependency_graph(BuildState& state) {
                                                   relationship.object, relationship.object_id});
     }
 
-    const Adjacency outgoing(count, graph.edges, true);
-    const Adjacency incoming(count, graph.edges, false);
+    const auto outgoing = adjacency(count, graph.edges, true);
+    const auto incoming = adjacency(count, graph.edges, false);
     find_cycles(state, outgoing);
 
     std::size_t nodes = 0;

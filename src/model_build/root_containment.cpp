@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "model_build/build_state.hpp"
+#include "model_build/element_groups.hpp"
 
 namespace vf::model::detail {
 
@@ -41,57 +42,38 @@ struct Child {
 
 enum class VisitState : std::uint8_t { Unvisited, OnPath, Finished };
 
+// The subject (or object) of relationship i when it is a contains
+// relationship between two listed elements; past the list otherwise.
+auto contains_end(const CanonicalSystemModel& model, bool subject) {
+    return [&model, subject](std::size_t i) {
+        const auto& relationship = model.relationships[i];
+        const std::size_t count = model.elements.size();
+        if (relationship.predicate != RelationshipPredicate::Contains || relationship.subject.index >= count ||
+            relationship.object.index >= count)
+            return count;
+        return subject ? relationship.subject.index : relationship.object.index;
+    };
+}
+
 // The contains relationships of the model, per element: the (object,
 // relationship) pairs it contains and the relationships that contain it, both
-// in relationship order. Kept as two flat lists sorted by element, with the
-// start of each element's run, rather than two small lists per element.
+// in relationship order.
 class ContainmentGraph {
 public:
     explicit ContainmentGraph(const CanonicalSystemModel& model)
-        : children_start_(model.elements.size() + 1, 0), containers_start_(model.elements.size() + 1, 0) {
-        const std::size_t count = model.elements.size();
-        const auto for_each_contains = [&model, count](const auto& visit) {
-            for (std::size_t i = 0; i < model.relationships.size(); ++i) {
-                const auto& relationship = model.relationships[i];
-                if (relationship.predicate != RelationshipPredicate::Contains) continue;
-                const std::size_t subject = relationship.subject.index;
-                const std::size_t object = relationship.object.index;
-                if (subject < count && object < count) visit(subject, object, i);
-            }
-        };
-        // Counting sort by element; each run stays in relationship order.
-        for_each_contains([this](std::size_t subject, std::size_t object, std::size_t) {
-            ++children_start_[subject + 1];
-            ++containers_start_[object + 1];
-        });
-        for (std::size_t i = 0; i < count; ++i) {
-            children_start_[i + 1] += children_start_[i];
-            containers_start_[i + 1] += containers_start_[i];
-        }
-        children_.resize(children_start_[count]);
-        containers_.resize(containers_start_[count]);
-        std::vector<std::size_t> next_child(children_start_.begin(), children_start_.end() - 1);
-        std::vector<std::size_t> next_container(containers_start_.begin(), containers_start_.end() - 1);
-        for_each_contains([&](std::size_t subject, std::size_t object, std::size_t relationship) {
-            children_[next_child[subject]++] = Child{object, relationship};
-            containers_[next_container[object]++] = relationship;
-        });
-    }
+        : children_(model.elements.size(), model.relationships.size(), contains_end(model, true),
+                    [&model](std::size_t i) {
+                        return Child{model.relationships[i].object.index, i};
+                    }),
+          containers_(model.elements.size(), model.relationships.size(), contains_end(model, false),
+                      [](std::size_t i) { return i; }) {}
 
-    std::span<const Child> children(std::size_t element) const {
-        return std::span<const Child>(children_).subspan(children_start_[element],
-                                                         children_start_[element + 1] - children_start_[element]);
-    }
-    std::span<const std::size_t> containers(std::size_t element) const {
-        return std::span<const std::size_t>(containers_)
-            .subspan(containers_start_[element], containers_start_[element + 1] - containers_start_[element]);
-    }
+    std::span<const Child> children(std::size_t element) const { return children_.of(element); }
+    std::span<const std::size_t> containers(std::size_t element) const { return containers_.of(element); }
 
 private:
-    std::vector<std::size_t> children_start_;
-    std::vector<std::size_t> containers_start_;
-    std::vector<Child> children_;
-    std::vector<std::size_t> containers_;
+    ElementGroups<Child> children_;
+    ElementGroups<std::size_t> containers_;
 };
 
 // Depth-first walk from `start` that reports every contains relationship

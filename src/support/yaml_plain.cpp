@@ -33,8 +33,8 @@ std::size_t key_length(std::string_view s) {
 }
 
 // A one-line plain scalar that no indicator can start or end: a letter, digit
-// or '_' first (or one of "-+." before a letter, digit or '.'), then printable ASCII other than
-// ':' and '#', and no space at the end.
+// or '_' first (or one of "-+." before a letter, digit or '.'), then
+// printable ASCII other than ':' and '#', and no space at the end.
 bool is_plain_value(std::string_view s) {
     if (s.empty()) return false;
     std::size_t i = 0;
