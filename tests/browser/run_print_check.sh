@@ -2,21 +2,24 @@
 # Prints documentation projects to PDF with headless Chromium and checks the
 # result with poppler's pdfinfo and pdftotext; pictures of the first pages go
 # to OUT_DIR (pdftoppm).
-#   run_print_check.sh VELLUMFORGE REPO_DIR OUT_DIR printed|starter
+#   run_print_check.sh VELLUMFORGE REPO_DIR OUT_DIR printed|starter|showcase
 #
 #   printed: the fully optioned fixture project: cover page without running
 #            header or footer, contents page, one page per chapter, running
 #            header texts and "Page k / N" from page 2 on; then the screen and
 #            print pages in the browser (print_check.mjs).
 #   starter: `init` and `project pdf` of the specification starter: no cover,
-#            the contents first, no margin boxes.
+#            the title and the contents first, no margin boxes, no page that
+#            ends on a code block's caption.
+#   showcase: examples/sidecar-showcase: the cover with its image alone on
+#            page 1, the contents on page 2.
 set -euo pipefail
 vellumforge="$1"
 repo="$2"
 out="$3"
 which_project="$4"
 
-for tool in node pdfinfo pdftotext pdftoppm; do
+for tool in node pdfinfo pdftotext pdftoppm pdfimages; do
   if ! command -v "$tool" >/dev/null; then
     echo "$tool not found (run scripts/setup.sh); skipping"
     exit 77
@@ -93,12 +96,34 @@ starter)
   pages="$(pdfinfo "$pdf" | awk '/^Pages:/ {print $2}')"
   [ "$pages" -gt 20 ] || fail "expected the long starter specification to print on many pages, got $pages"
   first="$(page_text "$pdf" 1)"
-  grep -q "^ *Contents" <<<"$first" || fail "page 1 does not begin with the contents"
+  head -n 1 <<<"$first" | grep -q "^ *VFG Specification *$" || fail "page 1 does not begin with the title"
+  grep -q "^ *Contents *$" <<<"$first" || fail "page 1 does not hold the contents"
   grep -qi "Introduction" <<<"$first" || fail "the contents do not list the introduction"
   for k in 1 2 "$pages"; do
     ! grep -q "Page $k /" <<<"$(page_text "$pdf" "$k")" || fail "page $k has a margin box footer"
   done
+  # A code block's caption ("VFG requirement declaration") keeps with its code.
+  for ((k = 1; k <= pages; k++)); do
+    last="$(page_text "$pdf" "$k" | grep -v '^[[:space:]]*$' | tail -n 1)"
+    ! grep -qE "declaration *$" <<<"$last" || fail "page $k ends on the caption \"${last#"${last%%[! ]*}"}\""
+  done
   pdftoppm -png -r 60 -f 1 -l 4 "$pdf" "$work/starter-page"
+  ;;
+showcase)
+  cp -r "$repo/examples/sidecar-showcase" "$work/showcase"
+  (cd "$work" && "$vellumforge" project pdf showcase)
+  pdf="$work/showcase.pdf"
+  print_pdf "$work/showcase/showcase.print.html" "$pdf"
+  pages="$(pdfinfo "$pdf" | awk '/^Pages:/ {print $2}')"
+  [ "$pages" -ge 3 ] || fail "expected the cover, the contents and the chapters on 3 pages or more, got $pages"
+  first="$(page_text "$pdf" 1)"
+  grep -q "Sidecar Showcase" <<<"$first" || fail "page 1 does not hold the cover title"
+  ! grep -qi -e "^ *contents *$" -e "introduction" <<<"$first" || fail "the cover shares page 1 with other matter"
+  second="$(page_text "$pdf" 2)"
+  grep -q "^ *Contents *$" <<<"$second" || fail "page 2 does not hold the contents"
+  ! grep -q "The service described here" <<<"$second" || fail "the contents share page 2 with the first chapter"
+  pdfimages -list -f 1 -l 1 "$pdf" | awk 'NR > 2' | grep -q . || fail "the cover page shows no image"
+  pdftoppm -png -r 60 "$pdf" "$work/showcase-page"
   ;;
 *)
   echo "unknown project $which_project" >&2

@@ -292,6 +292,30 @@ TEST_F(RustWorkflow, EveryMethodFormBuildsAndRuns) {
     expect_cargo_builds_and_runs(dir / "shop" / "gen" / "rust", dir / "shop" / "impl", dir / "cargo");
 }
 
+// The bundled example with records, enums, variants, interfaces whose functions
+// declare errors, constants and a configuration: both crates pass `cargo check`
+// and `cargo clippy` without a warning, and the template runs.
+TEST_F(RustWorkflow, BundledParcelExampleBuildsWithoutWarnings) {
+    fs::copy_file(fs::path(VF_SOURCE_DIR) / "examples" / "parcel-tracking.vfg", dir / "parcel-tracking.vfg");
+    expect_success(run({"project", "rust", "parcel-tracking.vfg"}, dir.path()));
+    expect_success(run({"implement", "rust", "parcel-tracking"}, dir.path()));
+    const fs::path projection = dir / "parcel-tracking" / "projected" / "rust";
+    const fs::path implementation = dir / "parcel-tracking" / "implementation" / "rust";
+    expect_cargo_builds_and_runs(projection, implementation, dir / "cargo");
+    const auto cargo = vf::testing::find_cargo();
+    if (!cargo) return;
+    for (const fs::path& crate : {projection, implementation}) {
+        const auto check = vf::testing::run_cargo(*cargo, "check", crate / "Cargo.toml", dir / "cargo" / "target");
+        EXPECT_EQ(check.log.find("warning"), std::string::npos) << crate << "\n" << check.log;
+        const auto clippy = vf::testing::run_cargo(*cargo, "clippy", crate / "Cargo.toml", dir / "cargo" / "target");
+        if (clippy.status != 0 && clippy.log.find("no such command") != std::string::npos) {
+            GTEST_SKIP() << "cargo clippy is not installed";
+        }
+        EXPECT_EQ(clippy.status, 0) << clippy.log;
+        EXPECT_EQ(clippy.log.find("warning"), std::string::npos) << crate << "\n" << clippy.log;
+    }
+}
+
 // --- errors ---------------------------------------------------------------------------
 
 struct ErrorCase {
