@@ -45,5 +45,8 @@ function(vf_test name)
   target_compile_definitions(${name} PRIVATE
     VF_FIXTURES_DIR="${PROJECT_SOURCE_DIR}/tests/fixtures"
     VF_EXAMPLES_DIR="${PROJECT_SOURCE_DIR}/examples")
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60)
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+  # Parameterized cases are named by their suites' name generators
+  # (tests/common/case_name.hpp), not by a dump of their parameter's bytes.
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES)
 endfunction()

@@ -5,6 +5,7 @@
 #include <system_error>
 #include <utility>
 
+#include "cli/handlers.hpp"
 #include "model_json/model_json.hpp"
 #include "recovery/project_recovery.hpp"
 #include "support/file_io.hpp"
@@ -55,15 +56,9 @@ public:
 };
 
 Status write_model(const std::string& path, const model::CanonicalSystemModel& model) {
-    auto fail = [&path](Error error) { return std::move(error).context("failed to write recovered model: " + path); };
-    auto file = AtomicFileWriter::open(path);
-    if (!file) return fail(std::move(file).error());
-    if (Status written =
-            model::write_json_pieces(model, [&file](std::string_view piece) { return file->append(piece); });
-        !written) {
-        return fail(std::move(written).error());
-    }
-    if (Status committed = file->commit(); !committed) return fail(std::move(committed).error());
+    auto written =
+        write_file_in_pieces(path, [&model](const TextSink& sink) { return model::write_json_pieces(model, sink); });
+    if (!written) return std::move(written).error().context("failed to write recovered model: " + path);
     return {};
 }
 

@@ -110,7 +110,7 @@ public:
         if (trimmed_[openers] == kNone) trimmed_[openers] = trimmed_end(t_, s_, e_, openers);
         const std::size_t h = std::max(p, trimmed_[openers]);
         if (h == p) return std::nullopt;
-        // 1 and 2: no "@", no "://".
+        // No "@" and no "://" in the candidate.
         if (at_.next(p, e_, [this](std::size_t j) { return t_[j] == '@'; }) < h) return std::nullopt;
         if (scheme_.next(p, e_, [this](std::size_t j) { return t_.substr(j, 3) == "://"; }) + 3 <= h) {
             return std::nullopt;
@@ -123,19 +123,19 @@ public:
         }
         const std::size_t h2 = std::max(p, stripped_[openers]);
         if (h2 == p) return std::nullopt;
-        // 3: dotted version numbers stay text.
+        // Dotted version numbers stay text.
         const std::size_t q = (t_[p] == 'v' || t_[p] == 'V') ? p + 1 : p;
         if (version_dot_.next(q, e_, [this](std::size_t j) { return t_[j] == '.'; }) < h2 &&
             version_other_.next(q, e_, [this](std::size_t j) { return !is_ascii_digit(t_[j]) && t_[j] != '.'; }) >=
                 h2) {
             return std::nullopt;
         }
-        // 4 to 6: a host of two or more labels.
+        // The host holds two or more labels.
         const std::size_t first_dot = dot_.next(p, e_, [this](std::size_t j) { return t_[j] == '.'; });
         const std::size_t slash = slash_.next(p, e_, [this](std::size_t j) { return t_[j] == '/'; });
         const std::size_t host_end = std::min(slash, h2);
         if (first_dot >= host_end) return std::nullopt;
-        // 9 (cheap part first): letters, digits, "-" and "." only; no empty
+        // Letters, digits, "-" and "." only (the cheap test first); no empty
         // label, no label that begins or ends with "-".
         if (bad_.next(p, e_, [this](std::size_t j) { return !is_ascii_alnum(t_[j]) && t_[j] != '-' && t_[j] != '.'; }) <
             host_end) {
@@ -154,10 +154,10 @@ public:
             host_end) {
             return std::nullopt;
         }
-        // 7: the last label, two or more lower-case letters.
+        // The last label is two or more lower-case letters.
         const std::size_t last_dot = last_dot_before(host_end, p);
         if (!last_label_ok(last_dot + 1, host_end)) return std::nullopt;
-        // 8: the first label holds a letter.
+        // The first label holds a letter.
         if (letter_.next(p, e_, [this](std::size_t j) { return is_ascii_letter(t_[j]); }) >= first_dot) {
             return std::nullopt;
         }

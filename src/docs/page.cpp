@@ -138,7 +138,7 @@ PageParts render_page_parts(const Document& document, const Templates& templates
     PageParts page;
     auto own = [&page](std::string text) -> std::string_view { return page.owned.emplace_back(std::move(text)); };
     const bool pdf = profile == RenderProfile::Pdf;
-    // 1. Switches.
+    // Which components the profile and the hints switch on.
     const bool header_on = not_false(hints.header_enabled) && is_component_enabled(hints, "header") &&
                            (!pdf || is_true(hints.pdf.sticky_header));
     const bool outline_on = not_false(hints.outline_enabled) && is_component_enabled(hints, "outline") &&
@@ -146,7 +146,7 @@ PageParts render_page_parts(const Document& document, const Templates& templates
     const bool intro_on = !pdf && not_false(hints.cover_enabled) && is_component_enabled(hints, "document_intro");
     const bool cover_on = pdf && not_false(hints.cover_enabled) && is_component_enabled(hints, "cover");
 
-    // 2. Blocks, each top-level block a piece of its own; 3. introduction.
+    // The document introduction, then the blocks.
     PieceList body;
     if (intro_on) body.push_back(own(render_document_intro(document)));
     const BlockContext context{templates, hints, resolver};
@@ -160,7 +160,7 @@ PageParts render_page_parts(const Document& document, const Templates& templates
     }
     if (!chunk.empty()) body.push_back(own(std::move(chunk)));
 
-    // 4. Outline.
+    // The outline wraps the content in the layout template.
     if (outline_on) {
         const std::string_view outline = own(render_outline(document.children, hints.outline_max_depth));
         const std::string_view title = own(hints.outline_title.empty() ? std::string("Outline") : hints.outline_title);
@@ -171,11 +171,11 @@ PageParts render_page_parts(const Document& document, const Templates& templates
         body = std::move(laid_out);
     }
 
-    // 5. Header.
+    // The sticky header.
     const std::string_view header =
         own(header_on ? render_header(document, templates, hints, resolver) : std::string());
 
-    // 6. Style sheets, 7. print styles.
+    // Style sheet links, and the print styles for the print profile.
     const std::string_view css_reset = own(css_tag(resolver, hints.css_reset));
     const std::string_view css_variables = own(css_tag(resolver, hints.css_variables));
     const std::string_view css_layout = own(css_tag(resolver, hints.css_layout));
@@ -185,7 +185,7 @@ PageParts render_page_parts(const Document& document, const Templates& templates
         own(hints.css_cover.empty() ? std::string() : css_tag(resolver, hints.css_cover));
     const std::string_view css_print = own(pdf ? render_print_styles(document, hints, resolver) : std::string());
 
-    // 8. A base template without {CSS_PRINT} gets it before its </head>.
+    // A base template without {CSS_PRINT} gets it before its </head>.
     std::string base = templates.base;
     if (base.find("{CSS_PRINT}") == std::string::npos) {
         std::string prepared;
@@ -200,13 +200,13 @@ PageParts render_page_parts(const Document& document, const Templates& templates
     }
     const std::string_view base_text = own(std::move(base));
 
-    // 9. Cover, 10. table of contents, 11. scripts.
+    // Cover, table of contents and the print runtime script (print profile).
     std::string cover = cover_on ? render_cover(document, templates, hints, resolver) : std::string();
     if (pdf) cover += render_pdf_toc(document.children, hints);
     const std::string_view cover_text = own(std::move(cover));
     const std::string_view scripts = own(pdf ? render_print_runtime_script() : std::string());
 
-    // 12. The page.
+    // Fill the base template.
     const std::string_view title = own(escape_html(document.title));
     const PieceList none;
     fill_pieces(base_text,

@@ -10,6 +10,7 @@
 
 #include "builder/scan.hpp"
 #include "builder/yaml_json.hpp"
+#include "common/case_name.hpp"
 #include "common/golden.hpp"
 #include "support/yaml.hpp"
 
@@ -77,7 +78,8 @@ const ConversionCase kConversionCases[] = {
     {"-.inf: a", "error: float key must be finite (got NaN or +/-inf)"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Table, Conversion, ::testing::ValuesIn(kConversionCases));
+INSTANTIATE_TEST_SUITE_P(Table, Conversion, ::testing::ValuesIn(kConversionCases),
+                         vf::testing::CaseName<&ConversionCase::yaml>{});
 
 TEST(Conversion, DeepValuesConvertWithoutRecursion) {
     const std::string deep = std::string(yaml::kMaxDepth, '[') + std::string(yaml::kMaxDepth, ']');
@@ -157,8 +159,7 @@ const RegionCase kRegionCases[] = {
     {"LoneCarriageReturn", "system:\r  id: a", "system={\"id\":\"a\"}"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Table, Region, ::testing::ValuesIn(kRegionCases),
-                         [](const auto& param_info) { return std::string(param_info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Table, Region, ::testing::ValuesIn(kRegionCases), vf::testing::CaseName{});
 
 // ---------------------------------------------------------------------------
 // Whole sources.
@@ -250,8 +251,7 @@ const SourceCase kSourceCases[] = {
      "error: invalid VFG semantic YAML at lines 1-2 <- control characters are not allowed at line 2 column 7"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Table, Source, ::testing::ValuesIn(kSourceCases),
-                         [](const auto& param_info) { return std::string(param_info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Table, Source, ::testing::ValuesIn(kSourceCases), vf::testing::CaseName{});
 
 TEST(Source, CrlfAndLfGiveTheSameDocument) {
     const std::string lf = read_fixture("mixed.vfg");

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "common/case_name.hpp"
+
 namespace vf::builder {
 namespace {
 
@@ -76,8 +78,7 @@ const ScanCase kScanCases[] = {
      {}},
 };
 
-INSTANTIATE_TEST_SUITE_P(Cases, ScanMixedSource, ::testing::ValuesIn(kScanCases),
-                         [](const auto& param_info) { return std::string(param_info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, ScanMixedSource, ::testing::ValuesIn(kScanCases), vf::testing::CaseName{});
 
 TEST(ForEachMixedRegion, VisitsTheScannedRegionsAndStopsAtAFailure) {
     const std::string source = "1 A\n  type:\n    id: t\n\n  module:\n    id: m\nText\n";

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "common/case_name.hpp"
 #include "common/golden.hpp"
 #include "run_binary.hpp"
 
@@ -154,8 +155,7 @@ const FailureCase kFailures[] = {
      "column 132\n"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Cases, BuildSemanticFailure, ::testing::ValuesIn(kFailures),
-                         [](const auto& param_info) { return std::string(param_info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, BuildSemanticFailure, ::testing::ValuesIn(kFailures), vf::testing::CaseName{});
 
 TEST(BuildSemanticCommand, AliasBombFailsQuickly) {
     TempDir dir;
@@ -222,8 +222,7 @@ const AcceptedCase kAccepted[] = {
      one_system(6, 7)},
 };
 
-INSTANTIATE_TEST_SUITE_P(Cases, BuildSemanticAccepted, ::testing::ValuesIn(kAccepted),
-                         [](const auto& param_info) { return std::string(param_info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, BuildSemanticAccepted, ::testing::ValuesIn(kAccepted), vf::testing::CaseName{});
 
 }  // namespace
 }  // namespace vf::cli

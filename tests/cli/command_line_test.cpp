@@ -8,6 +8,7 @@
 #include "cli/cli_definition.hpp"
 #include "cli/cli_reader.hpp"
 #include "cli/commands.hpp"
+#include "common/case_name.hpp"
 #include "run_binary.hpp"
 
 namespace vf::cli {
@@ -248,7 +249,8 @@ INSTANTIATE_TEST_SUITE_P(
         ArgCase{{"parse", "a", "b"}, 2, false, {"unexpected argument 'b'"}},
         ArgCase{{"validate", "a", "--format"}, 2, false, {"a value is required for '--format <FORMAT>'"}},
         ArgCase{{"help", "nope"}, 2, false, {"unrecognized subcommand 'nope'"}},
-        ArgCase{{"init", "--help"}, 0, true, {"--source <SOURCE>"}}));
+        ArgCase{{"init", "--help"}, 0, true, {"--source <SOURCE>"}}),
+    vf::testing::CaseName<&ArgCase::args>{});
 
 TEST(CommandLine, HiddenCommandsAndOptionsStayOutOfHelp) {
     auto root = run_vellumforge({"--help"});
@@ -294,7 +296,8 @@ INSTANTIATE_TEST_SUITE_P(
                       GoldenCase{{"validate", "-h"}, 0, true, "validate_help.txt"},
                       GoldenCase{{"project", "graph", "-h"}, 0, true, "project_graph_help.txt"},
                       GoldenCase{{"project", "graph", "--help"}, 0, true, "project_graph_long_help.txt"},
-                      GoldenCase{{"build", "--help"}, 0, true, "build_long_help.txt"}));
+                      GoldenCase{{"build", "--help"}, 0, true, "build_long_help.txt"}),
+    vf::testing::CaseName<&GoldenCase::golden>{});
 
 }  // namespace
 }  // namespace vf::cli

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "common/case_name.hpp"
 #include "run_binary.hpp"
 
 namespace vf::cli {
@@ -48,11 +49,7 @@ TEST_P(ParseExample, ParseNarrativeWritesTheNarrativeAst) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Examples, ParseExample, ::testing::Values("order-service", "inventory-sync"),
-                         [](const auto& param_info) {
-                             std::string name = param_info.param;
-                             std::replace(name.begin(), name.end(), '-', '_');
-                             return name;
-                         });
+                         vf::testing::CaseName{});
 
 const std::string kCover = "Title\n\n  Author: Ann\n  Version: v2024.01.05\n\n";  // lines 1 to 5
 
@@ -186,8 +183,7 @@ const FailureCase kFailures[] = {
      "Error: failed to write output file: nodir/out.json\n\nCaused by:\n    No such file or directory\n"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Cases, ParseFailure, ::testing::ValuesIn(kFailures),
-                         [](const auto& param_info) { return std::string(param_info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, ParseFailure, ::testing::ValuesIn(kFailures), vf::testing::CaseName{});
 
 TEST(ParseCommand, HundredThousandLineSource) {
     TempDir dir;

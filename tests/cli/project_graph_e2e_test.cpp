@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "common/case_name.hpp"
 #include "common/golden.hpp"
 #include "run_binary.hpp"
 
@@ -346,7 +347,7 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"SvgOutputDirectoryUnderAFile",
                   {"fcs.vfg", "--format", "svg", "--svg-output", "a-file/g.svg"},
                   "Error: failed to create output directory: a-file\n\nCaused by:\n    Not a directory\n"}),
-    [](const ::testing::TestParamInfo<ErrorCase>& param_info) { return std::string(param_info.param.name); });
+    vf::testing::CaseName{});
 
 // Any other JSON is compiled as a VFG source, and fails as that compilation fails.
 TEST(ProjectGraphErrorsOfTheSourceRoute, StrayJsonAndCapitalExtensionAreCompiledAsVfg) {

@@ -8,8 +8,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "cli/documentation.hpp"
 #include "docs/build_plan.hpp"
+#include "docs/pipeline.hpp"
 
 namespace vf::docs {
 namespace {
@@ -156,7 +156,7 @@ TEST_F(PlanTest, Errors) {
 TEST_F(PlanTest, WorkingDirectoryIsRestoredOnEveryPath) {
     const fs::path start = fs::current_path();
     fs::path inside;
-    auto ok = cli::with_current_dir(root_ / "bare", [&]() -> Status {
+    auto ok = docs::with_current_dir(root_ / "bare", [&]() -> Status {
         inside = fs::current_path();
         return Error("step failed");
     });
@@ -165,14 +165,14 @@ TEST_F(PlanTest, WorkingDirectoryIsRestoredOnEveryPath) {
     EXPECT_EQ(inside, fs::canonical(root_ / "bare"));
     EXPECT_EQ(fs::current_path(), start);
 
-    auto missing = cli::with_current_dir(root_ / "nowhere", [] { return Status(); });
+    auto missing = docs::with_current_dir(root_ / "nowhere", [] { return Status(); });
     ASSERT_FALSE(missing);
     EXPECT_EQ(missing.error().message(), "failed to change working directory to: " + (root_ / "nowhere").string());
 
     // A restore that fails wins over the step's success.
     fs::create_directories(root_ / "gone");
     fs::current_path(root_ / "gone");
-    auto restore = cli::with_current_dir(root_ / "bare", [&]() -> Status {
+    auto restore = docs::with_current_dir(root_ / "bare", [&]() -> Status {
         fs::remove(root_ / "gone");
         return {};
     });

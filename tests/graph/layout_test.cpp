@@ -14,6 +14,8 @@
 #include <utility>
 #include <vector>
 
+#include "common/case_name.hpp"
+
 namespace vf::graph {
 namespace {
 
@@ -94,7 +96,7 @@ INSTANTIATE_TEST_SUITE_P(
                       {edge("r", "contains", "a"), edge("r", "contains", "b"), edge("r", "contains", "c")},
                       {{"r", {180, 48}}, {"a", {48, 208}}, {"b", {312, 208}}, {"c", {48, 368}}}},
         HierarchyCase{"SharedIdsAreEachPlaced", {node("a"), node("a")}, {}, {{"a", {48, 48}}, {"a", {312, 48}}}}),
-    [](const auto& test_case) { return std::string(test_case.param.name); });
+    vf::testing::CaseName{});
 
 TEST(HierarchyLayout, CopiesTheNodesFields) {
     GraphProjectionModel model;

@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "common/case_name.hpp"
 #include "graph/text_graph.hpp"
 
 namespace vf::graph {
@@ -146,7 +147,7 @@ INSTANTIATE_TEST_SUITE_P(
                                      options({"system", "interface", "function"}, {}, {}, {}, true),
                                      "[function] f\n[interface] api (Core)\n[system] sys (Shop)\n",
                                      "sys --contains--> api\napi --exposes--> f\napi --contains--> f\n"}),
-    [](const ::testing::TestParamInfo<ProjectionCase>& param_info) { return std::string(param_info.param.name); });
+    vf::testing::CaseName{});
 
 TEST(GraphProjector, AggregatedNodeRecordsItsMembersAndTheFirstRelationship) {
     const auto projection =

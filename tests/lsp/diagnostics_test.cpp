@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "common/case_name.hpp"
+
 namespace {
 
 using vf::lsp::diagnostic_range;
@@ -61,7 +63,7 @@ INSTANTIATE_TEST_SUITE_P(
                       RangeCase{"end_before_start", "a\nb\nc\n", 3, 1, "'a'", range(2, 0, 0, 1)},
                       RangeCase{"span_past_the_last_line", "a\nb\n", 5, 6, "'b'", range(1, 0, 1, 1)},
                       RangeCase{"empty_text", "", 3, 5, "'b'", range(0, 0, 0, 0)}),
-    [](const auto& case_info) { return std::string(case_info.param.name); });
+    vf::testing::CaseName{});
 
 TEST(LspAnalysis, ReportsFrontEndErrorsWithoutPreflight) {
     const auto diagnostics = vf::lsp::analyze_source("Title\n\n1 Part\n\n  module:\n    id: 2cart\n");

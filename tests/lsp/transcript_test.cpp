@@ -10,6 +10,7 @@
 #include <sstream>
 #include <string>
 
+#include "common/case_name.hpp"
 #include "lsp/server.hpp"
 #include "lsp/transport.hpp"
 
@@ -44,7 +45,8 @@ INSTANTIATE_TEST_SUITE_P(Lsp, Transcript,
                          ::testing::Values("protocol", "diagnostics", "empty", "incomplete_header", "missing_length",
                                            "negative_length", "empty_length", "length_overflow", "length_over_limit",
                                            "short_body", "invalid_utf8_header", "empty_body", "trailing_body",
-                                           "invalid_utf8_body"));
+                                           "invalid_utf8_body"),
+                         vf::testing::CaseName{});
 
 // Everything handled before a reading error was already written whole.
 TEST(LspTransport, StopsAtTheFirstReadingErrorAfterAnsweringEarlierMessages) {

@@ -7,6 +7,8 @@
 
 #include <string>
 
+#include "common/case_name.hpp"
+
 namespace vf::recovery {
 namespace {
 
@@ -214,7 +216,7 @@ INSTANTIATE_TEST_SUITE_P(
         ReaderCase{"TrailingComma", R"({"type":"t",})", "trailing comma at line 1 column 13"},
         ReaderCase{"UnclosedObject", "{\"type\":\"t\"", "EOF while parsing an object at line 1 column 11"},
         ReaderCase{"BadSkippedMember", R"({"other":[1,}])", "expected value at line 1 column 13"}),
-    [](const ::testing::TestParamInfo<ReaderCase>& param_info) { return std::string(param_info.param.name); });
+    vf::testing::CaseName{});
 
 }  // namespace
 }  // namespace vf::recovery

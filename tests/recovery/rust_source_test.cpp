@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "common/case_name.hpp"
+
 namespace vf::recovery {
 namespace {
 
@@ -51,7 +53,7 @@ struct Case {
     std::vector<std::string> items;
 };
 
-class ParseItems : public testing::TestWithParam<Case> {};
+class ParseItems : public ::testing::TestWithParam<Case> {};
 
 TEST_P(ParseItems, GivesItemsInSourceOrder) {
     const Case& c = GetParam();
@@ -121,8 +123,7 @@ const Case kCases[] = {
     {"try_macro_of_the_2015_edition", "fn f() -> R { let v = try!(g()); Ok(v) }\n", {"fn f 1:1-1:41"}},
 };
 
-INSTANTIATE_TEST_SUITE_P(RustSource, ParseItems, testing::ValuesIn(kCases),
-                         [](const testing::TestParamInfo<Case>& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(RustSource, ParseItems, ::testing::ValuesIn(kCases), vf::testing::CaseName{});
 
 TEST(RustSource, SyntaxErrorIsReportedWithItsPlace) {
     const struct {

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "common/case_name.hpp"
+
 namespace vf::rust {
 namespace {
 
@@ -306,7 +308,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "missing field `kind` " + end_of(kKindMissing)},
         ReadCase{"SyntaxErrorInsideAnItem", R"({"type": "t", "items": [{"kind": "opaque" "name"}]})",
                  "expected `,` or `}` at line 1 column 43"}),
-    [](const ::testing::TestParamInfo<ReadCase>& param_info) { return std::string(param_info.param.name); });
+    vf::testing::CaseName{});
 
 }  // namespace
 }  // namespace vf::rust

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "cargo_support.hpp"
+#include "common/case_name.hpp"
 #include "common/golden.hpp"
 #include "frontend/compile.hpp"
 #include "run_binary.hpp"
@@ -161,7 +162,7 @@ INSTANTIATE_TEST_SUITE_P(
                     {"--standalone", "--projection-json", "p.json"},
                     "Error: --projection-json requires -o/--o in explicit source-file mode; omit both to create or "
                     "refresh the default VellumForge project\n"}),
-    [](const ::testing::TestParamInfo<FailureCase>& param_info) { return std::string(param_info.param.name); });
+    vf::testing::CaseName{});
 
 TEST(ProjectRustCommand, InvalidSourceFailsWithItsDiagnosticsAndWritesNothing) {
     TempDir dir;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "common/case_name.hpp"
 #include "projection_test_support.hpp"
 
 namespace vf::rust {
@@ -351,7 +352,7 @@ INSTANTIATE_TEST_SUITE_P(
                     },
                     "VFG-RUS007",
                     "interface 'second' exposes element reference 1 without a canonical function contract", "second"}),
-    [](const ::testing::TestParamInfo<FailureCase>& param_info) { return std::string(param_info.param.name); });
+    vf::testing::CaseName{});
 
 TEST(RustProjectionError, DebugFormNamesTheCaseAndItsFields) {
     const RustProjectionError missing{RustProjectionError::MissingTypeReference{"Rec", 3}};

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "cargo_support.hpp"
+#include "common/case_name.hpp"
 #include "common/golden.hpp"
 #include "run_binary.hpp"
 
@@ -414,7 +415,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {"project", "rust", "hello.vfg"},
                   "Error: VellumForge project path exists but is not a directory: hello\n",
                   {{"hello", "x"}}}),
-    [](const ::testing::TestParamInfo<ErrorCase>& param_info) { return std::string(param_info.param.name); });
+    vf::testing::CaseName{});
 
 INSTANTIATE_TEST_SUITE_P(
     Implement, WorkflowError,
@@ -483,7 +484,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "{\"type\": \"vfg_rust_projection_model\", \"items\": [{\"kind\": \"trait\", \"source_id\": "
                     "\"x\", \"name\": \"X {}\", \"visibility\": \"public\", \"methods\": []}]}"},
                    {"projected/rust/Cargo.toml", "[package]\nname = \"p\"\n"}}}),
-    [](const ::testing::TestParamInfo<ErrorCase>& param_info) { return std::string(param_info.param.name); });
+    vf::testing::CaseName{});
 
 // --- guards: a manifest cannot make a projection or --force remove user files ---------
 
@@ -602,7 +603,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "the project's projection crate {dir}/projected/rust; --force replaces the whole implementation "
                   "directory\n",
                   kGeneratedCrate}),
-    [](const ::testing::TestParamInfo<ErrorCase>& param_info) { return std::string(param_info.param.name); });
+    vf::testing::CaseName{});
 
 TEST(RustWorkflowGuards, SymbolicLinksAreNeverFollowed) {
     TempDir dir;

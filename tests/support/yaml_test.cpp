@@ -6,6 +6,8 @@
 #include <limits>
 #include <string>
 
+#include "common/case_name.hpp"
+
 namespace vf::yaml {
 namespace {
 
@@ -147,7 +149,8 @@ const ResolveCase kResolveCases[] = {
     {"<<: {a: 1}", "{s:\"<<\": {s:\"a\": u:1}}"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Table, PlainScalars, ::testing::ValuesIn(kResolveCases));
+INSTANTIATE_TEST_SUITE_P(Table, PlainScalars, ::testing::ValuesIn(kResolveCases),
+                         vf::testing::CaseName<&ResolveCase::text>{});
 
 class CoreTags : public ::testing::TestWithParam<ResolveCase> {};
 
@@ -179,7 +182,7 @@ const ResolveCase kTagCases[] = {
     {"- !outer {k: !inner [x]}", "[!outer({s:\"k\": !inner([s:\"x\"])})]"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Table, CoreTags, ::testing::ValuesIn(kTagCases));
+INSTANTIATE_TEST_SUITE_P(Table, CoreTags, ::testing::ValuesIn(kTagCases), vf::testing::CaseName<&ResolveCase::text>{});
 
 struct ErrorCase {
     const char* name;
@@ -225,8 +228,7 @@ const ErrorCase kErrorCases[] = {
     {"InvalidUtf8SecondLine", "a: 1\nb: \xc3\x28", "invalid trailing UTF-8 octet at line 2 column 5"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Table, Errors, ::testing::ValuesIn(kErrorCases),
-                         [](const auto& param_info) { return std::string(param_info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Table, Errors, ::testing::ValuesIn(kErrorCases), vf::testing::CaseName{});
 
 TEST(Yaml, MappingsKeepWrittenOrderAndKeysOfAnyKind) {
     const Value v = parse_ok("z: 1\na: 2\n? [1, 2]\n: seq\n? {k: v}\n: map\n3: int\n~: null\n");
