@@ -417,6 +417,23 @@ TEST(GravityLayout, SameBitsAsThePlainFormulasAtEverySmallSize) {
     }
 }
 
+// Every vector build this processor runs gives the bits of the plain formulas,
+// at sizes around each width's blocks.
+TEST(GravityLayout, EveryVectorWidthGivesTheSameBits) {
+    std::size_t builds = 0;
+    for (const std::size_t lanes : {8u, 4u, 2u, 1u}) {
+        for (const std::size_t n : {1u, 7u, 8u, 9u, 17u, 31u, 40u, 67u}) {
+            const auto model = generated_graph(n);
+            const auto points = gravity_points_in_lanes(model, 5, lanes);
+            if (!points) break;
+            if (n == 1) ++builds;
+            EXPECT_EQ(position_bits_hash(*points), position_bits_hash(reference_gravity(model, 5)))
+                << lanes << " lanes, " << n << " nodes";
+        }
+    }
+    EXPECT_GE(builds, 1u);
+}
+
 // The exact positions of whole layouts, as computed by the first
 // implementation: any faster arrangement must keep every bit.
 TEST(GravityLayout, PinnedPositionBits) {
