@@ -5,10 +5,16 @@
 //   writes the build envelope, the other projects and writes the text graph;
 // - on a model document of 10,000 elements and 50,000 relationships: read,
 //   project and write the text graph and the projection JSON, in this process
-//   and as a fresh process of the real binary.
+//   and as a fresh process of the real binary;
+// - the gravity SVG of a model document of 3,000 elements, as a fresh process
+//   of the real binary and, when VF_BENCH_BINARY names another build (say the
+//   one before a change), of that build too in the same run; its SVG must be
+//   byte for byte the same.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -54,33 +60,34 @@ const Source& source() {
     return s;
 }
 
-// A model document of kElements elements of five kinds, whose names repeat
-// (so aggregation merges), and kRelationships relationships between them.
-std::string model_document_text() {
+// A model document of `elements` elements of five kinds, whose names repeat
+// every `names` elements (so aggregation merges), and `relationships`
+// relationships between them.
+std::string model_document_text(std::size_t elements, std::size_t names, std::size_t relationships) {
     using vf::model::ElementKind;
     using vf::model::RelationshipPredicate;
     vf::model::CanonicalSystemModel model;
     const ElementKind kinds[] = {ElementKind::Module, ElementKind::Function, ElementKind::Type,
                                  ElementKind::Requirement, ElementKind::Test};
-    for (std::size_t i = 0; i < kElements; ++i) {
+    for (std::size_t i = 0; i < elements; ++i) {
         vf::model::CanonicalElement element;
         element.kind = i == 0 ? ElementKind(ElementKind::System) : kinds[i % 5];
         element.id = "element." + std::to_string(i);
-        element.name = "Name " + std::to_string(i % 2500);
+        element.name = "Name " + std::to_string(i % names);
         model.elements_by_id.insert(element.id, vf::model::ElementRef{i});
         model.elements.push_back(std::move(element));
     }
     const auto predicates = RelationshipPredicate::all();
     std::uint64_t state = 88172645463325252ull;
-    for (std::size_t i = 0; i < kRelationships; ++i) {
+    for (std::size_t i = 0; i < relationships; ++i) {
         state ^= state << 13;
         state ^= state >> 7;
         state ^= state << 17;
         vf::model::CanonicalRelationship relationship;
         relationship.id = "relationship." + std::to_string(i);
         relationship.predicate = predicates[i % predicates.size()];
-        relationship.subject = vf::model::ElementRef{state % kElements};
-        relationship.object = vf::model::ElementRef{(state >> 20) % kElements};
+        relationship.subject = vf::model::ElementRef{state % elements};
+        relationship.object = vf::model::ElementRef{(state >> 20) % elements};
         relationship.subject_id = model.elements[relationship.subject.index].id;
         relationship.object_id = model.elements[relationship.object.index].id;
         model.relationships.push_back(std::move(relationship));
@@ -88,14 +95,15 @@ std::string model_document_text() {
     return vf::model::to_json_text(model);
 }
 
-// The model document, written once to a temporary file.
+std::string model_document_text() { return model_document_text(kElements, 2500, kRelationships); }
+
+// A model document, written once to a temporary file.
 struct ModelDocument {
     std::string base = temp_path("vf-graph-bench-model");
     std::string path = base + ".json";
     std::size_t size = 0;
 
-    ModelDocument() {
-        const std::string text = model_document_text();
+    explicit ModelDocument(const std::string& text) {
         size = text.size();
         if (!vf::write_file(path, text).ok()) std::abort();
     }
@@ -106,7 +114,13 @@ struct ModelDocument {
 };
 
 const ModelDocument& model_document() {
-    static const ModelDocument d;
+    static const ModelDocument d(model_document_text());
+    return d;
+}
+
+// 3,000 elements of distinct names (3,000 graph nodes) and 3,000 relationships.
+const ModelDocument& gravity_document() {
+    static const ModelDocument d(model_document_text(3000, 3000, 3000));
     return d;
 }
 
@@ -170,6 +184,49 @@ void BM_ProjectGraphModelJsonProcess(benchmark::State& state) {
     std::remove(json.c_str());
 }
 BENCHMARK(BM_ProjectGraphModelJsonProcess)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The gravity SVG of the 3,000-element document as a fresh process:
+// state.range(0) 0 measures this build, 1 the build VF_BENCH_BINARY names
+// (and checks that it draws the same document as this one). The counter
+// child_cpu_ms is the child's user plus system time per run.
+void BM_GravitySvgProcess(benchmark::State& state) {
+    const char* other = std::getenv("VF_BENCH_BINARY");
+    if (state.range(0) == 1 && other == nullptr) {
+        state.SkipWithError("set VF_BENCH_BINARY to another build to compare");
+        return;
+    }
+    const std::string binary = state.range(0) == 1 ? other : VF_BINARY;
+    const auto draw = [](const std::string& program, const std::string& svg) {
+        return vf::bench::run_child({program, "project", "graph", gravity_document().path, "--format", "svg",
+                                     "--layout", "gravity", "--svg-output", svg},
+                                    vf::bench::ChildOutput::DiscardStdout);
+    };
+    const std::string svg = gravity_document().path + ".measured.svg";
+    double cpu_seconds = 0;
+    for (auto _ : state) {
+        const auto run = draw(binary, svg);
+        if (!run) {
+            state.SkipWithError("project graph failed");
+            break;
+        }
+        cpu_seconds += run->cpu_seconds;
+    }
+    if (state.range(0) == 1) {
+        const std::string mine = gravity_document().path + ".this-build.svg";
+        const bool drawn = draw(VF_BINARY, mine).has_value();
+        const auto expected = vf::read_text_file(mine);
+        const auto actual = vf::read_text_file(svg);
+        if (!drawn || !expected || !actual || *expected != *actual) {
+            state.SkipWithError("the two builds drew different SVG documents");
+        }
+        std::remove(mine.c_str());
+    }
+    std::remove(svg.c_str());
+    state.counters["child_cpu_ms"] =
+        1000 * cpu_seconds / static_cast<double>(std::max<std::int64_t>(state.iterations(), 1));
+    state.SetLabel(binary);
+}
+BENCHMARK(BM_GravitySvgProcess)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

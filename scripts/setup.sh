@@ -4,7 +4,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config
-  libyaml-dev nlohmann-json3-dev libpcre2-dev libicu-dev libtomlplusplus-dev libgoogle-perftools-dev
+  libyaml-dev nlohmann-json3-dev libpcre2-dev libicu-dev libtomlplusplus-dev libmimalloc-dev
   libgtest-dev googletest libbenchmark-dev
   clang libclang-rt-14-dev llvm clang-format
   chromium fonts-dejavu-core poppler-utils

@@ -13,7 +13,9 @@
 #include <unordered_set>
 #include <vector>
 
-#if defined(__SSE2__)
+#if defined(__x86_64__)
+#include <immintrin.h>
+#elif defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
@@ -72,41 +74,135 @@ GravityPoint start_point(std::size_t index, const GraphNode& node, bool is_conta
     return {column * kGridPitchX + kGridOrigin, row * kGridPitchY + kGridOrigin};
 }
 
-// The repulsion push of node i on every node j > i:
-// d = P[j] - P[i], q = max(|d|^2, 1), push = ((36000 / q) * d) / sqrt(q).
-// Two nodes at a time where SSE2 is at hand: the same correctly rounded
-// operations in the same order, so the same values as one at a time.
-void repulsion_pushes(const std::vector<double>& xs, const std::vector<double>& ys, std::size_t i,
-                      std::vector<double>& push_x, std::vector<double>& push_y) {
-    const std::size_t n = xs.size();
-    const double xi = xs[i];
-    const double yi = ys[i];
-    std::size_t j = i + 1;
+// The repulsion step in three builds of one kernel: eight, four and two lanes
+// (AVX-512, AVX2, SSE2), or one lane elsewhere. Each lane does the same
+// correctly rounded operations in the same order as the scalar formulas (no
+// fused multiply-add in any of them), so every build gives the same bits and
+// the widest one the processor has is taken at run time.
+#define KERNEL_TARGET
 #if defined(__SSE2__)
-    const __m128d vxi = _mm_set1_pd(xi);
-    const __m128d vyi = _mm_set1_pd(yi);
-    const __m128d one = _mm_set1_pd(kSmallestSquaredDistance);
-    const __m128d repulsion = _mm_set1_pd(kRepulsion);
-    for (; j + 2 <= n; j += 2) {
-        const __m128d dx = _mm_sub_pd(_mm_loadu_pd(&xs[j]), vxi);
-        const __m128d dy = _mm_sub_pd(_mm_loadu_pd(&ys[j]), vyi);
-        // maxpd returns its second operand when the first is NaN.
-        const __m128d q = _mm_max_pd(_mm_add_pd(_mm_mul_pd(dx, dx), _mm_mul_pd(dy, dy)), one);
-        const __m128d f = _mm_div_pd(repulsion, q);
-        const __m128d root = _mm_sqrt_pd(q);
-        _mm_storeu_pd(&push_x[j], _mm_div_pd(_mm_mul_pd(f, dx), root));
-        _mm_storeu_pd(&push_y[j], _mm_div_pd(_mm_mul_pd(f, dy), root));
-    }
+namespace baseline {
+constexpr std::size_t Lanes = 2;
+using V = __m128d;
+inline V load(const double* p) { return _mm_loadu_pd(p); }
+inline void store(double* p, V v) { _mm_storeu_pd(p, v); }
+inline V broadcast(double v) { return _mm_set1_pd(v); }
+inline V add(V a, V b) { return _mm_add_pd(a, b); }
+inline V sub(V a, V b) { return _mm_sub_pd(a, b); }
+inline V mul(V a, V b) { return _mm_mul_pd(a, b); }
+inline V div(V a, V b) { return _mm_div_pd(a, b); }
+inline V sqrt(V a) { return _mm_sqrt_pd(a); }
+inline V max(V a, V b) { return _mm_max_pd(a, b); }
+inline void transpose(V (&v)[Lanes]) {
+    const V low = _mm_unpacklo_pd(v[0], v[1]);
+    v[1] = _mm_unpackhi_pd(v[0], v[1]);
+    v[0] = low;
+}
+#include "graph/repulsion_kernel.inc"
+}  // namespace baseline
+#else
+namespace baseline {
+constexpr std::size_t Lanes = 1;
+using V = double;
+inline V load(const double* p) { return *p; }
+inline void store(double* p, V v) { *p = v; }
+inline V broadcast(double v) { return v; }
+inline V add(V a, V b) { return a + b; }
+inline V sub(V a, V b) { return a - b; }
+inline V mul(V a, V b) { return a * b; }
+inline V div(V a, V b) { return a / b; }
+inline V sqrt(V a) { return __builtin_sqrt(a); }
+inline V max(V a, V b) { return a > b ? a : b; }
+inline void transpose(V (&)[Lanes]) {}
+#include "graph/repulsion_kernel.inc"
+}  // namespace baseline
 #endif
-    for (; j < n; ++j) {
-        const double dx = xs[j] - xi;
-        const double dy = ys[j] - yi;
-        const double q = at_least_one(dx * dx + dy * dy);
-        const double f = kRepulsion / q;
-        const double root = std::sqrt(q);
-        push_x[j] = (f * dx) / root;
-        push_y[j] = (f * dy) / root;
+#undef KERNEL_TARGET
+
+#if defined(__x86_64__)
+#define KERNEL_TARGET __attribute__((target("avx2")))
+namespace avx2 {
+constexpr std::size_t Lanes = 4;
+using V = __m256d;
+KERNEL_TARGET inline V load(const double* p) { return _mm256_loadu_pd(p); }
+KERNEL_TARGET inline void store(double* p, V v) { _mm256_storeu_pd(p, v); }
+KERNEL_TARGET inline V broadcast(double v) { return _mm256_set1_pd(v); }
+KERNEL_TARGET inline V add(V a, V b) { return _mm256_add_pd(a, b); }
+KERNEL_TARGET inline V sub(V a, V b) { return _mm256_sub_pd(a, b); }
+KERNEL_TARGET inline V mul(V a, V b) { return _mm256_mul_pd(a, b); }
+KERNEL_TARGET inline V div(V a, V b) { return _mm256_div_pd(a, b); }
+KERNEL_TARGET inline V sqrt(V a) { return _mm256_sqrt_pd(a); }
+KERNEL_TARGET inline V max(V a, V b) { return _mm256_max_pd(a, b); }
+KERNEL_TARGET inline void transpose(V (&v)[Lanes]) {
+    const V t0 = _mm256_unpacklo_pd(v[0], v[1]);
+    const V t1 = _mm256_unpackhi_pd(v[0], v[1]);
+    const V t2 = _mm256_unpacklo_pd(v[2], v[3]);
+    const V t3 = _mm256_unpackhi_pd(v[2], v[3]);
+    v[0] = _mm256_permute2f128_pd(t0, t2, 0x20);
+    v[1] = _mm256_permute2f128_pd(t1, t3, 0x20);
+    v[2] = _mm256_permute2f128_pd(t0, t2, 0x31);
+    v[3] = _mm256_permute2f128_pd(t1, t3, 0x31);
+}
+#include "graph/repulsion_kernel.inc"
+}  // namespace avx2
+#undef KERNEL_TARGET
+
+#define KERNEL_TARGET __attribute__((target("avx512f")))
+namespace avx512 {
+constexpr std::size_t Lanes = 8;
+using V = __m512d;
+KERNEL_TARGET inline V load(const double* p) { return _mm512_loadu_pd(p); }
+KERNEL_TARGET inline void store(double* p, V v) { _mm512_storeu_pd(p, v); }
+KERNEL_TARGET inline V broadcast(double v) { return _mm512_set1_pd(v); }
+KERNEL_TARGET inline V add(V a, V b) { return _mm512_add_pd(a, b); }
+KERNEL_TARGET inline V sub(V a, V b) { return _mm512_sub_pd(a, b); }
+KERNEL_TARGET inline V mul(V a, V b) { return _mm512_mul_pd(a, b); }
+KERNEL_TARGET inline V div(V a, V b) { return _mm512_div_pd(a, b); }
+// Here and in transpose, the merge-masked forms with every lane set: the same
+// instructions, without the undefined pass-through operand g++ 12 warns about.
+KERNEL_TARGET inline V sqrt(V a) { return _mm512_mask_sqrt_pd(a, 0xff, a); }
+KERNEL_TARGET inline V max(V a, V b) { return _mm512_mask_max_pd(a, 0xff, a, b); }
+// Pairs of lanes, then pairs of 128-bit quarters twice.
+KERNEL_TARGET inline void transpose(V (&v)[Lanes]) {
+    V t[Lanes];
+    for (std::size_t k = 0; k < Lanes; k += 2) {
+        t[k] = _mm512_mask_unpacklo_pd(v[k], 0xff, v[k], v[k + 1]);
+        t[k + 1] = _mm512_mask_unpackhi_pd(v[k], 0xff, v[k], v[k + 1]);
     }
+    V u[Lanes];
+    for (std::size_t k = 0; k < Lanes; k += 4) {
+        u[k] = _mm512_mask_shuffle_f64x2(t[k], 0xff, t[k], t[k + 2], 0x88);
+        u[k + 1] = _mm512_mask_shuffle_f64x2(t[k + 1], 0xff, t[k + 1], t[k + 3], 0x88);
+        u[k + 2] = _mm512_mask_shuffle_f64x2(t[k], 0xff, t[k], t[k + 2], 0xdd);
+        u[k + 3] = _mm512_mask_shuffle_f64x2(t[k + 1], 0xff, t[k + 1], t[k + 3], 0xdd);
+    }
+    for (std::size_t k = 0; k < 4; ++k) {
+        v[k] = _mm512_mask_shuffle_f64x2(u[k], 0xff, u[k], u[k + 4], 0x88);
+        v[k + 4] = _mm512_mask_shuffle_f64x2(u[k], 0xff, u[k], u[k + 4], 0xdd);
+    }
+}
+#include "graph/repulsion_kernel.inc"
+}  // namespace avx512
+#undef KERNEL_TARGET
+#endif
+
+using RepulsionForces = void (*)(const double*, const double*, std::size_t, double*, double*);
+
+// The build of `lanes` lanes, when this processor runs it.
+RepulsionForces repulsion_in_lanes(std::size_t lanes) {
+#if defined(__x86_64__)
+    __builtin_cpu_init();
+    if (lanes == avx512::Lanes) return __builtin_cpu_supports("avx512f") ? avx512::repulsion_forces : nullptr;
+    if (lanes == avx2::Lanes) return __builtin_cpu_supports("avx2") ? avx2::repulsion_forces : nullptr;
+#endif
+    return lanes == baseline::Lanes ? baseline::repulsion_forces : nullptr;
+}
+
+RepulsionForces widest_repulsion() {
+    for (const std::size_t lanes : {8, 4, 2}) {
+        if (const RepulsionForces build = repulsion_in_lanes(lanes)) return build;
+    }
+    return baseline::repulsion_forces;
 }
 
 // An edge reduced to its node indices and spring.
@@ -126,7 +222,12 @@ GravityPoint initial_gravity_point(std::size_t index, const GraphNode& node, con
     return start_point(index, node, is_contained);
 }
 
-std::vector<GravityPoint> gravity_points(const GraphProjectionModel& model, int iterations) {
+namespace {
+
+// The start points moved through `iterations` steps, the repulsion computed by
+// `repulsion_forces`.
+std::vector<GravityPoint> simulate(const GraphProjectionModel& model, int iterations,
+                                   RepulsionForces repulsion_forces) {
     const std::size_t n = model.nodes.size();
     std::vector<GravityPoint> points;
     if (n == 0) return points;
@@ -162,35 +263,22 @@ std::vector<GravityPoint> gravity_points(const GraphProjectionModel& model, int 
     }
 
     std::vector<GravityPoint> force(n);
-    std::vector<double> push_x(n);
-    std::vector<double> push_y(n);
     std::vector<double> xs(n);
     std::vector<double> ys(n);
+    std::vector<double> fx(n);
+    std::vector<double> fy(n);
     const double count = static_cast<double>(n);
     const int steps = std::clamp(iterations, 0, kIterations);
     for (int t = 0; t < steps; ++t) {
-        std::fill(force.begin(), force.end(), GravityPoint{});
-
-        // Repulsion between every pair. For one i the pushes on all j > i are
-        // independent and computed in one pass; they are then added to the j
-        // and subtracted from i in ascending j, the order of the pair loop.
+        // Repulsion between every pair, on coordinates laid out per axis.
         for (std::size_t i = 0; i < n; ++i) {
             xs[i] = points[i].x;
             ys[i] = points[i].y;
         }
-        for (std::size_t i = 0; i < n; ++i) {
-            repulsion_pushes(xs, ys, i, push_x, push_y);
-            double fx = force[i].x;
-            double fy = force[i].y;
-            for (std::size_t j = i + 1; j < n; ++j) {
-                fx -= push_x[j];
-                fy -= push_y[j];
-                force[j].x += push_x[j];
-                force[j].y += push_y[j];
-            }
-            force[i].x = fx;
-            force[i].y = fy;
-        }
+        std::fill(fx.begin(), fx.end(), 0.0);
+        std::fill(fy.begin(), fy.end(), 0.0);
+        repulsion_forces(xs.data(), ys.data(), n, fx.data(), fy.data());
+        for (std::size_t i = 0; i < n; ++i) force[i] = GravityPoint{fx[i], fy[i]};
 
         // Springs along the edges, with the containment bias.
         for (const SpringEdge& edge : springs) {
@@ -238,6 +326,20 @@ std::vector<GravityPoint> gravity_points(const GraphProjectionModel& model, int 
         }
     }
     return points;
+}
+
+}  // namespace
+
+std::vector<GravityPoint> gravity_points(const GraphProjectionModel& model, int iterations) {
+    static const RepulsionForces widest = widest_repulsion();
+    return simulate(model, iterations, widest);
+}
+
+std::optional<std::vector<GravityPoint>> gravity_points_in_lanes(const GraphProjectionModel& model, int iterations,
+                                                                 std::size_t lanes) {
+    const RepulsionForces build = repulsion_in_lanes(lanes);
+    if (build == nullptr) return std::nullopt;
+    return simulate(model, iterations, build);
 }
 
 std::int32_t round_to_int32(double value) {

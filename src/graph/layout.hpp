@@ -55,6 +55,12 @@ GravityPoint initial_gravity_point(std::size_t index, const GraphNode& node, con
 // `iterations` steps (of 180), before the final shift and rounding.
 std::vector<GravityPoint> gravity_points(const GraphProjectionModel& model, int iterations);
 
+// The same with the repulsion computed `lanes` pairs at a time (8, 4, 2 or 1),
+// for comparing the vector builds; empty when this processor or build has no
+// such width.
+std::optional<std::vector<GravityPoint>> gravity_points_in_lanes(const GraphProjectionModel& model, int iterations,
+                                                                 std::size_t lanes);
+
 // Nearest integer, halves away from zero, saturating at the int32 limits; NaN
 // gives 0.
 std::int32_t round_to_int32(double value);

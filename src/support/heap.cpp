@@ -29,10 +29,10 @@
 #endif
 #endif
 
-// Present when the program runs on tcmalloc (the command-line program links
-// it): its size-class caches keep freed pieces for reuse and the C library's
-// heap stays empty, so there is nothing to trim.
-extern "C" void MallocExtension_ReleaseFreeMemory() __attribute__((weak));
+// Present when the program runs on mimalloc (the command-line program links
+// it): it takes large pages itself and keeps freed pieces for reuse, and the
+// C library's heap stays empty, so there is nothing to prepare or trim.
+extern "C" int mi_version() __attribute__((weak));
 
 namespace vf {
 
@@ -52,7 +52,7 @@ void reserve_heap(std::size_t bytes) {
 #ifdef VF_HEAP_ADVICE
     constexpr std::uintptr_t kHugePage = std::uintptr_t{2} << 20;
     constexpr int kKeep = 1 << 30;
-    if (bytes < 2 * kHugePage) return;
+    if (bytes < 2 * kHugePage || mi_version != nullptr) return;
     // Large blocks come from the heap too and freed memory stays in it, so the
     // advised range below is what later allocations are carved from.
     mallopt(M_MMAP_THRESHOLD, kKeep);
@@ -71,7 +71,7 @@ void reserve_heap(std::size_t bytes) {
 
 void return_free_heap() {
 #ifdef VF_HEAP_ADVICE
-    if (MallocExtension_ReleaseFreeMemory != nullptr) return;
+    if (mi_version != nullptr) return;
     (void)malloc_trim(0);
 #endif
 }

@@ -10,7 +10,8 @@ namespace vf {
 // only reserved: the allocator keeps it once freed and the kernel is advised to
 // back it with huge pages, so the run takes a few large page faults instead of
 // one for every 4 KiB it touches. Costs nothing but address space; does nothing
-// where the platform offers no such advice. For short-lived commands only: the
+// where the platform offers no such advice, nor under mimalloc, which takes
+// large pages itself. For short-lived commands only: the
 // heap is not given back to the system before the process ends.
 void reserve_heap(std::size_t bytes);
 
@@ -18,7 +19,7 @@ void reserve_heap(std::size_t bytes);
 // frees a large part of its memory before it grows again: the pages it touches
 // anew are then counted once, not on top of the freed ones that the heap's
 // fragmentation keeps from being reused. Does nothing where the platform
-// offers no such call, nor under tcmalloc, which keeps the freed pieces for
+// offers no such call, nor under mimalloc, which keeps the freed pieces for
 // reuse by size class.
 void return_free_heap();
 

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <map>
 #include <string>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "common/case_name.hpp"
+#include "graph/svg_graph.hpp"
 
 namespace vf::graph {
 namespace {
@@ -358,6 +360,104 @@ TEST(GravityLayout, SameBitsAsThePlainFormulas) {
             EXPECT_EQ(actual[i].y, expected[i].y) << iterations << " " << i;
         }
     }
+}
+
+// Generated graphs of many sizes: a system over modules of about 20 elements,
+// each contained by its module, every third using an element of the next.
+GraphProjectionModel generated_graph(std::size_t nodes) {
+    static const char* const kKinds[] = {"type", "function", "interface", "constant", "test", "requirement"};
+    GraphProjectionModel model;
+    if (nodes == 0) return model;
+    model.nodes.push_back(node("sys", "system"));
+    std::string module;
+    std::size_t module_index = 0;
+    for (std::size_t i = 1; i < nodes; ++i) {
+        if (i % 20 == 1) {
+            module = "sys.m" + std::to_string(module_index++);
+            model.nodes.push_back(node(module, "module"));
+            model.edges.push_back(edge("sys", "contains", module));
+            continue;
+        }
+        const std::string id = module + ".e" + std::to_string(i);
+        model.nodes.push_back(node(id, kKinds[i % 6]));
+        model.edges.push_back(edge(module, "contains", id));
+        if (i % 3 == 0 && i + 20 < nodes) {
+            model.edges.push_back(
+                edge(id, "uses", "sys.m" + std::to_string(module_index) + ".e" + std::to_string(i + 20)));
+        }
+    }
+    return model;
+}
+
+// FNV-1a over the bits of every coordinate, x then y, in node order.
+std::uint64_t position_bits_hash(const std::vector<GravityPoint>& points) {
+    std::uint64_t hash = 14695981039346656037ull;
+    for (const auto& p : points) {
+        for (const double v : {p.x, p.y}) {
+            std::uint64_t bits = 0;
+            std::memcpy(&bits, &v, sizeof bits);
+            for (int b = 0; b < 8; ++b) {
+                hash ^= (bits >> (8 * b)) & 0xffu;
+                hash *= 1099511628211ull;
+            }
+        }
+    }
+    return hash;
+}
+
+// Every size up to three blocks of any vector width, with every remainder,
+// against the formulas transcribed pair by pair.
+TEST(GravityLayout, SameBitsAsThePlainFormulasAtEverySmallSize) {
+    for (std::size_t n = 1; n <= 53; ++n) {
+        const auto model = generated_graph(n);
+        for (const int iterations : {1, 7}) {
+            EXPECT_EQ(position_bits_hash(gravity_points(model, iterations)),
+                      position_bits_hash(reference_gravity(model, iterations)))
+                << n << " nodes, " << iterations << " steps";
+        }
+    }
+}
+
+// Every vector build this processor runs gives the bits of the plain formulas,
+// at sizes around each width's blocks.
+TEST(GravityLayout, EveryVectorWidthGivesTheSameBits) {
+    std::size_t builds = 0;
+    for (const std::size_t lanes : {8u, 4u, 2u, 1u}) {
+        for (const std::size_t n : {1u, 7u, 8u, 9u, 17u, 31u, 40u, 67u}) {
+            const auto model = generated_graph(n);
+            const auto points = gravity_points_in_lanes(model, 5, lanes);
+            if (!points) break;
+            if (n == 1) ++builds;
+            EXPECT_EQ(position_bits_hash(*points), position_bits_hash(reference_gravity(model, 5)))
+                << lanes << " lanes, " << n << " nodes";
+        }
+    }
+    EXPECT_GE(builds, 1u);
+}
+
+// The exact positions of whole layouts, as computed by the first
+// implementation: any faster arrangement must keep every bit.
+TEST(GravityLayout, PinnedPositionBits) {
+    const std::pair<std::size_t, std::uint64_t> cases[] = {
+        {2, 0xa3898181539ac148ull},   {9, 0x1380039523af6ae5ull},   {61, 0xdb63d67fbc4fa2d8ull},
+        {203, 0x3babac469032c04eull}, {503, 0x3e34faa04351b07bull},
+    };
+    for (const auto& [nodes, expected] : cases) {
+        const auto points = gravity_points(generated_graph(nodes), 180);
+        EXPECT_EQ(position_bits_hash(points), expected) << nodes << " nodes";
+    }
+    // The drawn document of a mid-sized layout, byte for byte.
+    SvgRenderOptions options;
+    options.layout = SvgLayout::Gravity;
+    options.edges = SvgEdges::On;
+    const std::string svg = render_svg_with_options(generated_graph(77), options);
+    std::uint64_t hash = 14695981039346656037ull;
+    for (const char c : svg) {
+        hash ^= static_cast<unsigned char>(c);
+        hash *= 1099511628211ull;
+    }
+    EXPECT_EQ(svg.size(), 126451u);
+    EXPECT_EQ(hash, 0x93cce3bc4a2c202bull);
 }
 
 TEST(GravityLayout, RoundsHalvesAwayFromZeroAndSaturates) {
