@@ -8,7 +8,15 @@
 // resident memory of every fresh process (the child's own ru_maxrss, from
 // wait4) and the time per MB at 1, 2, 4, 8 MB and the main size.
 //
+// Three variants of the source are measured: "plain" as generated, "comments"
+// with a comment line at the top of every declaration body, and "quoted" with
+// every string value written in double quotes. --before=PROGRAM (or
+// VF_BENCH_BEFORE) measures a second build of the program in the same run,
+// its fresh processes taking turns with the first one's, and checks that both
+// write the same `validate` report and `model` envelope.
+//
 //   build/bench/frontend_bench [--mb=20] [--runs=5] [--no-scale] [--keep=DIR]
+//                              [--variants=plain,comments,quoted] [--before=PROGRAM]
 // and the stages of `model` one by one: frontend_bench --stages SOURCE
 // VF_BENCH_BINARY chooses another build of the program to measure.
 #include <sys/resource.h>
@@ -36,6 +44,7 @@
 #include "model_json/model_json.hpp"
 #include "model_source.hpp"
 #include "support/file_io.hpp"
+#include "support/yaml.hpp"
 #include "validator/validator.hpp"
 
 namespace {
@@ -168,9 +177,70 @@ struct SourceFile {
     std::size_t bytes = 0;
 };
 
-SourceFile write_source(const std::string& dir, std::size_t megabytes) {
-    const std::string text = vf::bench::generate_model_source(megabytes << 20);
-    SourceFile file{dir + "/model-" + std::to_string(megabytes) + "mb.vfg", text.size()};
+// The lines of the declaration bodies of a generated source, each given to
+// `edit` (which may change it or add lines after it); other lines are kept.
+std::string edit_bodies(const std::string& text, const std::function<void(std::string&, bool)>& edit) {
+    std::string out;
+    out.reserve(text.size() + text.size() / 4);
+    bool in_region = false;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        std::string line = text.substr(start, end - start);
+        const bool header = vf::builder::is_declaration_header(line, "  ");
+        if (header) {
+            in_region = true;
+        } else if (!line.starts_with("    ")) {
+            in_region = false;
+        }
+        if (in_region) edit(line, header);
+        out += line;
+        out += '\n';
+        start = end + 1;
+    }
+    return out;
+}
+
+// A comment line opening every declaration body.
+std::string with_comments(const std::string& text) {
+    return edit_bodies(text, [](std::string& line, bool header) {
+        if (header) line += "\n    # generated declaration";
+    });
+}
+
+// Every value that reads as a string written in double quotes (the generated
+// values hold neither quotes nor backslashes).
+std::string with_quoted_strings(const std::string& text) {
+    return edit_bodies(text, [](std::string& line, bool header) {
+        if (header) return;
+        std::size_t at = line.find_first_not_of(' ');
+        if (at == std::string::npos || line.back() == ':') return;  // a key whose block follows
+        if (line.compare(at, 2, "- ") == 0) at += 2;
+        if (const std::size_t colon = line.find(": ", at); colon != std::string::npos) at = colon + 2;
+        const std::string value = line.substr(at);
+        if (vf::yaml::plain_reads_as_string(value)) line.replace(at, std::string::npos, "\"" + value + "\"");
+    });
+}
+
+enum class Variant { Plain, Comments, Quoted };
+
+const char* variant_name(Variant v) {
+    switch (v) {
+        case Variant::Comments:
+            return "comments";
+        case Variant::Quoted:
+            return "quoted";
+        default:
+            return "plain";
+    }
+}
+
+SourceFile write_source(const std::string& dir, std::size_t megabytes, Variant variant = Variant::Plain) {
+    std::string text = vf::bench::generate_model_source(megabytes << 20);
+    if (variant == Variant::Comments) text = with_comments(text);
+    if (variant == Variant::Quoted) text = with_quoted_strings(text);
+    SourceFile file{dir + "/model-" + std::to_string(megabytes) + "mb-" + variant_name(variant) + ".vfg", text.size()};
     if (!vf::write_file(file.path, text).ok()) {
         std::cerr << "cannot write " << file.path << "\n";
         std::exit(1);
@@ -180,16 +250,158 @@ SourceFile write_source(const std::string& dir, std::size_t megabytes) {
 
 struct Figures {
     Timing floor, validate, model;
+    Timing validate_before, model_before;  // when a second program is measured
 };
 
-Figures measure_processes(const SourceFile& file, int runs) {
+// Fresh processes, the runs of every measurement taking turns so that a busy
+// moment of the machine falls on all of them alike.
+Figures measure_processes(const SourceFile& file, int runs, const std::string& before) {
     const std::string output = file.path + ".canonical_system_model.json";
+    std::vector<std::pair<std::vector<std::string>, Timing*>> jobs;
     Figures f;
-    f.floor = time_process(runs, {self_path, "--floor", file.path});
-    f.validate = time_process(runs, {binary(), "validate", file.path});
-    f.model = time_process(runs, {binary(), "model", file.path, "-o", output});
+    jobs.push_back({{self_path, "--floor", file.path}, &f.floor});
+    if (!before.empty()) jobs.push_back({{before, "validate", file.path}, &f.validate_before});
+    jobs.push_back({{binary(), "validate", file.path}, &f.validate});
+    if (!before.empty()) jobs.push_back({{before, "model", file.path, "-o", output}, &f.model_before});
+    jobs.push_back({{binary(), "model", file.path, "-o", output}, &f.model});
+    std::vector<std::vector<Timing>> samples(jobs.size());
+    for (int i = 0; i < runs; ++i) {
+        for (std::size_t j = 0; j < jobs.size(); ++j) samples[j].push_back(time_process(1, jobs[j].first));
+    }
+    for (std::size_t j = 0; j < jobs.size(); ++j) {
+        Timing& t = *jobs[j].second;
+        t = samples[j].front();
+        for (const Timing& s : samples[j]) {
+            t.seconds = std::min(t.seconds, s.seconds);
+            t.cpu_seconds = std::min(t.cpu_seconds, s.cpu_seconds);
+            t.peak_mb = std::max(t.peak_mb, s.peak_mb);
+        }
+    }
     std::remove(output.c_str());
     return f;
+}
+
+std::string file_bytes(const std::string& path) {
+    auto text = vf::read_text_file(path);
+    return text ? std::move(*text) : std::string("(unreadable)");
+}
+
+// Whether two programs write the same `validate` report and `model` envelope.
+bool same_outputs(const SourceFile& file, const std::string& before) {
+    const auto outputs = [&file](const std::string& program, const std::string& tag) {
+        const std::string report = file.path + "." + tag + ".validate.txt";
+        const std::string model = file.path + "." + tag + ".model.json";
+        const std::string command = "'" + program + "' validate '" + file.path + "' > '" + report + "' && '" + program +
+                                    "' model '" + file.path + "' -o '" + model + "'";
+        if (std::system(command.c_str()) != 0) std::cerr << "failed: " << command << "\n";
+        std::pair<std::string, std::string> texts{file_bytes(report), file_bytes(model)};
+        std::remove(report.c_str());
+        std::remove(model.c_str());
+        return texts;
+    };
+    return outputs(before, "before") == outputs(binary(), "after");
+}
+
+struct VariantResult {
+    Variant variant;
+    double source_mb = 0;
+    Timing floor_in;
+    Figures processes;
+    bool identical = true;
+};
+
+VariantResult measure_variant(const std::string& dir, std::size_t megabytes, Variant variant, int runs,
+                              const std::string& before, bool keep) {
+    const SourceFile file = write_source(dir, megabytes, variant);
+    std::printf("== %s: %s, %.1f MB, program %s\n\n", variant_name(variant), file.path.c_str(), file.bytes / 1e6,
+                binary().c_str());
+
+    // In this process: (a) over regions scanned beforehand; (b) and (c) from
+    // the file on, as the commands run them (the report and envelope text are
+    // produced but not written).
+    auto text = vf::read_text_file(file.path);
+    if (!text) std::exit(1);
+    const auto regions = vf::builder::scan_mixed_source(*text).regions;
+    const Timing floor_in = time_in_process(runs, [&] {
+        volatile std::size_t events = yaml_events(regions);
+        (void)events;
+    });
+    const Timing validate_in = time_in_process(runs, [&] {
+        auto run = vf::cli::load_source(file.path, false);
+        if (!run) std::exit(1);
+        volatile std::size_t bytes = vf::cli::validation_report_text(*run).size();
+        (void)bytes;
+    });
+    const Timing model_in = time_in_process(runs, [&] {
+        auto run = vf::cli::load_source(file.path, false);
+        if (!run) std::exit(1);
+        auto build = vf::cli::require_valid_build(std::move(run).value());
+        if (!build) std::exit(1);
+        std::size_t bytes = 0;
+        const auto written = vf::model::write_json_pieces(*build, [&bytes](std::string_view piece) {
+            bytes += piece.size();
+            return vf::Status{};
+        });
+        if (!written) std::exit(1);
+        volatile std::size_t sink = bytes;
+        (void)sink;
+    });
+
+    VariantResult result{variant, file.bytes / 1e6, floor_in, measure_processes(file, runs, before), true};
+    const Figures& p = result.processes;
+    std::printf("best of %d runs; ratios to (a) of the same kind, in CPU time (user + system)\n\n", runs);
+    std::printf("%-34s %21s %8s %27s %8s %8s %9s\n", "", "in-process wall/cpu", "ratio", "fresh process wall/cpu",
+                "ratio", "peak MB", "x source");
+    const auto row = [&](const char* name, const Timing* in, const Timing& proc) {
+        if (in != nullptr) {
+            std::printf("%-34s %8.0f /%7.0f ms %7.2fx", name, in->seconds * 1e3, in->cpu_seconds * 1e3,
+                        in->cpu_seconds / floor_in.cpu_seconds);
+        } else {
+            std::printf("%-34s %21s %8s", name, "", "");
+        }
+        std::printf(" %11.0f /%9.0f ms %7.2fx %8.1f %8.2fx\n", proc.seconds * 1e3, proc.cpu_seconds * 1e3,
+                    proc.cpu_seconds / p.floor.cpu_seconds, proc.peak_mb, proc.peak_mb / result.source_mb);
+    };
+    row("(a) libyaml events, every region", &floor_in, p.floor);
+    row("(b) validate, no output file", &validate_in, p.validate);
+    row("(c) model, envelope written", &model_in, p.model);
+    if (!before.empty()) {
+        row("(b) validate, before", nullptr, p.validate_before);
+        row("(c) model, before", nullptr, p.model_before);
+        result.identical = same_outputs(file, before);
+        std::printf("\noutputs of the two programs: %s\n", result.identical ? "identical" : "DIFFERENT");
+    }
+    std::printf("\nfresh process against the in-process floor (CPU): (b)/(a) %.2fx, (c)/(a) %.2fx\n\n",
+                p.validate.cpu_seconds / floor_in.cpu_seconds, p.model.cpu_seconds / floor_in.cpu_seconds);
+    std::fflush(stdout);
+    if (!keep) std::remove(file.path.c_str());
+    return result;
+}
+
+// One line per variant: CPU milliseconds of the fresh processes and their
+// ratios to the fresh-process floor.
+void print_summary(const std::vector<VariantResult>& results, bool with_before) {
+    std::printf("summary: fresh processes, best CPU ms (ratio to the floor (a))\n");
+    std::printf("%-10s %10s", "variant", "(a) floor");
+    if (with_before) std::printf(" %20s", "validate before");
+    std::printf(" %20s", "validate");
+    if (with_before) std::printf(" %20s", "model before");
+    std::printf(" %20s", "model");
+    if (with_before) std::printf(" %10s", "outputs");
+    std::printf("\n");
+    for (const VariantResult& r : results) {
+        const Figures& p = r.processes;
+        const auto cell = [&p](const Timing& t) {
+            std::printf(" %10.0f (%5.2fx)", t.cpu_seconds * 1e3, t.cpu_seconds / p.floor.cpu_seconds);
+        };
+        std::printf("%-10s %10.0f", variant_name(r.variant), p.floor.cpu_seconds * 1e3);
+        if (with_before) cell(p.validate_before);
+        cell(p.validate);
+        if (with_before) cell(p.model_before);
+        cell(p.model);
+        if (with_before) std::printf(" %10s", r.identical ? "identical" : "DIFFERENT");
+        std::printf("\n");
+    }
 }
 
 // The stages of `model` one by one in this process, for locating the cost.
@@ -232,6 +444,12 @@ int stages(const std::string& path) {
 
 }  // namespace
 
+int usage() {
+    std::cerr << "usage: frontend_bench [--mb=20] [--runs=5] [--no-scale] [--keep=DIR]"
+                 " [--variants=plain,comments,quoted] [--before=PROGRAM]\n";
+    return 2;
+}
+
 int main(int argc, char** argv) {
     self_path = argv[0];
     if (argc == 3 && std::strcmp(argv[1], "--floor") == 0) return floor_process(argv[2]);
@@ -242,19 +460,38 @@ int main(int argc, char** argv) {
     int runs = 5;
     bool scale = true;
     std::string keep;
+    std::vector<Variant> variants = {Variant::Plain, Variant::Comments, Variant::Quoted};
+    std::string before;
+    if (const char* chosen = std::getenv("VF_BENCH_BEFORE")) before = chosen;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        if (arg.rfind("--mb=", 0) == 0)
+        if (arg.rfind("--mb=", 0) == 0) {
             megabytes = std::strtoull(arg.c_str() + 5, nullptr, 10);
-        else if (arg.rfind("--runs=", 0) == 0)
+        } else if (arg.rfind("--runs=", 0) == 0) {
             runs = std::max(1, std::atoi(arg.c_str() + 7));
-        else if (arg == "--no-scale")
+        } else if (arg == "--no-scale") {
             scale = false;
-        else if (arg.rfind("--keep=", 0) == 0)
+        } else if (arg.rfind("--keep=", 0) == 0) {
             keep = arg.substr(7);
-        else {
-            std::cerr << "usage: frontend_bench [--mb=20] [--runs=5] [--no-scale] [--keep=DIR]\n";
-            return 2;
+        } else if (arg.rfind("--before=", 0) == 0) {
+            before = arg.substr(9);
+        } else if (arg.rfind("--variants=", 0) == 0) {
+            variants.clear();
+            std::string list = arg.substr(11) + ",";
+            for (std::size_t start = 0, comma; (comma = list.find(',', start)) != std::string::npos;
+                 start = comma + 1) {
+                const std::string name = list.substr(start, comma - start);
+                if (name == "plain")
+                    variants.push_back(Variant::Plain);
+                else if (name == "comments")
+                    variants.push_back(Variant::Comments);
+                else if (name == "quoted")
+                    variants.push_back(Variant::Quoted);
+                else if (!name.empty())
+                    return usage();
+            }
+        } else {
+            return usage();
         }
     }
     std::string dir = keep;
@@ -263,77 +500,30 @@ int main(int argc, char** argv) {
         if (::mkdtemp(name) == nullptr) return 1;
         dir = name;
     }
+    if (!before.empty()) std::printf("before: program %s\n\n", before.c_str());
 
-    const SourceFile main_file = write_source(dir, megabytes);
-    std::printf("source: %s, %.1f MB, binary %s\n\n", main_file.path.c_str(), main_file.bytes / 1e6, binary().c_str());
-
-    // In this process: (a) over regions scanned beforehand; (b) and (c) from
-    // the file on, as the commands run them (the report and envelope text are
-    // produced but not written).
-    auto text = vf::read_text_file(main_file.path);
-    if (!text) return 1;
-    const auto regions = vf::builder::scan_mixed_source(*text).regions;
-    const Timing floor_in = time_in_process(runs, [&] {
-        volatile std::size_t events = yaml_events(regions);
-        (void)events;
-    });
-    const Timing validate_in = time_in_process(runs, [&] {
-        auto run = vf::cli::load_source(main_file.path, false);
-        if (!run) std::exit(1);
-        volatile std::size_t bytes = vf::cli::validation_report_text(*run).size();
-        (void)bytes;
-    });
-    const Timing model_in = time_in_process(runs, [&] {
-        auto run = vf::cli::load_source(main_file.path, false);
-        if (!run) std::exit(1);
-        auto build = vf::cli::require_valid_build(std::move(run).value());
-        if (!build) std::exit(1);
-        std::size_t bytes = 0;
-        const auto written = vf::model::write_json_pieces(*build, [&bytes](std::string_view piece) {
-            bytes += piece.size();
-            return vf::Status{};
-        });
-        if (!written) std::exit(1);
-        volatile std::size_t sink = bytes;
-        (void)sink;
-    });
-
-    const Figures p = measure_processes(main_file, runs);
-    const double source_mb = main_file.bytes / 1e6;
-    std::printf("best of %d runs; ratios to (a) of the same kind, in CPU time (user + system)\n\n", runs);
-    std::printf("%-34s %21s %8s %27s %8s %8s %9s\n", "", "in-process wall/cpu", "ratio", "fresh process wall/cpu",
-                "ratio", "peak MB", "x source");
-    const auto row = [&](const char* name, const Timing& in, const Timing& proc) {
-        std::printf("%-34s %8.0f /%7.0f ms %7.2fx %11.0f /%9.0f ms %7.2fx %8.1f %8.2fx\n", name, in.seconds * 1e3,
-                    in.cpu_seconds * 1e3, in.cpu_seconds / floor_in.cpu_seconds, proc.seconds * 1e3,
-                    proc.cpu_seconds * 1e3, proc.cpu_seconds / p.floor.cpu_seconds, proc.peak_mb,
-                    proc.peak_mb / source_mb);
-    };
-    row("(a) libyaml events, every region", floor_in, p.floor);
-    row("(b) validate, no output file", validate_in, p.validate);
-    row("(c) model, envelope written", model_in, p.model);
-    std::printf("\nfresh process against the in-process floor (CPU): (b)/(a) %.2fx, (c)/(a) %.2fx\n",
-                p.validate.cpu_seconds / floor_in.cpu_seconds, p.model.cpu_seconds / floor_in.cpu_seconds);
+    std::vector<VariantResult> results;
+    for (const Variant variant : variants) {
+        results.push_back(measure_variant(dir, megabytes, variant, runs, before, !keep.empty()));
+    }
+    print_summary(results, !before.empty());
 
     if (scale) {
-        std::printf("\nscale (fresh processes, CPU ms per MB of source):\n%8s %10s %10s %10s\n", "MB", "(a)", "(b)",
-                    "(c)");
+        std::printf("\nscale (plain, fresh processes, CPU ms per MB of source):\n%8s %10s %10s %10s\n", "MB", "(a)",
+                    "(b)", "(c)");
         std::vector<std::size_t> sizes = {1, 2, 4, 8};
         for (const std::size_t mb : sizes) {
             const SourceFile file = write_source(dir, mb);
-            const Figures f = measure_processes(file, runs);
+            const Figures f = measure_processes(file, runs, {});
             const double size = file.bytes / 1e6;
             std::printf("%8zu %10.1f %10.1f %10.1f\n", mb, f.floor.cpu_seconds * 1e3 / size,
                         f.validate.cpu_seconds * 1e3 / size, f.model.cpu_seconds * 1e3 / size);
             std::fflush(stdout);
             if (keep.empty()) std::remove(file.path.c_str());
         }
-        std::printf("%8zu %10.1f %10.1f %10.1f\n", megabytes, p.floor.cpu_seconds * 1e3 / source_mb,
-                    p.validate.cpu_seconds * 1e3 / source_mb, p.model.cpu_seconds * 1e3 / source_mb);
     }
-    if (keep.empty()) {
-        std::remove(main_file.path.c_str());
-        ::rmdir(dir.c_str());
-    }
-    return 0;
+    if (keep.empty()) ::rmdir(dir.c_str());
+    bool identical = true;
+    for (const VariantResult& r : results) identical = identical && r.identical;
+    return identical ? 0 : 1;
 }

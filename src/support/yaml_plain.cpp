@@ -1,13 +1,17 @@
 // Reading of texts written in the plain block form without libyaml: most
 // declaration regions are nested block mappings and sequences of one-line
-// plain scalars, which a line scanner reads several times faster than the
-// full parser. Anything outside that form is left to read().
+// scalars (plain, or quoted without escapes) with comments between or after
+// them, which a line scanner reads several times faster than the full parser.
+// Anything outside that form is left to read().
 
 #include <cstdint>
+#include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "support/scratch_vector.hpp"
+#include "support/utf8.hpp"
 #include "support/yaml.hpp"
 
 namespace vf::yaml {
@@ -18,6 +22,9 @@ namespace {
 constexpr std::size_t kPlainMaxDepth = 64;
 constexpr std::size_t kPlainMaxKeys = 32;  // per mapping: the repeat check is a scan
 constexpr std::size_t kPlainMaxKeyBytes = 128;
+// A text nested deeper than the scanner takes may still be within read()'s
+// limit, so every text the scanner takes reads there without a depth error.
+static_assert(kPlainMaxDepth < kMaxDepth);
 
 bool is_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
@@ -32,23 +39,110 @@ std::size_t key_length(std::string_view s) {
     return n;
 }
 
-// A one-line plain scalar that no indicator can start or end: a letter, digit
-// or '_' first (or one of "-+." before a letter, digit or '.'), then
-// printable ASCII other than ':' and '#', and no space at the end.
-bool is_plain_value(std::string_view s) {
+// The byte length of the character at `pos` when it is one that libyaml's
+// reader accepts and its scanner treats as an ordinary character inside a
+// scalar or comment: printable ASCII, or a well-formed non-ASCII character of
+// the printable ranges other than the line breaks U+0085, U+2028 and U+2029
+// and the byte order mark U+FEFF. 0 for any other.
+std::size_t ordinary_length(std::string_view s, std::size_t pos) {
+    const auto c = static_cast<unsigned char>(s[pos]);
+    if (c < 0x80) return c >= 0x20 && c <= 0x7E ? 1 : 0;
+    const std::size_t n = utf8::sequence_length(s, pos);
+    if (n == 0) return 0;
+    std::size_t at = pos;
+    const char32_t cp = utf8::decode(s, at);
+    if (cp == 0x85 || cp < 0xA0 || cp == 0x2028 || cp == 0x2029 || cp == 0xFEFF) return 0;
+    if (cp >= 0xD800 && cp <= 0xDFFF) return 0;
+    if (cp == 0xFFFE || cp == 0xFFFF) return 0;
+    return n;
+}
+
+// True when every character of `s` is ordinary (a tab too, when `tabs`) and
+// none is `excluded`.
+bool all_ordinary(std::string_view s, bool tabs, char excluded1 = '\0', char excluded2 = '\0') {
+    for (std::size_t i = 0; i < s.size();) {
+        const char c = s[i];
+        if (c == '\t' && tabs) {
+            ++i;
+            continue;
+        }
+        if (c == excluded1 || c == excluded2) return false;
+        if (static_cast<unsigned char>(c) >= 0x20 && static_cast<unsigned char>(c) <= 0x7E) {
+            ++i;
+            continue;
+        }
+        const std::size_t n = ordinary_length(s, i);
+        if (n == 0) return false;
+        i += n;
+    }
+    return true;
+}
+
+// A comment from its '#' to the end of the line.
+bool is_comment(std::string_view s) { return s.starts_with('#') && all_ordinary(s.substr(1), true); }
+
+// What may follow a quoted scalar or a key's colon on its line: nothing,
+// spaces, or spaces and a comment.
+bool is_line_end(std::string_view s) {
+    const std::size_t n = s.find_first_not_of(' ');
+    if (n == std::string_view::npos) return true;
+    return n > 0 && is_comment(s.substr(n));
+}
+
+// The scalar that `s` (the rest of a line after "key: " or "- ") starts
+// with, when it is a one-line scalar followed only by what is_line_end()
+// takes. Either a plain scalar that no indicator can start or end: a letter,
+// digit or '_' first (or one of "-+." before a letter, digit or '.'), then
+// ordinary characters other than ':' and '#', ending before a comment (" #")
+// or at the end of the line, the spaces before either not being part of it.
+// Or a single- or double-quoted scalar without escapes: no quote of its kind
+// inside, no backslash in a double-quoted one.
+struct ScalarText {
+    std::string_view text;  // without quotes
+    bool quoted = false;
+};
+
+bool one_line_scalar(std::string_view s, ScalarText& scalar) {
     if (s.empty()) return false;
-    std::size_t i = 0;
-    if (s[0] == '-' || s[0] == '+' || s[0] == '.') {
+    const char first = s[0];
+    if (first == '\'' || first == '"') {
+        const std::size_t close = s.find(first, 1);
+        if (close == std::string_view::npos) return false;
+        const std::string_view inner = s.substr(1, close - 1);
+        if (!all_ordinary(inner, true, '\\', first) || !is_line_end(s.substr(close + 1))) return false;
+        scalar = ScalarText{inner, true};
+        return true;
+    }
+    if (first == '-' || first == '+' || first == '.') {
         if (s.size() < 2 || !(is_alnum(s[1]) || s[1] == '.')) return false;
-        i = 2;
-    } else if (!is_alnum(s[0]) && s[0] != '_') {
+    } else if (!is_alnum(first) && first != '_') {
         return false;
     }
-    for (; i < s.size(); ++i) {
+    std::size_t end = s.size();
+    for (std::size_t i = 1; i < s.size();) {
         const char c = s[i];
-        if (c < 0x20 || c > 0x7E || c == ':' || c == '#') return false;
+        if (static_cast<unsigned char>(c) - 0x20u < 0x5Fu) {
+            if (c == ':') return false;
+            if (c == '#') {
+                if (s[i - 1] != ' ' || !is_comment(s.substr(i))) return false;
+                end = i;
+                break;
+            }
+            ++i;
+            continue;
+        }
+        const std::size_t n = ordinary_length(s, i);
+        if (n == 0) return false;
+        i += n;
     }
-    return s.back() != ' ';
+    while (s[end - 1] == ' ') --end;  // the first character is not a space
+    scalar = ScalarText{s.substr(0, end), false};
+    return true;
+}
+
+// A quoted scalar is a string, whatever its text.
+Value::Data scalar_data(const ScalarText& scalar) {
+    return scalar.quoted ? Value::Data(std::in_place_type<std::string>, scalar.text) : resolve_plain(scalar.text);
 }
 
 class PlainReader {
@@ -87,6 +181,8 @@ private:
         if (indent == text.size()) return false;
         const auto column = static_cast<std::uint32_t>(indent);
         const std::string_view content = text.substr(indent);
+        // A comment line, at any indentation, changes nothing.
+        if (content[0] == '#') return is_comment(content);
         if (pending_) {
             // The block under "key:" opens here, deeper than its key.
             pending_ = false;
@@ -110,8 +206,9 @@ private:
             open_.push_back(Open{item_column, true, keys_.size()});
             return entry(item, item_column, number);
         }
-        if (!is_plain_value(item)) return false;
-        builder_.scalar(resolve_plain(item), {}, Mark{number, item_column + 1}, Place{open_.size(), false});
+        ScalarText scalar;
+        if (!one_line_scalar(item, scalar)) return false;
+        builder_.scalar(scalar_data(scalar), {}, Mark{number, item_column + 1}, Place{open_.size(), false});
         return true;
     }
 
@@ -131,15 +228,18 @@ private:
         const std::size_t depth = open_.size();
         builder_.key(KeyShape{KeyKind::String, false}, depth);
         builder_.scalar(std::move(key_data), {}, Mark{number, column + 1}, Place{depth, true});
-        if (k + 1 == content.size()) {
+        const std::string_view rest = content.substr(k + 1);
+        if (rest.empty() || (rest[0] == ' ' && (rest.size() == 1 || rest[1] == ' ' || rest[1] == '#'))) {
+            // Nothing but spaces or a comment may follow.
+            if (!is_line_end(rest)) return false;
             pending_ = true;
             pending_column_ = column;
             return true;
         }
-        if (content[k + 1] != ' ') return false;
-        const std::string_view value = content.substr(k + 2);
-        if (!is_plain_value(value)) return false;
-        builder_.scalar(resolve_plain(value), {}, Mark{number, static_cast<std::uint32_t>(column + k + 3)},
+        if (rest[0] != ' ') return false;
+        ScalarText scalar;
+        if (!one_line_scalar(rest.substr(1), scalar)) return false;
+        builder_.scalar(scalar_data(scalar), {}, Mark{number, static_cast<std::uint32_t>(column + k + 3)},
                         Place{depth, false});
         return true;
     }
