@@ -5,6 +5,8 @@
 #include <system_error>
 #include <utility>
 
+#include "support/file_io.hpp"
+
 namespace vf::cli {
 
 namespace fs = std::filesystem;
@@ -22,10 +24,11 @@ fs::path without_trailing_separator(const fs::path& path) {
 template <class Claim>
 Result<fs::path> claim_sibling(const fs::path& target, const char* role, Claim claim) {
     const fs::path parent = target.has_parent_path() ? target.parent_path() : fs::path(".");
-    const std::string stem = "." + target.filename().string() + ".vf-" + role + "-" + std::to_string(::getpid());
+    const std::string tag = std::string(".vf-") + role + "-" + std::to_string(::getpid()) + "-";
+    const std::string name = target.filename().string();
     std::error_code last;
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const fs::path candidate = parent / (stem + "-" + std::to_string(attempt));
+        const fs::path candidate = parent / temporary_sibling_name(name, tag + std::to_string(attempt));
         std::error_code ec;
         if (claim(candidate, ec)) return candidate;
         if (ec) last = ec;

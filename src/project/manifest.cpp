@@ -3,6 +3,8 @@
 #include <toml++/toml.h>
 
 #include <cstdio>
+#include <utility>
+#include <vector>
 
 #include "project/path_names.hpp"
 #include "support/file_io.hpp"
@@ -141,6 +143,22 @@ Result<ProjectManifest> read_manifest(const toml::table& root) {
     return manifest;
 }
 
+// A path that the system would cut short at its first NUL character names
+// another file than the manifest says: every path value is refused then.
+Status check_no_nul_in_paths(const ProjectManifest& manifest) {
+    std::vector<std::pair<const char*, const std::string*>> paths{
+        {"project.source", &manifest.project.source}, {"projection.rust.output", &manifest.projection.rust.output}};
+    if (manifest.projection.rust.projection_json) {
+        paths.emplace_back("projection.rust.projection_json", &*manifest.projection.rust.projection_json);
+    }
+    if (manifest.implementation) paths.emplace_back("implementation.rust.path", &manifest.implementation->rust.path);
+    for (const auto& [key, value] : paths) {
+        if (value->find('\0') != std::string::npos)
+            return Error(std::string(key) + " must not contain a NUL character");
+    }
+    return {};
+}
+
 }  // namespace
 
 Result<ProjectManifest> parse_project_manifest(std::string_view text) {
@@ -188,14 +206,14 @@ Status check_project_rust_manifest(const ProjectManifest& manifest) {
                          "' (use 'binary' or 'library')");
         }
     }
-    return {};
+    return check_no_nul_in_paths(manifest);
 }
 
 Status check_implement_rust_manifest(const ProjectManifest& manifest) {
     if (!manifest.implementation) return Error("project manifest has no [implementation.rust] section");
     const std::string& tmpl = manifest.implementation->rust.template_;
     if (tmpl != "binary") return Error("unsupported Rust implementation template '" + tmpl + "'; expected 'binary'");
-    return {};
+    return check_no_nul_in_paths(manifest);
 }
 
 Result<fs::path> rust_projection_crate_root(const fs::path& project_dir, std::string_view output) {

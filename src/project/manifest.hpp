@@ -68,11 +68,13 @@ Result<ProjectManifest> read_project_manifest(const std::filesystem::path& proje
 
 // The value checks of `project rust`, in order: project.source and
 // projection.rust.output not blank; when [implementation.rust] is present, its
-// path not blank and its template exactly "binary" or "library".
+// path not blank and its template exactly "binary" or "library"; then no path
+// value holding a NUL character ("{key} must not contain a NUL character").
 Status check_project_rust_manifest(const ProjectManifest& manifest);
 
 // The value checks of `implement rust`, in order: [implementation.rust]
-// present, its template exactly "binary".
+// present, its template exactly "binary", no path value holding a NUL
+// character.
 Status check_implement_rust_manifest(const ProjectManifest& manifest);
 
 // The root of the Rust projection crate: `output` joined to the project

@@ -37,6 +37,12 @@ std::optional<Holding> held_project_file(const fs::path& directory, const std::v
     return std::nullopt;
 }
 
+// Whether `path` lies inside `directory` (or is it), links of their existing
+// parts resolved.
+bool inside_directory(const fs::path& path, const fs::path& directory) {
+    return path_is_within(resolved_path(path), resolved_path(directory));
+}
+
 Error foreign_entry(const fs::path& crate_root, const std::string& entry) {
     return Error("refusing to replace Rust projection crate " + crate_root.string() + ": '" + entry +
                  "' is not part of a generated crate (projection.rust.output must name a directory used only for "
@@ -122,6 +128,14 @@ Status check_projection_crate_root(const fs::path& project_dir, const ProjectMan
                      ", which holds the project's " + held->what + " " + held->path.string() +
                      "; the crate directory is replaced on every projection");
     }
+    if (manifest.implementation && !utf8::is_blank(manifest.implementation->rust.path)) {
+        const fs::path implementation = normal_path(project_dir / manifest.implementation->rust.path);
+        if (inside_directory(crate_root, implementation)) {
+            return Error("projection.rust.output puts the Rust projection crate at " + crate_root.string() +
+                         ", inside the project's implementation " + implementation.string() +
+                         "; --force replaces the whole implementation directory");
+        }
+    }
     return {};
 }
 
@@ -139,6 +153,11 @@ Status check_implementation_root(const fs::path& project_dir, const ProjectManif
         return Error("implementation.rust.path puts the Rust implementation at " + root.string() +
                      ", which holds the project's " + held->what + " " + held->path.string() +
                      "; --force replaces the whole implementation directory");
+    }
+    if (inside_directory(root, crate_root)) {
+        return Error("implementation.rust.path puts the Rust implementation at " + root.string() +
+                     ", inside the project's projection crate " + crate_root.string() +
+                     "; the crate directory is replaced on every projection");
     }
     return {};
 }

@@ -34,15 +34,15 @@ Status check_relative_project_path(std::string_view key, std::string_view value)
 
 // The projection crate root derived from projection.rust.output: relative
 // without "..", strictly below the project directory, reached without
-// symbolic links, and holding neither the manifest, the project's source nor
-// the implementation crate.
+// symbolic links, holding neither the manifest, the project's source nor the
+// implementation crate, and not lying inside the implementation crate.
 Status check_projection_crate_root(const std::filesystem::path& project_dir, const ProjectManifest& manifest,
                                    const std::filesystem::path& crate_root);
 
 // The implementation root named by implementation.rust.path: not blank,
 // relative without "..", strictly below the project directory, reached
-// without symbolic links, and holding neither the manifest, the project's
-// source nor the projection crate.
+// without symbolic links, holding neither the manifest, the project's source
+// nor the projection crate, and not lying inside the projection crate.
 Status check_implementation_root(const std::filesystem::path& project_dir, const ProjectManifest& manifest,
                                  const std::filesystem::path& root, const std::filesystem::path& crate_root);
 

@@ -338,7 +338,7 @@ RustSourceSpan source_file_span(std::string_view text) {
 
 Status collect_rs_files(const ProjectFiles& files, const fs::path& package_dir, const fs::path& src_dir,
                         std::vector<SourceUnit>& units) {
-    // Where links may lead: inside the package or inside `src` itself.
+    // Where directory links may lead: inside the package or inside `src` itself.
     std::vector<std::vector<std::string>> roots;
     for (const fs::path& root : {package_dir, src_dir}) {
         if (auto canonical = files.canonical(root)) roots.push_back(components(*canonical));
@@ -370,8 +370,8 @@ Status collect_rs_files(const ProjectFiles& files, const fs::path& package_dir, 
                 if (!visited.insert(canonical->string()).second) continue;
                 subdirectories.push_back(entry);
             } else if (entry.extension() == ".rs") {
-                auto canonical = files.canonical(entry);
-                if (canonical && !inside(*canonical)) continue;
+                // A link to a file is read wherever it leads, as the compiler
+                // reads it; only directory links are kept inside.
                 units.push_back(SourceUnit{entry, module_path_for_file(src_dir, entry)});
             }
         }

@@ -65,8 +65,9 @@ struct SourceUnit {
 
 // Appends a unit for every file with the extension "rs" below `src_dir` to
 // `units`. Directories are walked without recursion; a directory reached twice
-// (through links) is walked once, and a link whose target lies outside both
-// `package_dir` and `src_dir` is not followed. Each directory's entries are
+// (through links) is walked once, and a directory link whose target lies
+// outside both `package_dir` and `src_dir` is not followed. A link to a file
+// is taken wherever it leads, as the compiler reads it. Each directory's entries are
 // taken in name order. A directory that cannot be listed fails with "failed to
 // read {}" over the listing error; an entry that cannot be read fails with the
 // listing error alone.

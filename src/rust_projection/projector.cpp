@@ -1,6 +1,7 @@
 #include "rust_projection/projector.hpp"
 
 #include <algorithm>
+#include <unordered_set>
 #include <utility>
 
 #include "support/format.hpp"
@@ -53,12 +54,14 @@ private:
     std::optional<Error_> definition_item(const model::CanonicalTypeDefinition& definition, RustItem& out) const;
     std::optional<Error_> trait_item(const model::CanonicalInterface& interface, RustItem& out);
     std::optional<Error_> method(const model::CanonicalInterface& interface, model::ElementRef function,
-                                 RustFunction& out);
+                                 std::unordered_set<std::string>& method_names, RustFunction& out);
     // The first contract of each function element, by element position.
     void index_contracts();
 
     const CanonicalSystemModel& model_;
     RustTypeNames names_;
+    // The names of the items made so far: types and traits share one module.
+    std::unordered_set<std::string> item_names_;
     std::unordered_map<std::size_t, std::size_t> contracts_;
     bool contracts_indexed_ = false;
 };
@@ -70,12 +73,30 @@ std::optional<Error_> take(Projected<T>&& projected, T& out) {
     return std::nullopt;
 }
 
+// A second element taking a name already used in the same scope (an item of
+// the module, a method of the trait) cannot be given a Rust name of its own.
+std::optional<Error_> claim_element_name(std::unordered_set<std::string>& used, const std::string& name,
+                                         const std::string& element_id) {
+    if (used.insert(name).second) return std::nullopt;
+    return Error_{Error_::InvalidElementName{element_id}};
+}
+
+// A member name (field, variant, parameter) must pass the identifier test and
+// differ from the names of the members before it.
+std::optional<Error_> claim_member_name(std::unordered_set<std::string_view>& used, std::string_view name,
+                                        std::string_view owner_id) {
+    if (auto error = validate_rust_identifier(name, owner_id)) return error;
+    if (used.insert(name).second) return std::nullopt;
+    return Error_{Error_::InvalidIdentifier{std::string(owner_id), std::string(name)}};
+}
+
 std::optional<Error_> Projection::collect_type_names() {
     for (const auto& definition : model_.type_definitions) {
         const model::CanonicalElement* element = model_.element(definition.element);
         if (element == nullptr) return Error_{Error_::MissingElement{definition.type_id}};
         std::string name;
         if (auto error = take(rust_element_name(*element), name)) return error;
+        if (auto error = claim_element_name(item_names_, name, element->id)) return error;
         names_.try_emplace(definition.element.index, std::move(name));
     }
     return std::nullopt;
@@ -101,12 +122,13 @@ std::optional<Error_> Projection::definition_item(const model::CanonicalTypeDefi
             [&](const Body::Record& body) -> std::optional<Error_> {
                 RustStruct item{id, name, RustVisibility::Public, {}};
                 item.fields.reserve(body.fields.size());
+                std::unordered_set<std::string_view> used;
                 for (const auto& field : body.fields) {
                     // The type first, so a bad reference is reported before a bad name.
                     RustType ty;
                     if (auto error = type_reference(field.type_reference, id, ty)) return error;
                     if (field.optional) ty = RustType::option(std::move(ty));
-                    if (auto error = validate_rust_identifier(field.name, id)) return error;
+                    if (auto error = claim_member_name(used, field.name, id)) return error;
                     item.fields.push_back({field.name, RustVisibility::Public, std::move(ty)});
                 }
                 out = std::move(item);
@@ -116,8 +138,9 @@ std::optional<Error_> Projection::definition_item(const model::CanonicalTypeDefi
                 if (body.underlying) return Error_{Error_::UnsupportedEnumUnderlying{id}};
                 RustEnum item{id, name, RustVisibility::Public, {}};
                 item.variants.reserve(body.variants.size());
+                std::unordered_set<std::string_view> used;
                 for (const auto& variant : body.variants) {
-                    if (auto error = validate_rust_identifier(variant.name, id)) return error;
+                    if (auto error = claim_member_name(used, variant.name, id)) return error;
                     item.variants.push_back({variant.name, variant.value, std::nullopt});
                 }
                 out = std::move(item);
@@ -135,9 +158,10 @@ std::optional<Error_> Projection::definition_item(const model::CanonicalTypeDefi
             [&](const Body::Variant& body) -> std::optional<Error_> {
                 RustEnum item{id, name, RustVisibility::Public, {}};
                 item.variants.reserve(body.alternatives.size());
+                std::unordered_set<std::string_view> used;
                 for (const auto& alternative : body.alternatives) {
                     // The name first, then the type.
-                    if (auto error = validate_rust_identifier(alternative.name, id)) return error;
+                    if (auto error = claim_member_name(used, alternative.name, id)) return error;
                     RustType payload;
                     if (auto error = type_reference(alternative.type_reference, id, payload)) return error;
                     item.variants.push_back({alternative.name, std::nullopt, std::move(payload)});
@@ -163,7 +187,7 @@ void Projection::index_contracts() {
 }
 
 std::optional<Error_> Projection::method(const model::CanonicalInterface& interface, model::ElementRef function,
-                                         RustFunction& out) {
+                                         std::unordered_set<std::string>& method_names, RustFunction& out) {
     index_contracts();
     const auto found = contracts_.find(function.index);
     if (found == contracts_.end()) {
@@ -176,12 +200,14 @@ std::optional<Error_> Projection::method(const model::CanonicalInterface& interf
 
     out.source_id = owner;
     if (auto error = take(rust_element_name(*element), out.name)) return error;
+    if (auto error = claim_element_name(method_names, out.name, element->id)) return error;
     out.visibility = RustVisibility::Public;
 
     out.parameters.reserve(contract.parameters.size());
+    std::unordered_set<std::string_view> used;
     for (const auto& parameter : contract.parameters) {
         // The name first, then the type.
-        if (auto error = validate_rust_identifier(parameter.name, owner)) return error;
+        if (auto error = claim_member_name(used, parameter.name, owner)) return error;
         RustType ty;
         if (auto error = type_reference(parameter.type_reference, owner, ty)) return error;
         if (parameter.optional) ty = RustType::option(std::move(ty));
@@ -241,9 +267,11 @@ std::optional<Error_> Projection::trait_item(const model::CanonicalInterface& in
     if (element == nullptr) return Error_{Error_::MissingElement{interface.interface_id}};
     RustTrait trait{interface.interface_id, {}, RustVisibility::Public, {}};
     if (auto error = take(rust_element_name(*element), trait.name)) return error;
+    if (auto error = claim_element_name(item_names_, trait.name, element->id)) return error;
     trait.methods.reserve(interface.exposed_functions.size());
+    std::unordered_set<std::string> method_names;
     for (const model::ElementRef function : interface.exposed_functions) {
-        if (auto error = method(interface, function, trait.methods.emplace_back())) return error;
+        if (auto error = method(interface, function, method_names, trait.methods.emplace_back())) return error;
     }
     out = std::move(trait);
     return std::nullopt;
@@ -358,7 +386,8 @@ std::optional<RustProjectionError> validate_rust_identifier(std::string_view can
         const char c = candidate[i];
         valid = is_ascii_letter(c) || is_ascii_digit(c) || c == '_';
     }
-    if (valid && !is_reserved_rust_word(candidate)) return std::nullopt;
+    // A lone '_' is the placeholder pattern, never a name.
+    if (valid && candidate != "_" && !is_reserved_rust_word(candidate)) return std::nullopt;
     return RustProjectionError{RustProjectionError::InvalidIdentifier{std::string(owner_id), std::string(candidate)}};
 }
 

@@ -100,8 +100,12 @@ using Projected = std::variant<T, RustProjectionError>;
 // Turns a Canonical System Model into a Rust projection model: one item per
 // type definition in model order, then one trait per interface. A pure function
 // of the model: every element and type reference is checked against its list
-// here, so a model read from hand-edited JSON is safe to project. Stops at the
-// first problem; there is never a partial model.
+// here, so a model read from hand-edited JSON is safe to project. Names that
+// Rust would see twice in one scope are refused too: a second item of the
+// module or method of a trait with a name already taken fails with
+// InvalidElementName for its element, a second field, variant or parameter
+// of the same name with InvalidIdentifier for its owner. Stops at the first
+// problem; there is never a partial model.
 class RustProjector {
 public:
     static Projected<RustProjectionModel> project(const model::CanonicalSystemModel& model);
@@ -119,8 +123,9 @@ inline Projected<std::string> rust_type_name(const model::CanonicalElement& elem
     return rust_element_name(element);
 }
 
-// ASCII letter or '_' first, then ASCII letters, digits and '_', and none of
-// the 52 reserved words. The error names `owner_id` and the candidate.
+// ASCII letter or '_' first, then ASCII letters, digits and '_', neither a
+// lone '_' nor one of the 52 reserved words. The error names `owner_id` and
+// the candidate.
 std::optional<RustProjectionError> validate_rust_identifier(std::string_view candidate, std::string_view owner_id);
 
 // Whether `word` is one of the reserved words (exact, case-sensitive).

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -80,11 +81,17 @@ Result<AtomicFileWriter> AtomicFileWriter::open(const std::string& path) {
     const auto slash = path.find_last_of('/');
     const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
     if (name.empty()) return system_error(EISDIR);
-    std::string temp = (dir == "." && slash == std::string::npos ? std::string() : dir + "/") + "." + name + ".tmp-" +
-                       std::to_string(::getpid()) + "-" + std::to_string(counter++);
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0) return system_error(errno);
-    return AtomicFileWriter(path, std::move(temp), fd);
+    const std::string prefix = dir == "." && slash == std::string::npos ? std::string() : dir + "/";
+    const std::string pid = std::to_string(::getpid());
+    // A name left behind by an earlier process of the same id is skipped.
+    int err = EEXIST;
+    for (int attempt = 0; attempt < 100 && err == EEXIST; ++attempt) {
+        std::string temp = prefix + temporary_sibling_name(name, ".tmp-" + pid + "-" + std::to_string(counter++));
+        const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0) return AtomicFileWriter(path, std::move(temp), fd);
+        err = errno;
+    }
+    return system_error(err);
 }
 
 AtomicFileWriter::AtomicFileWriter(AtomicFileWriter&& other) noexcept
@@ -134,6 +141,21 @@ Status AtomicFileWriter::commit() {
     }
     temp_.clear();
     return {};
+}
+
+std::string temporary_sibling_name(std::string_view name, std::string_view suffix) {
+    constexpr std::size_t kKeptBytes = 64;
+    std::size_t keep = std::min(name.size(), kKeptBytes);
+    // Back to the start of a UTF-8 sequence, so the cut never splits a character.
+    if (keep < name.size()) {
+        while (keep > 0 && (static_cast<unsigned char>(name[keep]) & 0xC0) == 0x80) --keep;
+    }
+    std::string out;
+    out.reserve(1 + keep + suffix.size());
+    out += '.';
+    out.append(name.substr(0, keep));
+    out.append(suffix);
+    return out;
 }
 
 Status write_file(const std::string& path, std::string_view content) {

@@ -51,4 +51,10 @@ private:
     int fd_ = -1;
 };
 
+// The name of a hidden temporary file or directory beside one called `name`:
+// "." + `name` cut to its first 64 bytes (at a character boundary) + `suffix`.
+// A name may take the whole 255 bytes a directory entry allows, so the
+// temporary names made from it are bounded instead of growing with it.
+std::string temporary_sibling_name(std::string_view name, std::string_view suffix);
+
 }  // namespace vf

@@ -132,6 +132,18 @@ TEST_F(InitCommand, RustStarterTakesACustomSource) {
     EXPECT_NE(read_file(dir_ / "input/vellumforge.toml").find("source = \"input.vfg\"\n"), std::string::npos);
 }
 
+// A project name that leaves room for nothing but ".vfg" in a file name:
+// every file is written whole and no temporary file is left behind.
+TEST_F(InitCommand, LongestProjectNamesAreWrittenWhole) {
+    const std::string name(240, 'N');
+    write("a.vfg", read_file(kGolden / "rust-x-source/x.vfg"));
+    expect_success("init rust " + name + " --source a.vfg");
+    EXPECT_EQ(names_of(tree_of(dir_ / name)),
+              (std::vector<std::string>{name + ".vfg", "README.md", "vellumforge.toml"}));
+    EXPECT_EQ(read_file(dir_ / name / (name + ".vfg")), read_file(kGolden / "rust-x-source/x.vfg"));
+    EXPECT_EQ(vf::testing::files_in(dir_.path()), (std::vector<std::string>{name, "a.vfg"}));
+}
+
 TEST_F(InitCommand, EmptyTargetIsAcceptedAndNonEmptyNeedsForce) {
     fs::create_directories(dir_ / "docs");
     expect_success("init docs");

@@ -95,10 +95,10 @@ TEST(RecoverRustPackage, ExplicitOutputPaths) {
     EXPECT_FALSE(fs::exists(dir / "my-tool" / kModel));
 }
 
-// A link cycle below `src` is walked once, and links that leave the package
-// (to a directory or to a file) are not followed: the outputs are those of
-// the package without the links.
-TEST(RecoverRustPackage, LinkCyclesAndLinksOutOfThePackageAddNothing) {
+// A link cycle below `src` is walked once, and directory links that leave the
+// package are not followed: the outputs are those of the package without the
+// links.
+TEST(RecoverRustPackage, LinkCyclesAndDirectoryLinksOutOfThePackageAddNothing) {
     TempDir dir;
     const fs::path package = dir.copy_in(kFixtures / "my-tool");
     fs::create_directories(dir / "elsewhere" / "more");
@@ -107,10 +107,53 @@ TEST(RecoverRustPackage, LinkCyclesAndLinksOutOfThePackageAddNothing) {
     fs::create_directory_symlink("..", package / "src" / "net" / "up");
     fs::create_directory_symlink("../../src", package / "src" / "a" / "again");
     fs::create_directory_symlink(dir / "elsewhere", package / "src" / "outside");
-    fs::create_symlink(dir / "elsewhere" / "outside.rs", package / "src" / "leak.rs");
     expect_recovery({"my-tool"}, dir.path(), kFixtures / "my-tool.summary.txt");
     EXPECT_EQ(read_file(package / kModel), read_file(kFixtures / "my-tool.model.json"));
     EXPECT_EQ(read_file(package / kReport), read_file(kFixtures / "my-tool.recovery.json"));
+}
+
+// Every regular file and link below `root` by relative path: a file's bytes,
+// "<link>" and its target for a link (never followed).
+std::map<std::string, std::string> tree_of(const fs::path& root) {
+    std::map<std::string, std::string> entries;
+    for (const auto& entry : fs::recursive_directory_iterator(root)) {
+        const std::string name = fs::relative(entry.path(), root).string();
+        if (entry.is_symlink()) {
+            entries[name] = "<link>" + fs::read_symlink(entry.path()).string();
+        } else if (entry.is_regular_file()) {
+            entries[name] = read_file(entry.path());
+        }
+    }
+    return entries;
+}
+
+// Links to files are read wherever they lead, as the compiler reads them: a
+// crate root linked to a file outside the package, and a module file linked
+// the same way, are recovered under their place below `src`. The linked files
+// are left as they are.
+TEST(RecoverRustPackage, LinksToFilesOutsideThePackageAreRead) {
+    TempDir dir;
+    fs::create_directories(dir / "p" / "src");
+    fs::create_directories(dir / "shared");
+    write_file(dir / "p" / "Cargo.toml", "[package]\nname = \"p\"\n");
+    write_file(dir / "shared" / "lib.rs", "pub mod extra;\npub struct Root;\n");
+    write_file(dir / "shared" / "extra.rs", "pub trait Extra {}\n");
+    fs::create_symlink("../../shared/lib.rs", dir / "p" / "src" / "lib.rs");
+    fs::create_symlink(dir / "shared" / "extra.rs", dir / "p" / "src" / "extra.rs");
+    auto before = tree_of(dir.path());
+
+    const auto run = run_vellumforge({"recover", "rust", "p"}, dir.path());
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.out, summary("p", 2, 4, 0, "p/" + std::string(kModel), "p/" + std::string(kReport)));
+    const std::string report = read_file(dir / "p" / kReport);
+    EXPECT_NE(report.find("\"src/lib.rs\""), std::string::npos) << report;
+    EXPECT_NE(report.find("\"p::extra::Extra\""), std::string::npos) << report;
+
+    auto after = tree_of(dir.path());
+    EXPECT_EQ(after.erase("p/" + std::string(kModel)), 1u);
+    EXPECT_EQ(after.erase("p/" + std::string(kReport)), 1u);
+    EXPECT_EQ(after, before);
 }
 
 // A link inside the package to a directory outside `src` is walked like a

@@ -180,6 +180,21 @@ TEST_F(ManifestFile, ValueChecksOfBothReaders) {
         {"[project]\nsource = \"a.vfg\"\n[projection.rust]\noutput = \"projected/rust/lib.rs\"\n"
          "[implementation.rust]\npath = \"impl\"\ntemplate = \"binary\"\n",
          nullptr, "CRATE"},
+        // A NUL character would cut the path short: every path value is refused.
+        {"[project]\nsource = \"a\\u0000.vfg\"\n" + output, "project.source must not contain a NUL character",
+         "project manifest has no [implementation.rust] section"},
+        {"[project]\nsource = \"a.vfg\"\n[projection.rust]\noutput = \"projected/rust/src/lib.rs\\u0000x\"\n",
+         "projection.rust.output must not contain a NUL character",
+         "project manifest has no [implementation.rust] section"},
+        {"[project]\nsource = \"a.vfg\"\n" + output + "projection_json = \"model\\u0000.json\"\n",
+         "projection.rust.projection_json must not contain a NUL character",
+         "project manifest has no [implementation.rust] section"},
+        {with_implementation("path = \"impl\\u0000\"\ntemplate = \"binary\"\n"),
+         "implementation.rust.path must not contain a NUL character",
+         "implementation.rust.path must not contain a NUL character"},
+        {"[project]\nsource = \"a\\u0000.vfg\"\n" + output + "[implementation.rust]\npath = \"i\"\ntemplate = \"x\"\n",
+         "unsupported implementation.rust.template 'x' (use 'binary' or 'library')",
+         "unsupported Rust implementation template 'x'; expected 'binary'"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);

@@ -83,6 +83,10 @@ TEST(ProjectionCrateRoot, MustBeADirectoryOfItsOwnInsideTheProject) {
               "projection.rust.output puts the Rust projection crate at /project/implementation, which holds the "
               "project's implementation /project/implementation/rust; the crate directory is replaced on every "
               "projection"},
+             {"implementation/rust/gen/src/lib.rs", p / "implementation/rust/gen",
+              "projection.rust.output puts the Rust projection crate at /project/implementation/rust/gen, inside "
+              "the project's implementation /project/implementation/rust; --force replaces the whole "
+              "implementation directory"},
          }) {
         auto s = check_projection_crate_root(p, manifest(c.output), c.root);
         ASSERT_FALSE(s.ok()) << c.output;
@@ -114,6 +118,14 @@ TEST(ImplementationRoot, MustBeADirectoryOfItsOwnInsideTheProject) {
               "implementation.rust.path puts the Rust implementation at /project/projected, which holds "
               "the project's projection crate /project/projected/rust; --force replaces the whole "
               "implementation directory"},
+             {"projected/rust/src",
+              "implementation.rust.path puts the Rust implementation at /project/projected/rust/src, inside the "
+              "project's projection crate /project/projected/rust; the crate directory is replaced on every "
+              "projection"},
+             {"projected/rust/impl/./x",
+              "implementation.rust.path puts the Rust implementation at /project/projected/rust/impl/x, inside the "
+              "project's projection crate /project/projected/rust; the crate directory is replaced on every "
+              "projection"},
          }) {
         const ProjectManifest m = manifest("projected/rust/src/lib.rs", c.path);
         auto s = check_implementation_root(p, m, normal_path(p / c.path), crate);

@@ -28,6 +28,8 @@ public:
     std::set<std::string> unlistable;
     std::set<std::string> bad_entry;
     std::set<std::string> unreadable;
+    // Paths that are links, with the absolute path they resolve to.
+    std::map<std::string, std::string> links;
 
     bool is_file(const fs::path& path) const override { return files_.contains(normal(path)); }
     bool is_directory(const fs::path& path) const override { return dirs_.contains(normal(path)); }
@@ -57,7 +59,10 @@ public:
         return found->second;
     }
 
-    std::optional<fs::path> canonical(const fs::path& path) const override { return fs::path("/mem") / normal(path); }
+    std::optional<fs::path> canonical(const fs::path& path) const override {
+        if (auto link = links.find(normal(path)); link != links.end()) return fs::path(link->second);
+        return fs::path("/mem") / normal(path);
+    }
 
 private:
     static std::string normal(const fs::path& path) {
@@ -239,6 +244,24 @@ TEST(RecoverPackage, EachModuleDeclaredOnce) {
 
 // ---------------------------------------------------------------------------
 // File system failures.
+
+// A link to a file is collected wherever it leads; a link to a directory
+// outside the package and `src` is not walked.
+TEST(CollectRsFiles, FileLinksAreTakenDirectoryLinksStayInside) {
+    MemoryFiles files({{"p/src/lib.rs", "pub mod away;\n"},
+                       {"p/src/away.rs", ""},
+                       {"p/src/out/hidden.rs", ""},
+                       {"p/src/inner/kept.rs", ""}});
+    files.links["p/src/lib.rs"] = "/elsewhere/lib.rs";
+    files.links["p/src/away.rs"] = "/elsewhere/away.rs";
+    files.links["p/src/out"] = "/elsewhere/out";
+    files.links["p/src/inner"] = "/mem/p/other";
+    std::vector<SourceUnit> units;
+    ASSERT_TRUE(collect_rs_files(files, "p", "p/src", units).ok());
+    std::vector<std::string> paths;
+    for (const SourceUnit& unit : units) paths.push_back(unit.path.generic_string());
+    EXPECT_EQ(paths, (std::vector<std::string>{"p/src/away.rs", "p/src/lib.rs", "p/src/inner/kept.rs"}));
+}
 
 TEST(RecoverFailures, ListingAndReadingErrors) {
     const std::map<std::string, std::string> tree = {

@@ -26,11 +26,11 @@ RustProjectionModel projected(Projected<RustProjectionModel> result) {
 }
 
 TEST(RustIdentifier, AcceptsPlainAsciiIdentifiersThatAreNotReserved) {
-    for (const char* ok : {"_", "_x1", "Order", "order_status", "SELF", "union", "r", "Gen", "A1"}) {
+    for (const char* ok : {"_x1", "__", "x_", "Order", "order_status", "SELF", "union", "r", "Gen", "A1"}) {
         EXPECT_FALSE(validate_rust_identifier(ok, "owner").has_value()) << ok;
     }
-    for (const char* bad : {"", "1x", "type", "Self", "self", "r#type", "gen", "try", "async", "dyn", "Order Status",
-                            "Ordre-Statut", "Größe", "a.b", "fn"}) {
+    for (const char* bad : {"", "_", "1x", "type", "Self", "self", "r#type", "gen", "try", "async", "dyn",
+                            "Order Status", "Ordre-Statut", "Größe", "a.b", "fn"}) {
         const auto error = validate_rust_identifier(bad, "owner");
         ASSERT_TRUE(error.has_value()) << bad;
         EXPECT_EQ(error->code(), "VFG-RUS005");
@@ -172,18 +172,35 @@ TEST(RustProjector, ProjectsEveryBodyKindAndMethodForm) {
     EXPECT_TRUE(RustProjector::preflight(m.model).empty());
 }
 
-TEST(RustProjector, ContractWithoutReturnOrErrorsGivesUnitAndSameNamesAreKept) {
+TEST(RustProjector, ContractWithoutReturnOrErrorsGivesUnit) {
     ModelMaker m;
     m.type("a.Same", Body{Body::Opaque{}});
-    m.type("b.Same", Body{Body::Opaque{}});
     m.function("f");
-    m.interface("api", {2});
+    m.interface("api", {1});
     const auto out = projected(RustProjector::project(m.model));
-    ASSERT_EQ(out.items.size(), 3u);
+    ASSERT_EQ(out.items.size(), 2u);
     EXPECT_EQ(std::get<RustOpaque>(out.items[0]).name, "Same");
-    EXPECT_EQ(std::get<RustOpaque>(out.items[1]).name, "Same");
     EXPECT_TRUE(
-        std::holds_alternative<RustFunctionReturn::Unit>(std::get<RustTrait>(out.items[2]).methods[0].returns.value));
+        std::holds_alternative<RustFunctionReturn::Unit>(std::get<RustTrait>(out.items[1]).methods[0].returns.value));
+}
+
+// Names are unique per scope only: one method name in two traits, one field
+// name in two records, one parameter name in two methods, and names that
+// differ in case all project.
+TEST(RustProjector, SameNamesInDifferentScopesAreKept) {
+    ModelMaker m;
+    const auto u8 = m.primitive(PrimitiveType::U8);
+    m.type("a.Rec", Body{Body::Record{{ModelMaker::field("x", u8)}}});
+    m.type("b.Other", Body{Body::Record{{ModelMaker::field("x", u8)}}});
+    m.type("b.rec", Body{Body::Opaque{}});
+    m.function("one.go").parameters = {ModelMaker::field("p", u8)};
+    m.function("two.go").parameters = {ModelMaker::field("p", u8)};
+    m.interface("one", {3});
+    m.interface("two", {4});
+    const auto out = projected(RustProjector::project(m.model));
+    ASSERT_EQ(out.items.size(), 5u);
+    EXPECT_EQ(std::get<RustTrait>(out.items[3]).methods[0].name, "go");
+    EXPECT_EQ(std::get<RustTrait>(out.items[4]).methods[0].name, "go");
 }
 
 // One failing model per case: the model, the expected code, message and element id.
@@ -277,6 +294,100 @@ INSTANTIATE_TEST_SUITE_P(
                         m.interface("api", {0});
                     },
                     "VFG-RUS005", "'self' is not a valid Rust identifier in canonical element 'api.f'", "api.f"},
+        // A lone '_' is refused like a reserved word, wherever a name goes.
+        FailureCase{"UnderscoreTypeName", [](ModelMaker& m) { m.type("shop._", Body{Body::Opaque{}}); },
+                    "VFG-RUS005", "'_' is not a valid Rust identifier in canonical element 'shop._'", "shop._"},
+        FailureCase{"UnderscoreFieldName",
+                    [](ModelMaker& m) {
+                        m.type("Rec", Body{Body::Record{{ModelMaker::field("_", m.primitive(PrimitiveType::U8))}}});
+                    },
+                    "VFG-RUS005", "'_' is not a valid Rust identifier in canonical element 'Rec'", "Rec"},
+        FailureCase{"UnderscoreVariantName",
+                    [](ModelMaker& m) { m.type("E", Body{Body::Enum{{{"a", std::nullopt}, {"_", 2}}, std::nullopt}}); },
+                    "VFG-RUS005", "'_' is not a valid Rust identifier in canonical element 'E'", "E"},
+        FailureCase{"UnderscoreAlternativeName",
+                    [](ModelMaker& m) { m.type("V", Body{Body::Variant{{{"_", m.primitive(PrimitiveType::U8)}}}}); },
+                    "VFG-RUS005", "'_' is not a valid Rust identifier in canonical element 'V'", "V"},
+        FailureCase{"UnderscoreParameterName",
+                    [](ModelMaker& m) {
+                        m.function("api.f").parameters = {ModelMaker::field("_", m.primitive(PrimitiveType::U8))};
+                        m.interface("api", {0});
+                    },
+                    "VFG-RUS005", "'_' is not a valid Rust identifier in canonical element 'api.f'", "api.f"},
+        FailureCase{"UnderscoreMethodName",
+                    [](ModelMaker& m) {
+                        m.function("api._");
+                        m.interface("api", {0});
+                    },
+                    "VFG-RUS005", "'_' is not a valid Rust identifier in canonical element 'api._'", "api._"},
+        // A name Rust would see twice in one scope: the later element or
+        // member is refused.
+        FailureCase{"TwoTypesOfOneNameInTheModule",
+                    [](ModelMaker& m) {
+                        m.type("m1.Foo", Body{Body::Opaque{}});
+                        m.type("m2.Foo", Body{Body::Opaque{}});
+                    },
+                    "VFG-RUS004", "cannot derive a Rust identifier for canonical element 'm2.Foo'", "m2.Foo"},
+        FailureCase{"TwoDefinitionsOfOneElement",
+                    [](ModelMaker& m) {
+                        const auto e = m.type("Foo", Body{Body::Opaque{}});
+                        m.definition(e, "Foo", Body{Body::Opaque{}});
+                    },
+                    "VFG-RUS004", "cannot derive a Rust identifier for canonical element 'Foo'", "Foo"},
+        FailureCase{"TraitNamedLikeAType",
+                    [](ModelMaker& m) {
+                        m.type("types.Api", Body{Body::Opaque{}});
+                        m.interface("shop.Api", {});
+                    },
+                    "VFG-RUS004", "cannot derive a Rust identifier for canonical element 'shop.Api'", "shop.Api"},
+        FailureCase{"TwoTraitsOfOneName",
+                    [](ModelMaker& m) {
+                        m.interface("a.Api", {});
+                        m.interface("b.Api", {});
+                    },
+                    "VFG-RUS004", "cannot derive a Rust identifier for canonical element 'b.Api'", "b.Api"},
+        FailureCase{"TwoMethodsOfOneNameInATrait",
+                    [](ModelMaker& m) {
+                        m.function("go");
+                        m.function("m9.go");
+                        m.interface("api", {0, 1});
+                    },
+                    "VFG-RUS004", "cannot derive a Rust identifier for canonical element 'm9.go'", "m9.go"},
+        FailureCase{"OneFunctionExposedTwice",
+                    [](ModelMaker& m) {
+                        m.function("api.go");
+                        m.interface("api", {0, 0});
+                    },
+                    "VFG-RUS004", "cannot derive a Rust identifier for canonical element 'api.go'", "api.go"},
+        FailureCase{"RepeatedFieldName",
+                    [](ModelMaker& m) {
+                        const auto u8 = m.primitive(PrimitiveType::U8);
+                        m.type("Rec", Body{Body::Record{{ModelMaker::field("x", u8), ModelMaker::field("x", u8)}}});
+                    },
+                    "VFG-RUS005", "'x' is not a valid Rust identifier in canonical element 'Rec'", "Rec"},
+        FailureCase{"RepeatedVariantName",
+                    [](ModelMaker& m) { m.type("E", Body{Body::Enum{{{"a", std::nullopt}, {"a", 1}}, std::nullopt}}); },
+                    "VFG-RUS005", "'a' is not a valid Rust identifier in canonical element 'E'", "E"},
+        FailureCase{"RepeatedAlternativeName",
+                    [](ModelMaker& m) {
+                        const auto u8 = m.primitive(PrimitiveType::U8);
+                        m.type("V", Body{Body::Variant{{{"A", u8}, {"A", u8}}}});
+                    },
+                    "VFG-RUS005", "'A' is not a valid Rust identifier in canonical element 'V'", "V"},
+        FailureCase{"RepeatedParameterName",
+                    [](ModelMaker& m) {
+                        const auto u8 = m.primitive(PrimitiveType::U8);
+                        m.function("api.f").parameters = {ModelMaker::field("p", u8), ModelMaker::field("p", u8)};
+                        m.interface("api", {0});
+                    },
+                    "VFG-RUS005", "'p' is not a valid Rust identifier in canonical element 'api.f'", "api.f"},
+        FailureCase{"RepeatedTypeNameBeforeAnyBody",
+                    [](ModelMaker& m) {
+                        m.type("E", Body{Body::Enum{{}, PrimitiveType::U8}});
+                        m.type("a.T", Body{Body::Opaque{}});
+                        m.type("b.T", Body{Body::Opaque{}});
+                    },
+                    "VFG-RUS004", "cannot derive a Rust identifier for canonical element 'b.T'", "b.T"},
         FailureCase{"EnumWithUnderlyingAndPlainVariants",
                     [](ModelMaker& m) {
                         m.type("E", Body{Body::Enum{{{"a", std::nullopt}}, PrimitiveType::U8}});

@@ -348,6 +348,20 @@ const std::string kProject = "[project]\nsource = \"hello.vfg\"\n\n";
 const std::string kOutput = "[projection.rust]\noutput = \"projected/rust/src/lib.rs\"\n\n";
 const std::string kImplementation = "[implementation.rust]\npath = \"implementation/rust\"\ntemplate = \"binary\"\n";
 
+// The starter's source with a second function named "hello" exposed by the
+// same interface, before the first: its trait would declare `hello` twice.
+std::string starter_with_two_hellos() {
+    std::string text = read_file(kStarter / "input.vfg");
+    const std::string anchor = "  relationship:\n    subject: HelloSystem\n";
+    const std::size_t at = text.find(anchor);
+    if (at == std::string::npos) return text;
+    text.insert(at,
+                "  function:\n    id: m9.hello\n\n"
+                "  relationship:\n    subject: Greeting\n    predicate: contains\n    object: m9.hello\n\n"
+                "  relationship:\n    subject: Greeting\n    predicate: exposes\n    object: m9.hello\n\n");
+    return text;
+}
+
 class WorkflowError : public ::testing::TestWithParam<ErrorCase> {};
 
 TEST_P(WorkflowError, FailsWithItsMessageAndWritesNothing) {
@@ -400,6 +414,26 @@ INSTANTIATE_TEST_SUITE_P(
                   kProject + kOutput + "[implementation.rust]\npath = \"i\"\ntemplate = \" binary\"\n",
                   {"project", "rust"},
                   "Error: unsupported implementation.rust.template ' binary' (use 'binary' or 'library')\n"},
+        // A crate that Cargo would refuse is never written.
+        ErrorCase{"TwoMethodsOfOneName",
+                  kProject + kOutput + kImplementation,
+                  {"project", "rust"},
+                  "Error: failed to project Canonical System Model to Rust\n\nCaused by:\n"
+                  "    cannot derive a Rust identifier for canonical element 'hello'\n",
+                  {{"hello.vfg", starter_with_two_hellos()}}},
+        // The system would cut a path at its NUL and write another file.
+        ErrorCase{"NulInProjectionJson",
+                  kProject + kOutput + "projection_json = \"model\\u0000.json\"\n",
+                  {"project", "rust"},
+                  "Error: projection.rust.projection_json must not contain a NUL character\n"},
+        ErrorCase{"NulInOutput",
+                  kProject + "[projection.rust]\noutput = \"projected/rust/src/lib.rs\\u0000.txt\"\n",
+                  {"project", "rust"},
+                  "Error: projection.rust.output must not contain a NUL character\n"},
+        ErrorCase{"NulInSource",
+                  "[project]\nsource = \"hello.vfg\\u0000x\"\n\n" + kOutput,
+                  {"project", "rust"},
+                  "Error: project.source must not contain a NUL character\n"},
         ErrorCase{"OutputOutsideSrc",
                   kProject + "[projection.rust]\noutput = \"lib.rs\"\n",
                   {"project", "rust"},
@@ -438,6 +472,14 @@ INSTANTIATE_TEST_SUITE_P(
                   kProject + kOutput + "[implementation.rust]\npath = \"i\"\ntemplate = \"library\"\n",
                   {"implement", "rust"},
                   "Error: unsupported Rust implementation template 'library'; expected 'binary'\n"},
+        ErrorCase{"NulInImplementationPath",
+                  kProject + kOutput +
+                      "[implementation.rust]\npath = \"implementation\\u0000/rust\"\ntemplate = \"binary\"\n",
+                  {"implement", "rust", "--force"},
+                  "Error: implementation.rust.path must not contain a NUL character\n",
+                  {{"projected/rust/projection.json", kGenerated},
+                   {"projected/rust/Cargo.toml", "[package]\nname = \"p\"\n"},
+                   {"projected/rust/src/lib.rs", "// generated\n"}}},
         ErrorCase{"NoProjectionYet",
                   kProject + kOutput + kImplementation,
                   {"implement", "rust"},
@@ -531,6 +573,13 @@ INSTANTIATE_TEST_SUITE_P(
                   "holds the project's implementation {dir}/implementation/rust; the crate directory is replaced on "
                   "every projection\n",
                   {{"implementation/rust/src/main.rs", "// mine\n"}}},
+        ErrorCase{"CrateInsideTheImplementation",
+                  manifest_with("implementation/rust/gen/src/lib.rs"),
+                  {"project", "rust"},
+                  "Error: projection.rust.output puts the Rust projection crate at {dir}/implementation/rust/gen, "
+                  "inside the project's implementation {dir}/implementation/rust; --force replaces the whole "
+                  "implementation directory\n",
+                  {{"implementation/rust/src/main.rs", "// mine\n"}}},
         ErrorCase{"CrateHoldingTheSource",
                   "[project]\nsource = \"gen/hello.vfg\"\n\n[projection.rust]\noutput = \"gen/src/lib.rs\"\n",
                   {"project", "rust"},
@@ -595,6 +644,20 @@ INSTANTIATE_TEST_SUITE_P(
                   {"implement", "rust", "--force"},
                   "Error: implementation.rust.path must be a relative path inside the project directory without "
                   "'..': /tmp\n",
+                  kGeneratedCrate},
+        ErrorCase{"ImplementationInsideTheCrate",
+                  manifest_with("projected/rust/src/lib.rs", "projected/rust/src"),
+                  {"implement", "rust", "--force"},
+                  "Error: implementation.rust.path puts the Rust implementation at {dir}/projected/rust/src, inside "
+                  "the project's projection crate {dir}/projected/rust; the crate directory is replaced on every "
+                  "projection\n",
+                  kGeneratedCrate},
+        ErrorCase{"ImplementationBelowTheCrate",
+                  manifest_with("projected/rust/src/lib.rs", "projected/rust/impl"),
+                  {"implement", "rust", "--force"},
+                  "Error: implementation.rust.path puts the Rust implementation at {dir}/projected/rust/impl, inside "
+                  "the project's projection crate {dir}/projected/rust; the crate directory is replaced on every "
+                  "projection\n",
                   kGeneratedCrate},
         ErrorCase{"ImplementationHoldingTheCrate",
                   manifest_with("projected/rust/src/lib.rs", "projected"),

@@ -74,6 +74,39 @@ TEST_F(FileIoTest, AtomicWriterAppearsOnlyOnCommit) {
     EXPECT_EQ(missing.error().message(), "No such file or directory");
 }
 
+// Temporary names keep at most 64 bytes of the target's name, cut at a
+// character boundary, so the longest legal names can be written.
+TEST(TemporarySiblingName, KeepsABoundedPrefixOfTheName) {
+    EXPECT_EQ(temporary_sibling_name("out.json", ".tmp-1-0"), ".out.json.tmp-1-0");
+    const std::string long_name(255, 'N');
+    EXPECT_EQ(temporary_sibling_name(long_name, ".x"), "." + std::string(64, 'N') + ".x");
+    // 63 ASCII bytes then a two-byte character across the cut: the character
+    // is left out whole.
+    const std::string accented = std::string(63, 'a') + "\xc3\xa9" + "tail";
+    EXPECT_EQ(temporary_sibling_name(accented, ".x"), "." + std::string(63, 'a') + ".x");
+    EXPECT_EQ(temporary_sibling_name(std::string(64, 'a'), ""), "." + std::string(64, 'a'));
+}
+
+TEST_F(FileIoTest, LongestLegalNamesAreWrittenAndPiecewiseWritersDoNotMeet) {
+    const std::string name(255, 'N');
+    const std::string path = (dir_ / name).string();
+    ASSERT_TRUE(write_file(path, "whole").ok());
+    EXPECT_EQ(*read_text_file(path), "whole");
+    // Two names with the same first 64 bytes, written at the same time.
+    const std::string other = (dir_ / (std::string(64, 'N') + "-other")).string();
+    auto first = AtomicFileWriter::open(path);
+    auto second = AtomicFileWriter::open(other);
+    ASSERT_TRUE(first.ok());
+    ASSERT_TRUE(second.ok());
+    ASSERT_TRUE(first->append("one").ok());
+    ASSERT_TRUE(second->append("two").ok());
+    ASSERT_TRUE(second->commit().ok());
+    ASSERT_TRUE(first->commit().ok());
+    EXPECT_EQ(*read_text_file(path), "one");
+    EXPECT_EQ(*read_text_file(other), "two");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 2);
+}
+
 TEST_F(FileIoTest, ReadErrors) {
     auto missing = read_text_file((dir_ / "nope.vfg").string());
     ASSERT_FALSE(missing.ok());
