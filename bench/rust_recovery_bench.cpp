@@ -70,7 +70,9 @@ void run(benchmark::State& state, const std::vector<const Crate*>& crates) {
             for (const SourceFile& f : c->files) {
                 auto parsed = vf::recovery::parse_rust_source(f.text);
                 if (!parsed.ok()) state.SkipWithError(parsed.error().message().c_str());
-                vf::recovery::recover_items(*parsed, parsed->top_level, {c->name, "bench", {}, f.path}, collections);
+                auto recovered = vf::recovery::recover_items(*parsed, parsed->top_level, {c->name, "bench", {}, f.path},
+                                                             collections);
+                if (!recovered.ok()) state.SkipWithError(recovered.error().message().c_str());
             }
         }
         vf::recovery::resolve_pending_impls(collections);

@@ -50,8 +50,20 @@ std::string css_string_escape(std::string_view text) {
             case '>':
                 out += "\\3E ";
                 break;
-            default:
-                out += c;
+            default: {
+                // Any other control character (a form feed ends a CSS string
+                // as a line feed does) goes as a hex escape too.
+                const auto byte = static_cast<unsigned char>(c);
+                if (byte < 0x20 || byte == 0x7F) {
+                    static constexpr char kHex[] = "0123456789ABCDEF";
+                    out += '\\';
+                    if (byte >= 0x10) out += kHex[byte >> 4];
+                    out += kHex[byte & 0xF];
+                    out += ' ';
+                } else {
+                    out += c;
+                }
+            }
         }
     }
     return out;

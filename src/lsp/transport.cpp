@@ -33,26 +33,37 @@ Result<std::uint64_t> parse_length(std::string_view text) {
 
 }  // namespace
 
-bool MessageReader::read_line(std::string& line) {
+bool MessageReader::read_line(std::string& line, std::size_t limit) {
     line.clear();
-    while (true) {
+    while (line.size() <= limit) {
         const auto c = in_.sbumpc();
         if (c == std::char_traits<char>::eof()) return !line.empty();
         line.push_back(static_cast<char>(c));
         if (c == '\n') return true;
     }
+    return true;
 }
 
 Result<std::optional<Json>> MessageReader::read() {
     std::optional<std::uint64_t> length;
     std::string line;
     bool first = true;
+    std::size_t block = 0;
     while (true) {
-        if (!read_line(line)) {
+        if (!read_line(line, kMaxHeaderLine)) {
             if (first) return std::optional<Json>();
             return Error("incomplete LSP header");
         }
         first = false;
+        if (line.size() > kMaxHeaderLine) {
+            return Error("LSP header line exceeds the largest accepted length of " + std::to_string(kMaxHeaderLine) +
+                         " bytes");
+        }
+        block += line.size();
+        if (block > kMaxHeaderBlock) {
+            return Error("LSP header block exceeds the largest accepted length of " + std::to_string(kMaxHeaderBlock) +
+                         " bytes");
+        }
         if (!utf8::is_valid(line)) return Error(std::string(utf8::kInvalidUtf8Message));
         if (line == "\r\n" || line == "\n") break;
         if (line.starts_with(kLengthPrefix)) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <istream>
 #include <optional>
@@ -16,6 +17,12 @@ namespace vf::lsp {
 // anything is allocated.
 inline constexpr std::uint64_t kMaxContentLength = std::uint64_t{64} * 1024 * 1024;
 
+// The longest header line, line end included (8 KiB), and the longest header
+// block of one message, blank line included (64 KiB). Headers are read line by
+// line into memory, so input past either limit is refused before it is kept.
+inline constexpr std::size_t kMaxHeaderLine = std::size_t{8} * 1024;
+inline constexpr std::size_t kMaxHeaderBlock = std::size_t{64} * 1024;
+
 // Reads framed messages: header lines up to a blank line, a Content-Length
 // header giving the body size, then the body as one JSON value.
 class MessageReader {
@@ -27,8 +34,9 @@ public:
 
 private:
     // One line with its line feed (the last line of the input may lack it);
-    // false at the end of the input.
-    bool read_line(std::string& line);
+    // false at the end of the input. Reading stops after `limit` bytes, so a
+    // line of more than `limit` bytes comes back as its first `limit` + 1.
+    bool read_line(std::string& line, std::size_t limit);
 
     std::streambuf& in_;
 };

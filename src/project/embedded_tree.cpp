@@ -1,5 +1,6 @@
 #include "project/embedded_tree.hpp"
 
+#include <optional>
 #include <system_error>
 
 #include "project/path_names.hpp"
@@ -53,14 +54,43 @@ Status write_tree(const EmbeddedDir& dir, const fs::path& target, bool force, co
     return {};
 }
 
+// The first directory of the tree that exists below `target` as a symbolic
+// link. Files written there would land wherever the link points, so the whole
+// tree is looked at before the first write. Links to files need no check: a
+// file is written beside its destination and renamed over it, which replaces
+// the link itself.
+std::optional<fs::path> linked_directory(const EmbeddedDir& dir, const fs::path& target) {
+    for (const EmbeddedEntry& entry : dir.entries) {
+        const auto* child = std::get_if<EmbeddedDir>(&entry.value);
+        if (child == nullptr) continue;
+        const auto name = last_name(child->path);
+        if (!name) continue;
+        const fs::path path = target / *name;
+        std::error_code ec;
+        const fs::file_status status = fs::symlink_status(path, ec);
+        if (fs::is_symlink(status)) return path;
+        if (status.type() != fs::file_type::directory) continue;
+        if (auto link = linked_directory(*child, path)) return link;
+    }
+    return std::nullopt;
+}
+
+Status write_checked_tree(const EmbeddedDir& tree, const fs::path& target, bool force, const fs::path* keep) {
+    if (auto link = linked_directory(tree, target)) {
+        return Error("refusing to write starter files below " + target.string() +
+                     ": the path leads through a symbolic link: " + link->string());
+    }
+    return write_tree(tree, target, force, keep);
+}
+
 }  // namespace
 
 Status write_dir_recursive(const EmbeddedDir& tree, const fs::path& target, bool force) {
-    return write_tree(tree, target, force, nullptr);
+    return write_checked_tree(tree, target, force, nullptr);
 }
 
 Status write_dir_recursive_keeping(const EmbeddedDir& tree, const fs::path& target, bool force, const fs::path& keep) {
-    return write_tree(tree, target, force, &keep);
+    return write_checked_tree(tree, target, force, &keep);
 }
 
 }  // namespace vf::project

@@ -56,7 +56,9 @@ extern const EmbeddedDir INIT_RUST_PROJECT;
 // Writes `tree` below the directory `target`, creating it and any missing
 // parents. An existing file fails with "file already exists: {}" unless
 // `force` is set, when it is replaced; files not in the tree are never
-// touched. The first error ends the walk; what was written stays.
+// touched. A directory of the tree that exists below `target` as a symbolic
+// link is refused before anything is written. Otherwise the first error ends
+// the walk; what was written stays.
 Status write_dir_recursive(const EmbeddedDir& tree, const std::filesystem::path& target, bool force);
 
 // The same, except that a destination that is the file `keep` (after

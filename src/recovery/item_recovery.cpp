@@ -1,6 +1,7 @@
 #include "recovery/item_recovery.hpp"
 
 #include <initializer_list>
+#include <string>
 #include <utility>
 
 #include "support/utf8.hpp"
@@ -32,8 +33,8 @@ std::vector<std::string> without_first(const std::vector<std::string>& path, std
     return {path.begin() + static_cast<std::ptrdiff_t>(skip), path.end()};
 }
 
-void recover_all(const RustSourceFile& file, const std::vector<std::size_t>& items, const ItemContext& context,
-                 std::size_t skip, RecoveryCollections& collections) {
+Status recover_all(const RustSourceFile& file, const std::vector<std::size_t>& items, const ItemContext& context,
+                   std::size_t skip, RecoveryCollections& collections) {
     // Depth first through inline modules with an explicit stack: the nesting
     // of modules is the input's to choose.
     struct Frame {
@@ -93,6 +94,12 @@ void recover_all(const RustSourceFile& file, const std::vector<std::size_t>& ite
                 break;
             case RustItemKind::Mod: {
                 if (!item.has_body) break;
+                // Every id below carries the whole module path, so the depth
+                // is bounded before the path grows any further.
+                if (stack.size() > kMaxInlineModuleDepth) {
+                    return Error("inline module '" + item.name + "' at line " + std::to_string(item.span.start_line) +
+                                 " is nested deeper than " + std::to_string(kMaxInlineModuleDepth) + " levels");
+                }
                 std::vector<std::string> inner = path;
                 inner.push_back(item.name);
                 std::string id = module_id(context.id_prefix, inner);
@@ -112,6 +119,7 @@ void recover_all(const RustSourceFile& file, const std::vector<std::size_t>& ite
                 break;
         }
     }
+    return {};
 }
 
 }  // namespace
@@ -173,14 +181,15 @@ RustFact simple_fact(RustFactKind kind, std::string id, std::string_view crate_n
                     std::nullopt, std::nullopt};
 }
 
-void recover_items(const RustSourceFile& file, const std::vector<std::size_t>& items, const ItemContext& context,
-                   RecoveryCollections& collections) {
-    recover_all(file, items, context, 0, collections);
+Status recover_items(const RustSourceFile& file, const std::vector<std::size_t>& items, const ItemContext& context,
+                     RecoveryCollections& collections) {
+    return recover_all(file, items, context, 0, collections);
 }
 
-void recover_items_workspace(const RustSourceFile& file, const std::vector<std::size_t>& items,
-                             const ItemContext& context, std::size_t rust_path_skip, RecoveryCollections& collections) {
-    recover_all(file, items, context, rust_path_skip, collections);
+Status recover_items_workspace(const RustSourceFile& file, const std::vector<std::size_t>& items,
+                               const ItemContext& context, std::size_t rust_path_skip,
+                               RecoveryCollections& collections) {
+    return recover_all(file, items, context, rust_path_skip, collections);
 }
 
 void recover_trait(const RustSourceFile& file, const RustItem& item, std::string_view crate_name,

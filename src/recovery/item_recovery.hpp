@@ -75,15 +75,21 @@ struct ItemContext {
     std::string_view source;
 };
 
+// The deepest nesting of inline modules recovered from one file.
+inline constexpr std::size_t kMaxInlineModuleDepth = 256;
+
 // Recovers `items` (indexes into `file.items`, e.g. file.top_level): structs,
 // enums, free functions, inline modules (depth first), traits and impls.
-void recover_items(const RustSourceFile& file, const std::vector<std::size_t>& items, const ItemContext& context,
-                   RecoveryCollections& collections);
+// Inline modules nested deeper than kMaxInlineModuleDepth fail the call,
+// naming the first module too deep and its line.
+Status recover_items(const RustSourceFile& file, const std::vector<std::size_t>& items, const ItemContext& context,
+                     RecoveryCollections& collections);
 
 // The same for a workspace member: ids from the whole module path, Rust paths
 // without its first `rust_path_skip` segments.
-void recover_items_workspace(const RustSourceFile& file, const std::vector<std::size_t>& items,
-                             const ItemContext& context, std::size_t rust_path_skip, RecoveryCollections& collections);
+Status recover_items_workspace(const RustSourceFile& file, const std::vector<std::size_t>& items,
+                               const ItemContext& context, std::size_t rust_path_skip,
+                               RecoveryCollections& collections);
 
 // One trait: its interface, its methods, their relationships and facts.
 // `module_path` forms ids, `rust_segments` Rust paths.

@@ -175,7 +175,9 @@ Result<RustRecoveryOutput> recover_package(const ProjectFiles& files, const fs::
             }
         }
         const ItemContext context{name, crate_id, unit.module_path, source};
-        recover_items(parsed->file, parsed->file.top_level, context, collections);
+        if (Status s = recover_items(parsed->file, parsed->file.top_level, context, collections); !s) {
+            return std::move(s).error().context("failed to parse Rust source " + unit.path.string());
+        }
     }
     resolve_pending_impls(collections);
     return finish(std::move(collections), std::move(source_files), name, crate_id,
@@ -280,7 +282,9 @@ Result<RustRecoveryOutput> recover_workspace(const ProjectFiles& files, const fs
                 }
             }
             const ItemContext context{crate_name, workspace_id, std::move(module_path), source};
-            recover_items_workspace(parsed->file, parsed->file.top_level, context, 1, collections);
+            if (Status s = recover_items_workspace(parsed->file, parsed->file.top_level, context, 1, collections); !s) {
+                return std::move(s).error().context("failed to parse Rust source " + unit.path.string());
+            }
         }
     }
     resolve_pending_impls(collections);

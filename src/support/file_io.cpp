@@ -25,42 +25,47 @@ std::string parent_of(const std::string& path) {
     return path.substr(0, slash);
 }
 
+// What a file that is not a regular file reads as: a directory keeps the
+// system's reason, anything else (a FIFO, a device, a socket) is refused,
+// since reading it could block or never end.
+Error not_regular(mode_t mode) {
+    if (S_ISDIR(mode)) return system_error(EISDIR);
+    return Error(std::string(kNotARegularFileMessage));
+}
+
 }  // namespace
 
 Result<std::string> read_binary_file(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return system_error(errno);
     struct stat st {};
-    if (::fstat(fd, &st) != 0) {
-        const int err = errno;
+    if (::stat(path.c_str(), &st) != 0) return system_error(errno);
+    if (!S_ISREG(st.st_mode)) return not_regular(st.st_mode);
+    // Opened without blocking, since the file may have been replaced by a
+    // FIFO since the check; the open file is checked again, then reads block.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) return system_error(errno);
+    const auto fail = [fd](Error error) {
         ::close(fd);
-        return system_error(err);
-    }
-    if (S_ISDIR(st.st_mode)) {
-        ::close(fd);
-        return system_error(EISDIR);
+        return error;
+    };
+    if (::fstat(fd, &st) != 0) return fail(system_error(errno));
+    if (!S_ISREG(st.st_mode)) return fail(not_regular(st.st_mode));
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) return fail(system_error(errno));
+    if (static_cast<std::size_t>(st.st_size) > kMaxInputBytes) {
+        return fail(Error("file is larger than the limit of 256 MiB"));
     }
     std::string data;
-    if (S_ISREG(st.st_mode)) {
-        if (static_cast<std::size_t>(st.st_size) > kMaxInputBytes) {
-            ::close(fd);
-            return Error("file is larger than the limit of 256 MiB");
-        }
-        data.reserve(static_cast<std::size_t>(st.st_size));
-    }
+    data.reserve(static_cast<std::size_t>(st.st_size));
     char buffer[1 << 16];
     for (;;) {
         const ssize_t n = ::read(fd, buffer, sizeof buffer);
         if (n < 0) {
             if (errno == EINTR) continue;
-            const int err = errno;
-            ::close(fd);
-            return system_error(err);
+            return fail(system_error(errno));
         }
         if (n == 0) break;
         if (data.size() + static_cast<std::size_t>(n) > kMaxInputBytes) {
-            ::close(fd);
-            return Error("file is larger than the limit of 256 MiB");
+            return fail(Error("file is larger than the limit of 256 MiB"));
         }
         data.append(buffer, static_cast<std::size_t>(n));
     }

@@ -10,11 +10,16 @@ namespace vf {
 // Largest file the tool reads as text.
 inline constexpr std::size_t kMaxInputBytes = std::size_t{256} * 1024 * 1024;
 
+// The reason given for a path that names neither a regular file nor a
+// directory (a FIFO, a device, a socket).
+inline constexpr std::string_view kNotARegularFileMessage = "not a regular file";
+
 // Reads a whole file as UTF-8 text. The error message is the system's reason
-// (callers add their own context naming the path).
+// (callers add their own context naming the path). Only regular files are
+// read: anything else fails at once, never waiting for a writer.
 Result<std::string> read_text_file(const std::string& path);
 
-// Reads a whole file as bytes.
+// Reads a whole regular file as bytes.
 Result<std::string> read_binary_file(const std::string& path);
 
 // Writes `content` to `path`, creating or replacing it. The bytes go to a

@@ -3,6 +3,7 @@
 // and every error report.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <map>
@@ -216,6 +217,13 @@ TEST_F(InitCommand, DecisionTableAndErrors) {
     write("manifest/vellumforge.toml/inner", "a directory where the manifest goes\n");
     fs::create_directories(dir_ / "adir");
     fs::create_directories(dir_ / "empty");
+    ASSERT_EQ(::mkfifo((dir_ / "fifo.vfg").c_str(), 0600), 0);
+    // Starter directories that are links to directories outside the target.
+    write("out/css/blocks.css", "mine\n");
+    fs::create_directories(dir_ / "linked");
+    fs::create_directory_symlink("../out", dir_ / "linked/SIDECAR");
+    write("deep/SIDECAR/assets/example-table.csv", "mine\n");
+    fs::create_directory_symlink("../../../out", dir_ / "deep/SIDECAR/assets/imgs");
 
     const ErrorCase cases[] = {
         {"init rust demo --template rust", "Error: do not combine positional init template with legacy --template\n",
@@ -251,15 +259,30 @@ TEST_F(InitCommand, DecisionTableAndErrors) {
          "Error: failed to rename Rust starter source from renamed/input.vfg to renamed/renamed.vfg\n\nCaused by:\n"
          "    Is a directory\n",
          "renamed", true},
+        {"init rust fromfifo --source fifo.vfg",
+         "Error: failed to copy custom VFG source from AFIFO to fromfifo/fromfifo.vfg\n\nCaused by:\n"
+         "    not a regular file\n",
+         "fromfifo", true},
         {"init rust manifest --force",
          "Error: failed to write project manifest in manifest\n\nCaused by:\n    Is a directory\n", "manifest", true},
+        {"init linked --force",
+         "Error: refusing to write starter files below linked: the path leads through a symbolic link: "
+         "linked/SIDECAR\n",
+         "linked", true},
+        {"init deep --force",
+         "Error: refusing to write starter files below deep: the path leads through a symbolic link: "
+         "deep/SIDECAR/assets/imgs\n",
+         "deep", true},
     };
-    const std::string adir = fs::canonical(dir_ / "adir").string();
+    const std::pair<std::string, std::string> canonical[] = {{"ADIR", fs::canonical(dir_ / "adir").string()},
+                                                             {"AFIFO", fs::canonical(dir_ / "fifo.vfg").string()}};
     for (const ErrorCase& c : cases) {
         SCOPED_TRACE(c.args);
         const RunResult result = run(c.args);
         std::string report = c.report;
-        if (const auto at = report.find("ADIR"); at != std::string::npos) report.replace(at, 4, adir);
+        for (const auto& [name, path] : canonical) {
+            if (const auto at = report.find(name); at != std::string::npos) report.replace(at, name.size(), path);
+        }
         EXPECT_EQ(result.status, 1);
         EXPECT_EQ(result.out, "");
         EXPECT_EQ(result.err, report);
@@ -268,10 +291,19 @@ TEST_F(InitCommand, DecisionTableAndErrors) {
     // Nothing was written by a refusal: the scratch directory holds only what
     // the cases set up, and the partly written targets of the late failures.
     EXPECT_EQ(vf::testing::files_in(dir_.path()),
-              (std::vector<std::string>{"a.vfg", "adir", "blocked", "copied", "empty", "file.txt", "full", "manifest",
-                                        "renamed", "shadow"}));
+              (std::vector<std::string>{"a.vfg", "adir", "blocked", "copied", "deep", "empty", "fifo.vfg", "file.txt",
+                                        "fromfifo", "full", "linked", "manifest", "out", "renamed", "shadow"}));
     EXPECT_EQ(vf::testing::files_in(dir_ / "empty"), std::vector<std::string>{});
     EXPECT_EQ(vf::testing::files_in(dir_ / "full"), std::vector<std::string>{"keep.txt"});
+    // The linked directories were refused before the first write, on either
+    // side of the link.
+    EXPECT_EQ(vf::testing::files_in(dir_ / "linked"), std::vector<std::string>{"SIDECAR"});
+    EXPECT_EQ(tree_of(dir_ / "out"), (std::map<std::string, std::string>{{"css/blocks.css", "mine\n"}}));
+    // The FIFO was never opened for reading: the starter files stay, as for
+    // any source that cannot be copied, and no copy was made.
+    EXPECT_EQ(vf::testing::files_in(dir_ / "fromfifo"), (std::vector<std::string>{"README.md", "input.vfg"}));
+    EXPECT_EQ(tree_of(dir_ / "deep"),
+              (std::map<std::string, std::string>{{"SIDECAR/assets/example-table.csv", "mine\n"}}));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 // crate from the Debian registry shown by `project graph` with source links.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <map>
@@ -199,7 +200,17 @@ struct ErrorCase {
     std::map<std::string, std::string> files;  // path below the temporary directory -> text
     std::vector<std::string> args;             // after "recover rust"
     std::string err;
+    std::vector<std::string> fifos = {};  // FIFOs made below the temporary directory
 };
+
+// A lib.rs of `depth` inline modules, each inside the one before, one per line.
+std::string nested_modules(std::size_t depth) {
+    std::string text;
+    for (std::size_t i = 0; i < depth; ++i) text += "pub mod a {\n";
+    text += "pub struct Deep;\n";
+    for (std::size_t i = 0; i < depth; ++i) text += "}\n";
+    return text;
+}
 
 const std::string kPackage = "[package]\nname = \"p\"\n";
 
@@ -239,6 +250,30 @@ std::vector<ErrorCase> error_cases() {
          {{"p/Cargo.toml", kPackage}, {"p/src/lib.rs", "// \xc3\x28\n"}},
          {"p"},
          "Error: failed to read p/src/lib.rs\n\nCaused by:\n    stream did not contain valid UTF-8\n"},
+        {"source a FIFO",
+         {{"p/Cargo.toml", kPackage}, {"p/src/lib.rs", "pub mod x;\n"}},
+         {"p"},
+         "Error: failed to read p/src/x.rs\n\nCaused by:\n    not a regular file\n",
+         {"p/src/x.rs"}},
+        // Only a regular file is a manifest.
+        {"manifest a FIFO",
+         {{"p/src/lib.rs", "pub struct Ok;\n"}},
+         {"p"},
+         "Error: Rust recovery expects a Cargo project containing Cargo.toml: p\n",
+         {"p/Cargo.toml"}},
+        {"inline modules too deep",
+         {{"p/Cargo.toml", kPackage}, {"p/src/lib.rs", nested_modules(257)}},
+         {"p"},
+         "Error: failed to parse Rust source p/src/lib.rs\n\nCaused by:\n    inline module 'a' at line 257 is nested "
+         "deeper than 256 levels\n"},
+        {"inline modules too deep in a workspace member",
+         {{"w/Cargo.toml", "[workspace]\nmembers = [\"a\"]\n"},
+          {"w/a/Cargo.toml", kPackage},
+          {"w/a/src/deep.rs", nested_modules(300)}},
+         {"w"},
+         "Error: failed to parse Rust source w/a/src/deep.rs\n\nCaused by:\n    inline module 'a' at line 257 is "
+         "nested "
+         "deeper than 256 levels\n"},
         {"duplicate id in a package",
          {{"p/Cargo.toml", kPackage},
           {"p/src/lib.rs", "#[cfg(unix)]\npub struct Handle;\n#[cfg(not(unix))]\npub struct Handle;\n"}},
@@ -300,17 +335,20 @@ TEST(RecoverRustErrors, EachFailsWithItsMessageAndWritesNothing) {
             fs::create_directories((dir / path).parent_path());
             write_file(dir / path, text);
         }
+        for (const std::string& path : c.fifos) {
+            fs::create_directories((dir / path).parent_path());
+            ASSERT_EQ(::mkfifo((dir / path).c_str(), 0600), 0);
+        }
+        for (const auto& entry : fs::recursive_directory_iterator(dir.path())) before.insert(entry.path().string());
         std::vector<std::string> args{"recover", "rust"};
         args.insert(args.end(), c.args.begin(), c.args.end());
         const auto run = run_vellumforge(args, dir.path());
         EXPECT_EQ(run.status, 1);
         EXPECT_EQ(run.out, "");
         EXPECT_EQ(run.err, c.err);
-        for (const auto& entry : fs::recursive_directory_iterator(dir.path())) {
-            const std::string name = entry.path().filename().string();
-            EXPECT_NE(name, kModel);
-            EXPECT_NE(name, kReport);
-        }
+        std::set<std::string> after;
+        for (const auto& entry : fs::recursive_directory_iterator(dir.path())) after.insert(entry.path().string());
+        EXPECT_EQ(after, before);
     }
 }
 

@@ -1,9 +1,11 @@
 // End-to-end tests of `project html` and `build` through the real program.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "common/golden.hpp"
 #include "run_binary.hpp"
@@ -129,6 +131,60 @@ TEST(ProjectHtml, StepOrderOnFailures) {
     EXPECT_EQ(
         run.err.rfind("Error: failed to read input file: " + fs::canonical(dir / "dirinput/input.vfg").string(), 0), 0u)
         << run.err;
+}
+
+// A FIFO (or any file that is not a regular file) is never waited on: an
+// asset reads as one that cannot be read, and the project's own files fail
+// the build with the reason.
+TEST(ProjectHtml, SpecialFilesAreNotRead) {
+    const std::vector<std::string> kBuilt{"SIDECAR", "input.vfg", "themed.base_ast.json", "themed.final_ast.json",
+                                          "themed.html"};
+    const struct {
+        const char* path;  // below the project, replaced by a FIFO
+        int status;
+        const char* err;                 // for failures; the project directory is spelled DIR
+        std::vector<std::string> after;  // the project's entries afterwards
+    } cases[] = {
+        {"SIDECAR/assets/logo.png", 0, "", kBuilt},
+        {"SIDECAR/css/reset.css", 0, "", kBuilt},
+        {"SIDECAR/templates/section.html", 0, "", kBuilt},
+        {"SIDECAR/sidecar.yaml",
+         1,
+         "Error: failed to read SIDECAR file: DIR/SIDECAR/sidecar.yaml\n\nCaused by:\n    not a regular file\n",
+         {"SIDECAR", "input.vfg", "themed.base_ast.json"}},
+        {"input.vfg",
+         1,
+         "Error: failed to read input file: DIR/input.vfg\n\nCaused by:\n    not a regular file\n",
+         {"SIDECAR", "input.vfg"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        TempDir dir;
+        const fs::path project = dir.copy_in(kFixtures / "themed");
+        const std::string canonical = fs::canonical(project).string();
+        fs::remove(project / c.path);
+        // The page built without the file: what a file that cannot be read gives.
+        std::string without;
+        if (c.status == 0) {
+            ASSERT_EQ(run_vellumforge({"project", "html", "themed"}, dir.path()).status, 0);
+            without = read_file(project / "themed.html");
+            for (const char* built : {"themed.html", "themed.base_ast.json", "themed.final_ast.json"}) {
+                fs::remove(project / built);
+            }
+        }
+        ASSERT_EQ(::mkfifo((project / c.path).c_str(), 0600), 0);
+        const auto run = run_vellumforge({"project", "html", "themed"}, dir.path());
+        std::string err = c.err;
+        if (const auto at = err.find("DIR"); at != std::string::npos) err.replace(at, 3, canonical);
+        EXPECT_EQ(run.status, c.status);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err, err);
+        EXPECT_EQ(files_in(project), c.after);
+        EXPECT_EQ(fs::status(project / c.path).type(), fs::file_type::fifo);
+        if (c.status == 0) {
+            EXPECT_EQ(read_file(project / "themed.html"), without);
+        }
+    }
 }
 
 }  // namespace

@@ -126,20 +126,37 @@ TEST(ProjectPdf, WithoutSidecarTheDefaultPrintSheetIsRead) {
 
 // Document metadata cannot leave the margin-box style element.
 TEST(ProjectPdf, MetadataStaysInsideTheMarginBoxStrings) {
-    TempDir dir;
-    fs::create_directories(dir / "evil/SIDECAR/css");
-    write_file(dir / "evil/input.vfg",
-               "Evil\n\n  Author: </style><script>alert(1)</script>\n  Version: v2026.01.01\n\n1 A\n\nText.\n");
-    write_file(dir / "evil/SIDECAR/css/print.css", "");
-    write_file(dir / "evil/SIDECAR/sidecar.yaml",
-               "render:\n  css:\n    print: SIDECAR/css/print.css\n  pdf:\n    header:\n      enabled: true\n");
-    const auto run = run_vellumforge({"project", "pdf", "evil"}, dir.path());
-    ASSERT_EQ(run.status, 0) << run.err;
-    const std::string page = read_file(dir / "evil/evil.print.html");
-    EXPECT_EQ(page.find("<script>alert"), std::string::npos);
-    EXPECT_NE(page.find("@top-left { content: \"\\3C /style\\3E \\3C script\\3E alert(1)\\3C /script\\3E \";"),
-              std::string::npos);
-    EXPECT_NE(page.find("<dd>&lt;/style&gt;&lt;script&gt;alert(1)&lt;/script&gt;</dd>"), std::string::npos);
+    const struct {
+        const char* author;
+        const char* left_box;  // the escaped header string
+        const char* html;      // the author's text in the cover metadata
+    } cases[] = {
+        {"</style><script>alert(1)</script>", "\"\\3C /style\\3E \\3C script\\3E alert(1)\\3C /script\\3E \"",
+         "<dd>&lt;/style&gt;&lt;script&gt;alert(1)&lt;/script&gt;</dd>"},
+        // A form feed would end the CSS string and let the rest become rules.
+        {"A\f}} body{background:url(http://127.0.0.1:1/leak)}",
+         "\"A\\C }} body{background:url(http://127.0.0.1:1/leak)}\"",
+         "<dd>A\f}} body{background:url(http://127.0.0.1:1/leak)}</dd>"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.author);
+        TempDir dir;
+        fs::create_directories(dir / "evil/SIDECAR/css");
+        write_file(dir / "evil/input.vfg",
+                   std::string("Evil\n\n  Author: ") + c.author + "\n  Version: v2026.01.01\n\n1 A\n\nText.\n");
+        write_file(dir / "evil/SIDECAR/css/print.css", "");
+        write_file(dir / "evil/SIDECAR/sidecar.yaml",
+                   "render:\n  css:\n    print: SIDECAR/css/print.css\n  pdf:\n    header:\n      enabled: true\n");
+        const auto run = run_vellumforge({"project", "pdf", "evil"}, dir.path());
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(files_in(dir / "evil"),
+                  (std::vector<std::string>{"SIDECAR", "evil.base_ast.json", "evil.final_ast.json", "evil.print.html",
+                                            "input.vfg"}));
+        const std::string page = read_file(dir / "evil/evil.print.html");
+        EXPECT_EQ(page.find("<script>alert"), std::string::npos);
+        EXPECT_NE(page.find(std::string("@top-left { content: ") + c.left_box + ";"), std::string::npos);
+        EXPECT_NE(page.find(c.html), std::string::npos);
+    }
 }
 
 TEST(ProjectPdf, Errors) {

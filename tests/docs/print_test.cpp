@@ -51,6 +51,10 @@ TEST(CssContentExpr, Cases) {
         {"one\r\ntwo\nthree", "\"one  two three\""},
         // Markup cannot close the style element: < and > become hex escapes.
         {"</style><script>alert(1)</script>", "\"\\3C /style\\3E \\3C script\\3E alert(1)\\3C /script\\3E \""},
+        // No other control character can end the string either: each becomes
+        // a hex escape, which takes the one space after it.
+        {"a\fb} body{x}", "\"a\\C b} body{x}\""},
+        {std::string("\0\x01\t\v\x1b\x1f\x7f", 7), "\"\\0 \\1 \\9 \\B \\1B \\1F \\7F \""},
     };
     for (const auto& [text, expected] : cases) EXPECT_EQ(css_content_expr(text), expected) << text;
     EXPECT_EQ(css_string_escape("\\\"<>\n"), "\\\\\\\"\\3C \\3E  ");

@@ -46,7 +46,7 @@ std::vector<std::string> notices(const RecoveryCollections& c) {
 void recover(RecoveryCollections& c, const std::string& source, const ItemContext& context) {
     auto file = parse_rust_source(source);
     ASSERT_TRUE(file.ok()) << file.error().message();
-    recover_items(*file, file->top_level, context, c);
+    ASSERT_TRUE(recover_items(*file, file->top_level, context, c).ok());
 }
 
 TEST(Identifier, MapsEveryOtherCharacterToOneUnderscore) {
@@ -145,6 +145,38 @@ TEST(RecoverItems, NestedAndRepeatedInlineModules) {
                         }));
 }
 
+// Inline modules may nest 256 levels deep; one more fails the file, naming
+// the module too deep and its line, whichever sibling branch holds it.
+TEST(RecoverItems, InlineModuleDepthIsBounded) {
+    const auto nested = [](std::size_t depth, const std::string& innermost) {
+        std::string text = "mod shallow { fn f() {} }\n";
+        for (std::size_t i = 0; i < depth; ++i) text += "mod m" + std::to_string(i) + " {\n";
+        text += innermost;
+        for (std::size_t i = 0; i < depth; ++i) text += "}\n";
+        return text;
+    };
+    const ItemContext context{"deep", "deep", {}, "src/lib.rs"};
+    {
+        RecoveryCollections c;
+        auto file = parse_rust_source(nested(256, "struct S;\n"));
+        ASSERT_TRUE(file.ok());
+        ASSERT_TRUE(recover_items(*file, file->top_level, context, c).ok());
+        std::string id = "deep";
+        for (int i = 0; i < 256; ++i) id += "__m" + std::to_string(i);
+        EXPECT_EQ(c.facts.back().id, id + "__S");
+    }
+    for (const char* innermost : {"mod too_deep { }\n", "mod too_deep;\nmod too_deep { struct S; }\n"}) {
+        RecoveryCollections c;
+        auto file = parse_rust_source(nested(256, innermost));
+        ASSERT_TRUE(file.ok());
+        const auto status = recover_items(*file, file->top_level, context, c);
+        ASSERT_FALSE(status.ok());
+        const std::string line = std::string(innermost).starts_with("mod too_deep;") ? "259" : "258";
+        EXPECT_EQ(status.error().message(),
+                  "inline module 'too_deep' at line " + line + " is nested deeper than 256 levels");
+    }
+}
+
 TEST(RecoverItems, DuplicateItemsKeepDeclarationsAndFactsButOneRelationship) {
     RecoveryCollections c;
     recover(c, "#[cfg(a)] struct r#type;\n#[cfg(b)] struct r#type;\n", {"demo", "demo", {}, "src/lib.rs"});
@@ -162,7 +194,9 @@ TEST(RecoverItems, WorkspaceVariantShortensRustPaths) {
     auto file =
         parse_rust_source("struct Conn;\nmod inner { fn f() {} }\ntrait T { fn m(&self); }\nimpl T for Conn {}\n");
     ASSERT_TRUE(file.ok());
-    recover_items_workspace(*file, file->top_level, {"client", "ws", {"member", "net"}, "member/src/net.rs"}, 1, c);
+    ASSERT_TRUE(
+        recover_items_workspace(*file, file->top_level, {"client", "ws", {"member", "net"}, "member/src/net.rs"}, 1, c)
+            .ok());
     EXPECT_EQ(facts(c), (std::vector<std::string>{
                             "struct ws__member__net__Conn client::net::Conn member/src/net.rs 1:1-1:13",
                             "module ws__member__net__inner client::net::inner member/src/net.rs 2:1-2:24",

@@ -1,7 +1,12 @@
 #include "support/file_io.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -131,10 +136,42 @@ TEST_F(FileIoTest, InputsAboveTheSizeLimitAreRejected) {
     auto rejected = read_text_file(above.string());
     ASSERT_FALSE(rejected.ok());
     EXPECT_EQ(rejected.error().message(), "file is larger than the limit of 256 MiB");
-    // A stream of unknown size stops once it passes the limit.
+    // An endless stream is not read at all: only regular files are.
     auto endless = read_binary_file("/dev/zero");
     ASSERT_FALSE(endless.ok());
-    EXPECT_EQ(endless.error().message(), "file is larger than the limit of 256 MiB");
+    EXPECT_EQ(endless.error().message(), "not a regular file");
+}
+
+// A FIFO with no writer, a device and a socket fail at once instead of
+// blocking; a link to a regular file reads as the file.
+TEST_F(FileIoTest, OnlyRegularFilesAreRead) {
+    const fs::path fifo = dir_ / "fifo.vfg";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const fs::path socket_path = dir_ / "socket.vfg";
+    const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(sock, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    ASSERT_LT(socket_path.string().size(), sizeof address.sun_path);
+    std::strcpy(address.sun_path, socket_path.c_str());
+    ASSERT_EQ(::bind(sock, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    fs::create_symlink(fifo, dir_ / "to-fifo.vfg");
+    for (const fs::path& path : {fifo, dir_ / "to-fifo.vfg", socket_path, fs::path("/dev/null")}) {
+        SCOPED_TRACE(path.string());
+        auto text = read_text_file(path.string());
+        ASSERT_FALSE(text.ok());
+        EXPECT_EQ(text.error().message(), "not a regular file");
+        auto bytes = read_binary_file(path.string());
+        ASSERT_FALSE(bytes.ok());
+        EXPECT_EQ(bytes.error().message(), "not a regular file");
+    }
+    ::close(sock);
+
+    std::ofstream(dir_ / "plain.vfg", std::ios::binary) << "text\n";
+    fs::create_symlink(dir_ / "plain.vfg", dir_ / "to-plain.vfg");
+    auto linked = read_text_file((dir_ / "to-plain.vfg").string());
+    ASSERT_TRUE(linked.ok());
+    EXPECT_EQ(*linked, "text\n");
 }
 
 }  // namespace
