@@ -20,10 +20,14 @@ namespace {
 
 enum class TokKind : std::uint8_t { Ident, Literal, Punct };
 
+// Offsets fit in 32 bits (parse_rust_source refuses larger texts), which keeps
+// the token list of a large table file small.
 struct Tok {
+    Tok(TokKind k, std::size_t b, std::size_t e)
+        : begin(static_cast<std::uint32_t>(b)), end(static_cast<std::uint32_t>(e)), kind(k) {}
+    std::uint32_t begin;
+    std::uint32_t end;
     TokKind kind;
-    std::size_t begin;
-    std::size_t end;
 };
 
 bool is_ident_start(unsigned char c) {
@@ -193,6 +197,7 @@ public:
         replace_unit_type_in_where_clauses();
         drop_underscores_in_unicode_escapes();
         blank_turbofish_in_types();
+        blank_literal_tables();
         if (starts_ != nullptr) std::sort(starts_->begin(), starts_->end());
         return std::move(out_);
     }
@@ -211,7 +216,8 @@ private:
     bool is_path_sep(std::size_t i) const { return is_punct(i, ':') && is_punct(i + 1, ':') && adjacent(i); }
     // A lone `:` (not part of `::`).
     bool is_lone_colon(std::size_t i) const {
-        return is_punct(i, ':') && !(is_punct(i + 1, ':') && adjacent(i)) && !(i > 0 && is_punct(i - 1, ':') && adjacent(i - 1));
+        return is_punct(i, ':') && !(is_punct(i + 1, ':') && adjacent(i)) &&
+               !(i > 0 && is_punct(i - 1, ':') && adjacent(i - 1));
     }
     void blank(std::size_t i) { blank_bytes(toks_[i].begin, toks_[i].end); }
     void blank_bytes(std::size_t from, std::size_t to) {
@@ -363,9 +369,9 @@ private:
     // name's last character becomes `_`. Only after `[ ( { , =`, where no impl
     // or function signature puts a primitive type before a body.
     void rename_primitive_named_struct_expressions() {
-        static constexpr std::array<std::string_view, 17> kPrimitives = {
-            "u8", "u16", "u32", "u64", "u128", "usize", "i8", "i16", "i32",
-            "i64", "i128", "isize", "f32", "f64", "bool", "char", "str"};
+        static constexpr std::array<std::string_view, 17> kPrimitives = {"u8",  "u16", "u32",  "u64",  "u128", "usize",
+                                                                         "i8",  "i16", "i32",  "i64",  "i128", "isize",
+                                                                         "f32", "f64", "bool", "char", "str"};
         for (std::size_t i = 1; i + 1 < toks_.size(); ++i) {
             if (!is_ident(i) || !is_punct(i + 1, '{')) continue;
             if (!(is_punct(i - 1, '[') || is_punct(i - 1, '(') || is_punct(i - 1, '{') || is_punct(i - 1, ',') ||
@@ -423,9 +429,9 @@ private:
     // `type Name =`, with the brackets inside them.
     void blank_turbofish_in_types() {
         struct Group {
-            std::size_t angle = 0;  // open generic-argument brackets
-            bool typed = false;     // the group lies inside a type
-            bool type_mode = false; // a type runs from here to `=`, `;`, `{` or `where`
+            std::size_t angle = 0;   // open generic-argument brackets
+            bool typed = false;      // the group lies inside a type
+            bool type_mode = false;  // a type runs from here to `=`, `;`, `{` or `where`
             bool let_pending = false;
             bool alias_pending = false;
         };
@@ -442,7 +448,8 @@ private:
                     g.alias_pending = true;
                 } else if (w == "where") {
                     g.type_mode = false;
-                } else if (in_type && is_path_sep(i + 1) && is_punct(i + 3, '<') && adjacent(i + 1) && adjacent(i + 2)) {
+                } else if (in_type && is_path_sep(i + 1) && is_punct(i + 3, '<') && adjacent(i + 1) &&
+                           adjacent(i + 2)) {
                     blank(i + 1);
                     blank(i + 2);
                 }
@@ -482,7 +489,8 @@ private:
                     break;
                 case '=':
                     if (g.angle == 0) {
-                        g.type_mode = g.alias_pending && (i + 1 >= toks_.size() || !is_punct(i + 1, '=') || !adjacent(i));
+                        g.type_mode =
+                            g.alias_pending && (i + 1 >= toks_.size() || !is_punct(i + 1, '=') || !adjacent(i));
                         g.let_pending = g.alias_pending = false;
                     }
                     break;
@@ -496,6 +504,63 @@ private:
                     break;
             }
         }
+    }
+
+    // Large tables of literals (`static T: [u16; 18840] = [0x0410, …];`,
+    // nested arrays and tuples of literals included): their contents are
+    // blanked, leaving an empty array of the same extent. They hold no item,
+    // and a table written only of literals, commas and minus signs is always
+    // valid, so no error is hidden; the syntax tree of a generated data file
+    // stays small. Runs last: it overwrites what other rewrites did inside.
+    void blank_literal_tables() {
+        constexpr std::size_t kMinLiterals = 64;
+        struct Open {
+            std::size_t tok;
+            char closer;
+            bool pure;          // only literals, minus signs, commas and pure groups so far
+            bool expect_value;  // after the opening bracket or a comma
+            std::size_t literals;
+        };
+        std::vector<Open> stack;
+        std::vector<std::pair<std::size_t, std::size_t>> tables;  // (open, close) tokens
+        for (std::size_t j = 0; j < toks_.size(); ++j) {
+            const Tok& t = toks_[j];
+            const char c = t.kind == TokKind::Punct && t.end - t.begin == 1 ? text_[t.begin] : '\0';
+            if (c == '(' || c == '[' || c == '{') {
+                if (!stack.empty() && !stack.back().expect_value) stack.back().pure = false;
+                if (!stack.empty() && c == '{') stack.back().pure = false;
+                stack.push_back({j, c == '(' ? ')' : c == '[' ? ']' : '}', c != '{', true, 0});
+            } else if (c == ')' || c == ']' || c == '}') {
+                if (stack.empty() || stack.back().closer != c) {
+                    stack.clear();
+                    continue;
+                }
+                Open g = stack.back();
+                stack.pop_back();
+                if (g.pure && c == ']' && g.literals >= kMinLiterals) {
+                    while (!tables.empty() && tables.back().first > g.tok) tables.pop_back();
+                    tables.emplace_back(g.tok, j);
+                }
+                if (!stack.empty()) {
+                    Open& parent = stack.back();
+                    parent.pure = parent.pure && g.pure;
+                    parent.literals += g.literals;
+                    parent.expect_value = false;
+                }
+            } else if (!stack.empty() && stack.back().pure) {
+                Open& top = stack.back();
+                if (t.kind == TokKind::Literal && top.expect_value) {
+                    ++top.literals;
+                    top.expect_value = false;
+                } else if (c == ',' && !top.expect_value) {
+                    top.expect_value = true;
+                } else if (!(c == '-' && top.expect_value && j + 1 < toks_.size() &&
+                             toks_[j + 1].kind == TokKind::Literal)) {
+                    top.pure = false;
+                }
+            }
+        }
+        for (const auto& [open, close] : tables) blank_bytes(toks_[open].end, toks_[close].begin);
     }
 
     std::string_view text_;
