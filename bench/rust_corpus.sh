@@ -2,8 +2,9 @@
 # Runs `recover rust` on every crate that Debian ships as sources under
 # /usr/share/cargo/registry, after installing the packages listed in
 # bench/rust_corpus_packages.txt (with what they pull in). Prints one line per
-# crate (ok, not canonical, no src, parse failure with file and position, or
-# another error), the slowest crate, and a summary. A benchmark, not a test.
+# crate (ok with its CPU time and peak memory, not canonical, no src, parse
+# failure with file and position, or another error), the crate that took the
+# most CPU time, the highest peak, and a summary. A benchmark, not a test.
 #
 #   bench/rust_corpus.sh [--binary PATH] [--keep DIR] [--no-install] [--registry DIR]
 #
@@ -32,6 +33,11 @@ if [ ! -x "$binary" ]; then
   exit 1
 fi
 
+if [ ! -x /usr/bin/time ]; then
+  echo "rust_corpus: GNU time (/usr/bin/time, Debian package time) measures each run; install it" >&2
+  exit 1
+fi
+
 if ((install)); then
   mapfile -t packages < <(grep -v -e '^#' -e '^[[:space:]]*$' "$repo/bench/rust_corpus_packages.txt")
   missing=()
@@ -52,7 +58,8 @@ work="$(mktemp -d /tmp/vf-rust-corpus-XXXXXX)"
 trap 'rm -rf "$work"' EXIT
 
 ok=0 not_canonical=0 no_src=0 parse_failure=0 other=0 total=0
-slowest_crate="" slowest_ms=0
+slowest_crate="" slowest_ms=0 peak_crate="" peak_kib=0
+shopt -s nullglob
 for dir in "$registry"/*/; do
   dir="${dir%/}"
   crate="$(basename "$dir")"
@@ -61,19 +68,22 @@ for dir in "$registry"/*/; do
   rm -rf "$out"
   mkdir -p "$out"
   total=$((total + 1))
-  start=$(date +%s%N)
-  if "$binary" recover rust "$dir" -o "$out/model.json" --recovery-json "$out/recovery.json" \
-      >/dev/null 2>"$work/err"; then
+  # CPU time (user + system) and peak resident memory of the run, measured by
+  # GNU time; the machine's load does not change them much.
+  if /usr/bin/time -f '%U %S %M' -o "$work/time" "$binary" recover rust "$dir" -o "$out/model.json" \
+      --recovery-json "$out/recovery.json" >/dev/null 2>"$work/err"; then
     status=0
   else
     status=$?
   fi
-  ms=$((($(date +%s%N) - start) / 1000000))
+  read -r user sys kib < <(tail -n 1 "$work/time")
+  ms=$(awk -v u="$user" -v s="$sys" 'BEGIN { printf "%d", (u + s) * 1000 }')
   if ((ms > slowest_ms)); then slowest_ms=$ms slowest_crate=$crate; fi
+  if ((kib > peak_kib)); then peak_kib=$kib peak_crate=$crate; fi
   err="$(tr '\n' ' ' <"$work/err" | tr -s ' ')"
   if ((status == 0)); then
     ok=$((ok + 1))
-    echo "$crate: ok (${ms} ms)"
+    echo "$crate: ok (${ms} ms CPU, $((kib / 1024)) MiB peak)"
   elif [[ "$err" == *"recovered model is not canonical"* ]]; then
     not_canonical=$((not_canonical + 1))
     echo "$crate: not canonical"
@@ -89,5 +99,6 @@ for dir in "$registry"/*/; do
   fi
 done
 
-echo "slowest: $slowest_crate (${slowest_ms} ms)"
+echo "most CPU time: $slowest_crate (${slowest_ms} ms)"
+echo "highest peak: $peak_crate ($((peak_kib / 1024)) MiB)"
 echo "crates: $total, ok: $ok, not canonical: $not_canonical, no src: $no_src, parse failure: $parse_failure, other error: $other"
