@@ -269,10 +269,11 @@ private:
             std::size_t name = after;
             if (is_ident(name, "ref")) ++name;
             if (is_ident(name, "mut")) ++name;
-            if (!is_ident(name) || !(is_punct(name + 1, ',') || is_punct(name + 1, '}') || is_lone_colon(name + 1))) {
-                continue;
+            if (is_ident(name) && (is_punct(name + 1, ',') || is_punct(name + 1, '}') || is_lone_colon(name + 1))) {
+                blank_bytes(toks_[i].begin, toks_[after - 1].end);
             }
-            blank_bytes(toks_[i].begin, toks_[after - 1].end);
+            // Attributes nested in these are never looked at again, so each
+            // token is scanned once.
             i = after - 1;
         }
     }
@@ -307,7 +308,11 @@ private:
                 }
                 ++j;
             }
-            if (!is_ident(j, "where")) continue;
+            if (!is_ident(j, "where")) {
+                // Scanned tokens are not scanned again.
+                i = j - 1;
+                continue;
+            }
             std::size_t depth = 0;
             std::size_t k = j;
             for (; k < toks_.size(); ++k) {
@@ -316,6 +321,7 @@ private:
                 if ((is_punct(k, ')') || is_punct(k, ']')) && depth > 0) --depth;
             }
             if (is_punct(k, ';')) blank_bytes(toks_[j].begin, toks_[k - 1].end);
+            i = k;
         }
     }
 
