@@ -14,9 +14,8 @@ namespace vf::recovery {
 namespace {
 
 // ---------------------------------------------------------------------------
-// Blanking `unsafe extern` and `safe` (a light lexer: comments, strings, raw
-// strings, char literals and lifetimes are told apart so words inside them are
-// never touched).
+// Pre-reading, on a light lexer: comments, strings, raw strings, char literals
+// and lifetimes are told apart so words inside them are never touched.
 
 enum class TokKind : std::uint8_t { Ident, Literal, Punct };
 
