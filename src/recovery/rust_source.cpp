@@ -14,16 +14,19 @@ namespace vf::recovery {
 namespace {
 
 // ---------------------------------------------------------------------------
-// Blanking `unsafe extern` and `safe` (a light lexer: comments, strings, raw
-// strings, char literals and lifetimes are told apart so words inside them are
-// never touched).
+// Pre-reading, on a light lexer: comments, strings, raw strings, char literals
+// and lifetimes are told apart so words inside them are never touched.
 
 enum class TokKind : std::uint8_t { Ident, Literal, Punct };
 
+// Offsets fit in 32 bits (parse_rust_source refuses larger texts), which keeps
+// the token list of a large table file small.
 struct Tok {
+    Tok(TokKind k, std::size_t b, std::size_t e)
+        : begin(static_cast<std::uint32_t>(b)), end(static_cast<std::uint32_t>(e)), kind(k) {}
+    std::uint32_t begin;
+    std::uint32_t end;
     TokKind kind;
-    std::size_t begin;
-    std::size_t end;
 };
 
 bool is_ident_start(unsigned char c) {
@@ -170,56 +173,406 @@ std::vector<Tok> lex(std::string_view t) {
     return toks;
 }
 
-// Blanks as blank_unsafe_extern_blocks does; `starts` receives, for each
-// blanked block, the offset of its `extern` and of the `unsafe` before it.
-std::string blank_blocks(std::string_view text, std::vector<std::pair<std::size_t, std::size_t>>* starts) {
-    std::string out(text);
-    const bool unsafe_extern =
-        text.find("unsafe") != std::string_view::npos && text.find("extern") != std::string_view::npos;
-    const bool try_macro = text.find("try!") != std::string_view::npos;
-    if (!unsafe_extern && !try_macro) return out;
-    const std::vector<Tok> toks = lex(text);
-    auto word = [&](std::size_t i) { return text.substr(toks[i].begin, toks[i].end - toks[i].begin); };
-    auto is_ident = [&](std::size_t i, std::string_view w) {
-        return i < toks.size() && toks[i].kind == TokKind::Ident && word(i) == w;
-    };
-    auto is_punct = [&](std::size_t i, char p) {
-        return i < toks.size() && toks[i].kind == TokKind::Punct && toks[i].end - toks[i].begin == 1 &&
-               text[toks[i].begin] == p;
-    };
-    auto blank = [&](std::size_t i) {
-        for (std::size_t b = toks[i].begin; b < toks[i].end; ++b) out[b] = ' ';
-    };
-    if (try_macro) {
-        // `try!(…)`, the error macro of the 2015 edition: the grammar takes
-        // `try` for the keyword of try blocks. Any other name of the same
-        // length does; it is never an item's name.
-        for (std::size_t i = 0; i + 1 < toks.size(); ++i) {
-            if (is_ident(i, "try") && is_punct(i + 1, '!')) out[toks[i].begin + 2] = '_';
+// Rewrites the text so that the grammar reads forms of stable Rust that it does
+// not know. Every rewrite replaces bytes in place (no byte moves, so lines and
+// offsets stay), touches only tokens outside literals and comments except
+// where it says so, and never changes an identifier that names a recovered
+// item. `starts` receives, for each item whose first word is blanked, the
+// offset where the grammar's item now starts and the offset of that word.
+class PreReader {
+public:
+    PreReader(std::string_view text, std::vector<std::pair<std::size_t, std::size_t>>* starts)
+        : text_(text), out_(text), starts_(starts), toks_(lex(text)) {}
+
+    std::string run() && {
+        rename_try_identifiers();
+        rename_raw_after_ampersand();
+        blank_field_pattern_attributes();
+        unprefix_inclusive_range_after_closure_bars();
+        blank_unit_struct_where_clauses();
+        blank_auto_of_auto_traits();
+        mend_extern_blocks();
+        rename_primitive_named_struct_expressions();
+        replace_unit_type_in_where_clauses();
+        drop_underscores_in_unicode_escapes();
+        blank_turbofish_in_types();
+        blank_literal_tables();
+        if (starts_ != nullptr) std::sort(starts_->begin(), starts_->end());
+        return std::move(out_);
+    }
+
+private:
+    std::string_view word(std::size_t i) const { return text_.substr(toks_[i].begin, toks_[i].end - toks_[i].begin); }
+    bool is_ident(std::size_t i) const { return i < toks_.size() && toks_[i].kind == TokKind::Ident; }
+    bool is_ident(std::size_t i, std::string_view w) const { return is_ident(i) && word(i) == w; }
+    bool is_punct(std::size_t i, char p) const {
+        return i < toks_.size() && toks_[i].kind == TokKind::Punct && toks_[i].end - toks_[i].begin == 1 &&
+               text_[toks_[i].begin] == p;
+    }
+    // Two tokens written with nothing between them.
+    bool adjacent(std::size_t i) const { return i + 1 < toks_.size() && toks_[i].end == toks_[i + 1].begin; }
+    // `::` starting at token i.
+    bool is_path_sep(std::size_t i) const { return is_punct(i, ':') && is_punct(i + 1, ':') && adjacent(i); }
+    // A lone `:` (not part of `::`).
+    bool is_lone_colon(std::size_t i) const {
+        return is_punct(i, ':') && !(is_punct(i + 1, ':') && adjacent(i)) &&
+               !(i > 0 && is_punct(i - 1, ':') && adjacent(i - 1));
+    }
+    void blank(std::size_t i) { blank_bytes(toks_[i].begin, toks_[i].end); }
+    void blank_bytes(std::size_t from, std::size_t to) {
+        for (std::size_t b = from; b < to; ++b) {
+            if (out_[b] != '\n' && out_[b] != '\r') out_[b] = ' ';
         }
     }
-    for (std::size_t i = 0; unsafe_extern && i < toks.size(); ++i) {
-        if (!is_ident(i, "unsafe") || !is_ident(i + 1, "extern")) continue;
-        std::size_t open = i + 2;
-        if (open < toks.size() && toks[open].kind == TokKind::Literal) ++open;
-        if (!is_punct(open, '{')) continue;
-        blank(i);
-        if (starts != nullptr) starts->emplace_back(toks[i + 1].begin, toks[i].begin);
+    // Index of the token closing the group opened at `open`, or the last token.
+    std::size_t closing(std::size_t open, char o, char c) const {
         std::size_t depth = 0;
-        std::size_t j = open;
-        for (; j < toks.size(); ++j) {
-            if (is_punct(j, '{')) {
-                ++depth;
-            } else if (is_punct(j, '}')) {
-                if (--depth == 0) break;
-            } else if (depth == 1 && is_ident(j, "safe") && (is_ident(j + 1, "fn") || is_ident(j + 1, "static"))) {
-                blank(j);
+        for (std::size_t j = open; j < toks_.size(); ++j) {
+            if (is_punct(j, o)) ++depth;
+            if (is_punct(j, c) && --depth == 0) return j;
+        }
+        return toks_.size() - 1;
+    }
+
+    // `try` as an ordinary name in 2015-edition code (`try!(…)`, `try(…)`,
+    // `try::f()`): the grammar takes it for the keyword of try blocks. Any other
+    // name of the same length does; a function defined as `fn try` keeps its
+    // name, which the grammar reads.
+    void rename_try_identifiers() {
+        for (std::size_t i = 0; i + 1 < toks_.size(); ++i) {
+            if (!is_ident(i, "try") || (i > 0 && is_ident(i - 1, "fn"))) continue;
+            if (is_punct(i + 1, '!') || is_punct(i + 1, '(') || is_path_sep(i + 1)) out_[toks_[i].begin + 2] = '_';
+        }
+    }
+
+    // `&raw` where `raw` is a variable or a module (`&raw`, `&raw[..]`,
+    // `&raw::f()`): the grammar expects `&raw const` or `&raw mut` there.
+    void rename_raw_after_ampersand() {
+        for (std::size_t i = 1; i < toks_.size(); ++i) {
+            if (is_ident(i, "raw") && is_punct(i - 1, '&') && !is_ident(i + 1, "const") && !is_ident(i + 1, "mut")) {
+                out_[toks_[i].begin + 2] = '_';
             }
         }
-        i = j;
     }
-    return out;
-}
+
+    // Attributes on the fields of a struct pattern (`S { #[cfg(x)] a, .. }`),
+    // which the grammar does not accept. Only attributes right after `{` or `,`
+    // and before a field (`name,`, `name }`, `name: …`, with `ref`/`mut`) are
+    // blanked, so struct fields, enum variants and struct expressions may lose
+    // theirs too, but never an item of a module or trait body.
+    void blank_field_pattern_attributes() {
+        for (std::size_t i = 1; i < toks_.size(); ++i) {
+            if (!is_punct(i, '#') || !is_punct(i + 1, '[') || !(is_punct(i - 1, '{') || is_punct(i - 1, ','))) continue;
+            std::size_t after = i;
+            while (is_punct(after, '#') && is_punct(after + 1, '[')) after = closing(after + 1, '[', ']') + 1;
+            std::size_t name = after;
+            if (is_ident(name, "ref")) ++name;
+            if (is_ident(name, "mut")) ++name;
+            if (is_ident(name) && (is_punct(name + 1, ',') || is_punct(name + 1, '}') || is_lone_colon(name + 1))) {
+                blank_bytes(toks_[i].begin, toks_[after - 1].end);
+            }
+            // Attributes nested in these are never looked at again, so each
+            // token is scanned once.
+            i = after - 1;
+        }
+    }
+
+    // `|x| ..=end`: a closure whose body is a range to an inclusive end, which
+    // the grammar cannot read after `|`. ` ..end` reads as the same kind of
+    // expression (and pattern, after `|` between patterns).
+    void unprefix_inclusive_range_after_closure_bars() {
+        for (std::size_t i = 1; i + 2 < toks_.size(); ++i) {
+            if (!is_punct(i - 1, '|') || !is_punct(i, '.') || !is_punct(i + 1, '.') || !is_punct(i + 2, '=') ||
+                !adjacent(i) || !adjacent(i + 1)) {
+                continue;
+            }
+            std::size_t b = toks_[i].begin;
+            out_[b] = ' ';
+            out_[b + 2] = '.';
+        }
+    }
+
+    // `struct Name<T> where T: Bound;`: the grammar reads a where clause only
+    // before a braced body or after a tuple body. Blanking the clause leaves a
+    // unit struct whose item ends at the same `;`.
+    void blank_unit_struct_where_clauses() {
+        for (std::size_t i = 0; i + 2 < toks_.size(); ++i) {
+            if (!is_ident(i, "struct") || !is_ident(i + 1)) continue;
+            std::size_t j = i + 2;
+            if (is_punct(j, '<')) {
+                std::size_t depth = 0;
+                for (; j < toks_.size(); ++j) {
+                    if (is_punct(j, '<')) ++depth;
+                    if (is_punct(j, '>') && text_[toks_[j].begin - 1] != '-' && --depth == 0) break;
+                }
+                ++j;
+            }
+            if (!is_ident(j, "where")) {
+                // Scanned tokens are not scanned again.
+                i = j - 1;
+                continue;
+            }
+            std::size_t depth = 0;
+            std::size_t k = j;
+            for (; k < toks_.size(); ++k) {
+                if (depth == 0 && (is_punct(k, ';') || is_punct(k, '{'))) break;
+                if (is_punct(k, '(') || is_punct(k, '[')) ++depth;
+                if ((is_punct(k, ')') || is_punct(k, ']')) && depth > 0) --depth;
+            }
+            if (is_punct(k, ';')) blank_bytes(toks_[j].begin, toks_[k - 1].end);
+            i = k;
+        }
+    }
+
+    // `auto trait Name {}` (auto traits, written in the standard library and by
+    // crates on nightly): the grammar knows no `auto`. The trait item starts at
+    // the blanked word.
+    void blank_auto_of_auto_traits() {
+        for (std::size_t i = 0; i + 1 < toks_.size(); ++i) {
+            if (!is_ident(i, "auto") || !is_ident(i + 1, "trait")) continue;
+            blank(i);
+            if (starts_ != nullptr) starts_->emplace_back(toks_[i + 1].begin, toks_[i].begin);
+        }
+    }
+
+    // Extern blocks. `unsafe` before `extern "ABI" {` and `safe` before items
+    // inside such a block are blanked (the grammar predates both); the block
+    // starts at its blanked `unsafe`. A foreign type `type Name;` inside any
+    // extern block, which the grammar reads only with `= Type`, becomes
+    // `use  Name;`, an item of the same extent.
+    void mend_extern_blocks() {
+        for (std::size_t i = 0; i < toks_.size(); ++i) {
+            if (!is_ident(i, "extern")) continue;
+            std::size_t open = i + 1;
+            if (open < toks_.size() && toks_[open].kind == TokKind::Literal) ++open;
+            if (!is_punct(open, '{')) continue;
+            const bool is_unsafe = i > 0 && is_ident(i - 1, "unsafe");
+            if (is_unsafe) {
+                blank(i - 1);
+                if (starts_ != nullptr) starts_->emplace_back(toks_[i].begin, toks_[i - 1].begin);
+            }
+            std::size_t depth = 0;
+            std::size_t j = open;
+            for (; j < toks_.size(); ++j) {
+                if (is_punct(j, '{')) {
+                    ++depth;
+                } else if (is_punct(j, '}')) {
+                    if (--depth == 0) break;
+                } else if (depth == 1 && is_unsafe && is_ident(j, "safe") &&
+                           (is_ident(j + 1, "fn") || is_ident(j + 1, "static"))) {
+                    blank(j);
+                } else if (depth == 1 && is_ident(j, "type") && is_ident(j + 1) && is_punct(j + 2, ';')) {
+                    out_.replace(toks_[j].begin, 4, "use ");
+                }
+            }
+            i = j;
+        }
+    }
+
+    // A struct named like a primitive type in a struct expression
+    // (`[u128 { hi: 0 }; N]`): the grammar takes the name for the type. The
+    // name's last character becomes `_`. Only after `[ ( { , =`, where no impl
+    // or function signature puts a primitive type before a body.
+    void rename_primitive_named_struct_expressions() {
+        static constexpr std::array<std::string_view, 17> kPrimitives = {"u8",  "u16", "u32",  "u64",  "u128", "usize",
+                                                                         "i8",  "i16", "i32",  "i64",  "i128", "isize",
+                                                                         "f32", "f64", "bool", "char", "str"};
+        for (std::size_t i = 1; i + 1 < toks_.size(); ++i) {
+            if (!is_ident(i) || !is_punct(i + 1, '{')) continue;
+            if (!(is_punct(i - 1, '[') || is_punct(i - 1, '(') || is_punct(i - 1, '{') || is_punct(i - 1, ',') ||
+                  is_punct(i - 1, '='))) {
+                continue;
+            }
+            if (std::find(kPrimitives.begin(), kPrimitives.end(), word(i)) == kPrimitives.end()) continue;
+            out_[toks_[i].end - 1] = '_';
+        }
+    }
+
+    // `where (): Bound`: the grammar reads no unit type before a where
+    // clause's colon; `u8`, of the same length, is a type it reads there.
+    void replace_unit_type_in_where_clauses() {
+        bool in_where = false;
+        for (std::size_t i = 0; i < toks_.size(); ++i) {
+            if (is_ident(i, "where")) {
+                in_where = true;
+            } else if (is_punct(i, '{') || is_punct(i, ';') || is_punct(i, '=')) {
+                in_where = false;
+            } else if (in_where && is_punct(i, '(') && is_punct(i + 1, ')') && adjacent(i) && is_lone_colon(i + 2) &&
+                       i > 0 && (is_ident(i - 1, "where") || is_punct(i - 1, ','))) {
+                out_[toks_[i].begin] = 'u';
+                out_[toks_[i].begin + 1] = '8';
+            }
+        }
+    }
+
+    // `'\u{2_FFFF}'`: Rust allows underscores between the digits of a Unicode
+    // escape, the grammar does not. Inside character and string literals (not
+    // raw strings) they become `0`; the literal's value is never read.
+    void drop_underscores_in_unicode_escapes() {
+        for (const Tok& t : toks_) {
+            if (t.kind != TokKind::Literal) continue;
+            std::size_t b = t.begin;
+            while (b < t.end && text_[b] != '\'' && text_[b] != '"' && text_[b] != '#') ++b;
+            if (b >= t.end || text_[b] == '#' || (b > t.begin && text_[b - 1] == 'r')) continue;
+            for (std::size_t p = b + 1; p + 1 < t.end; ++p) {
+                if (text_[p] != '\\') continue;
+                if (text_[p + 1] == 'u' && p + 2 < t.end && text_[p + 2] == '{') {
+                    for (std::size_t q = p + 3; q < t.end && text_[q] != '}'; ++q) {
+                        if (text_[q] == '_') out_[q] = '0';
+                    }
+                }
+                ++p;
+            }
+        }
+    }
+
+    // `Vec::<u8>` written as a type (in generic arguments, a type alias, a
+    // `let` type, a return type): the grammar reads `::<` only in expression
+    // paths. Blanking the `::` leaves `Vec  <u8>`, the same type. Type places
+    // are told by a light tracker: generic arguments opened by `<` right after a
+    // name, and the type after `->`, after `let pattern:` and after
+    // `type Name =`, with the brackets inside them.
+    void blank_turbofish_in_types() {
+        struct Group {
+            std::size_t angle = 0;   // open generic-argument brackets
+            bool typed = false;      // the group lies inside a type
+            bool type_mode = false;  // a type runs from here to `=`, `;`, `{` or `where`
+            bool let_pending = false;
+            bool alias_pending = false;
+        };
+        std::vector<Group> groups(1);
+        for (std::size_t i = 0; i < toks_.size(); ++i) {
+            Group& g = groups.back();
+            const bool in_type = g.typed || g.type_mode || g.angle > 0;
+            const Tok& t = toks_[i];
+            if (t.kind == TokKind::Ident) {
+                std::string_view w = word(i);
+                if (w == "let") {
+                    g.let_pending = true;
+                } else if (w == "type") {
+                    g.alias_pending = true;
+                } else if (w == "where") {
+                    g.type_mode = false;
+                } else if (in_type && is_path_sep(i + 1) && is_punct(i + 3, '<') && adjacent(i + 1) &&
+                           adjacent(i + 2)) {
+                    blank(i + 1);
+                    blank(i + 2);
+                }
+                continue;
+            }
+            if (t.kind != TokKind::Punct || t.end - t.begin != 1) continue;
+            const char c = text_[t.begin];
+            const char before = t.begin > 0 ? text_[t.begin - 1] : '\0';
+            switch (c) {
+                case '(':
+                case '[':
+                    groups.push_back(Group{0, in_type, false, false, false});
+                    break;
+                case '{':
+                    g.type_mode = false;
+                    g.angle = 0;
+                    groups.push_back(Group{});
+                    break;
+                case ')':
+                case ']':
+                case '}':
+                    if (groups.size() > 1) groups.pop_back();
+                    break;
+                case '<':
+                    if (i > 0 && adjacent(i - 1) && (is_ident(i - 1) || is_punct(i - 1, ':'))) ++g.angle;
+                    break;
+                case '>':
+                    if (before == '-') {
+                        g.type_mode = true;
+                    } else if (before != '=' && g.angle > 0) {
+                        --g.angle;
+                    }
+                    break;
+                case ';':
+                    if (!g.typed) g.angle = 0;
+                    g.type_mode = g.let_pending = g.alias_pending = false;
+                    break;
+                case '=':
+                    if (g.angle == 0) {
+                        g.type_mode =
+                            g.alias_pending && (i + 1 >= toks_.size() || !is_punct(i + 1, '=') || !adjacent(i));
+                        g.let_pending = g.alias_pending = false;
+                    }
+                    break;
+                case ':':
+                    if (g.let_pending && g.angle == 0 && is_lone_colon(i)) {
+                        g.type_mode = true;
+                        g.let_pending = false;
+                    }
+                    break;
+                default:
+                    break;
+            }
+        }
+    }
+
+    // Large tables of literals (`static T: [u16; 18840] = [0x0410, …];`,
+    // nested arrays and tuples of literals included): their contents are
+    // blanked, leaving an empty array of the same extent. They hold no item,
+    // and a table written only of literals, commas and minus signs is always
+    // valid, so no error is hidden; the syntax tree of a generated data file
+    // stays small. Runs last: it overwrites what other rewrites did inside.
+    void blank_literal_tables() {
+        constexpr std::size_t kMinLiterals = 64;
+        struct Open {
+            std::size_t tok;
+            char closer;
+            bool pure;          // only literals, minus signs, commas and pure groups so far
+            bool expect_value;  // after the opening bracket or a comma
+            std::size_t literals;
+        };
+        std::vector<Open> stack;
+        std::vector<std::pair<std::size_t, std::size_t>> tables;  // (open, close) tokens
+        for (std::size_t j = 0; j < toks_.size(); ++j) {
+            const Tok& t = toks_[j];
+            const char c = t.kind == TokKind::Punct && t.end - t.begin == 1 ? text_[t.begin] : '\0';
+            if (c == '(' || c == '[' || c == '{') {
+                if (!stack.empty() && !stack.back().expect_value) stack.back().pure = false;
+                if (!stack.empty() && c == '{') stack.back().pure = false;
+                stack.push_back({j, c == '(' ? ')' : c == '[' ? ']' : '}', c != '{', true, 0});
+            } else if (c == ')' || c == ']' || c == '}') {
+                if (stack.empty() || stack.back().closer != c) {
+                    stack.clear();
+                    continue;
+                }
+                Open g = stack.back();
+                stack.pop_back();
+                if (g.pure && c == ']' && g.literals >= kMinLiterals) {
+                    while (!tables.empty() && tables.back().first > g.tok) tables.pop_back();
+                    tables.emplace_back(g.tok, j);
+                }
+                if (!stack.empty()) {
+                    Open& parent = stack.back();
+                    parent.pure = parent.pure && g.pure;
+                    parent.literals += g.literals;
+                    parent.expect_value = false;
+                }
+            } else if (!stack.empty() && stack.back().pure) {
+                Open& top = stack.back();
+                if (t.kind == TokKind::Literal && top.expect_value) {
+                    ++top.literals;
+                    top.expect_value = false;
+                } else if (c == ',' && !top.expect_value) {
+                    top.expect_value = true;
+                } else if (!(c == '-' && top.expect_value && j + 1 < toks_.size() &&
+                             toks_[j + 1].kind == TokKind::Literal)) {
+                    top.pure = false;
+                }
+            }
+        }
+        for (const auto& [open, close] : tables) blank_bytes(toks_[open].end, toks_[close].begin);
+    }
+
+    std::string_view text_;
+    std::string out_;
+    std::vector<std::pair<std::size_t, std::size_t>>* starts_;
+    std::vector<Tok> toks_;
+};
 
 // Offset of the first delimiter that does not balance, if any.
 std::optional<std::size_t> unbalanced_delimiter(std::string_view text) {
@@ -242,7 +595,7 @@ std::optional<std::size_t> unbalanced_delimiter(std::string_view text) {
 
 }  // namespace
 
-std::string blank_unsafe_extern_blocks(std::string_view text) { return blank_blocks(text, nullptr); }
+std::string pre_read_rust_source(std::string_view text) { return PreReader(text, nullptr).run(); }
 
 namespace {
 
@@ -314,8 +667,8 @@ const Grammar& grammar() {
 
 class Reader {
 public:
-    Reader(std::string_view text, std::vector<std::pair<std::size_t, std::size_t>> unsafe_starts)
-        : text_(text), g_(grammar()), unsafe_starts_(std::move(unsafe_starts)) {}
+    Reader(std::string_view text, std::vector<std::pair<std::size_t, std::size_t>> blanked_starts)
+        : text_(text), g_(grammar()), blanked_starts_(std::move(blanked_starts)) {}
 
     std::string_view text_of(TSNode node) const {
         std::uint32_t b = ts_node_start_byte(node);
@@ -336,10 +689,11 @@ public:
     RustSourceSpan span(TSNode first, TSNode item) const {
         TSPoint sp = ts_node_start_point(first);
         std::uint32_t start = ts_node_start_byte(first);
-        // An unsafe extern block starts at its blanked `unsafe`.
-        auto found = std::lower_bound(unsafe_starts_.begin(), unsafe_starts_.end(),
+        // An item whose first word was blanked (`unsafe extern`, `auto trait`)
+        // starts at that word.
+        auto found = std::lower_bound(blanked_starts_.begin(), blanked_starts_.end(),
                                       std::pair<std::size_t, std::size_t>{start, 0});
-        if (found != unsafe_starts_.end() && found->first == start) {
+        if (found != blanked_starts_.end() && found->first == start) {
             auto unsafe_at = static_cast<std::uint32_t>(found->second);
             for (std::uint32_t i = unsafe_at; i < start; ++i) {
                 if (text_[i] == '\n') --sp.row;
@@ -576,9 +930,9 @@ public:
 private:
     std::string_view text_;
     const Grammar& g_;
-    // (`extern` offset, blanked `unsafe` offset) of each unsafe extern block,
-    // in source order.
-    std::vector<std::pair<std::size_t, std::size_t>> unsafe_starts_;
+    // (offset where the grammar's item starts, offset of the blanked word
+    // before it), sorted.
+    std::vector<std::pair<std::size_t, std::size_t>> blanked_starts_;
 };
 
 }  // namespace
@@ -587,8 +941,8 @@ Result<RustSourceFile> parse_rust_source(std::string_view text) {
     constexpr std::string_view kBom = "\xEF\xBB\xBF";
     if (text.substr(0, kBom.size()) == kBom) text.remove_prefix(kBom.size());
     if (text.size() > UINT32_MAX / 2) return Error("Rust source too large to parse");
-    std::vector<std::pair<std::size_t, std::size_t>> unsafe_starts;
-    std::string source = blank_blocks(text, &unsafe_starts);
+    std::vector<std::pair<std::size_t, std::size_t>> blanked_starts;
+    std::string source = PreReader(text, &blanked_starts).run();
     // A shebang line (`#!` not starting an inner attribute `#![`) is blanked;
     // its line break stays, so lines do not move.
     if (source.size() >= 2 && source[0] == '#' && source[1] == '!') {
@@ -607,7 +961,9 @@ Result<RustSourceFile> parse_rust_source(std::string_view text) {
         ts_parser_parse_string(parser.get(), nullptr, source.data(), static_cast<std::uint32_t>(source.size())));
     if (!tree) return Error("Rust source could not be parsed");
     TSNode root = ts_tree_root_node(tree.get());
-    Reader reader(source, std::move(unsafe_starts));
+    // Names and columns are read from the text as written; the rewritten text
+    // has the same bytes at the same offsets wherever they matter.
+    Reader reader(text, std::move(blanked_starts));
     if (ts_node_has_error(root)) {
         if (auto error = reader.fatal_error(root)) return reader.syntax_error(*error);
         // Errors only inside macro tokens: the tokens must still nest.

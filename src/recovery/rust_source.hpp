@@ -79,10 +79,10 @@ struct RustSourceFile {
 // column in characters from 1).
 Result<RustSourceFile> parse_rust_source(std::string_view text);
 
-// The text the grammar is given: `unsafe` before `extern "ABI" {` blocks and
-// `safe` before items inside such blocks are blanked with spaces, so positions
-// do not move (the grammar predates both forms of stable Rust). Exposed for
+// The text the grammar is given: forms of stable Rust that the grammar does not
+// read are rewritten in place (no byte moves, so lines and columns stay) into
+// forms it reads, without changing any item that recovery reads. Exposed for
 // tests.
-std::string blank_unsafe_extern_blocks(std::string_view text);
+std::string pre_read_rust_source(std::string_view text);
 
 }  // namespace vf::recovery

@@ -121,6 +121,42 @@ const Case kCases[] = {
      "macro_rules! m {\n    ($a:ident, ~) => { 1 };\n    [$] => {};\n}\nfn f() { if input.peek(Token![~]) {} }\n",
      {"other m 1:1-4:2", "fn f 5:1-5:39"}},
     {"try_macro_of_the_2015_edition", "fn f() -> R { let v = try!(g()); Ok(v) }\n", {"fn f 1:1-1:41"}},
+    // Forms of stable Rust that the grammar alone does not read.
+    {"raw_as_a_name_after_ampersand",
+     "fn f() { x.field(\"raw\", &raw); g(&raw[..], &raw.0, &raw::Idx(1)); }\nfn g() { let p = &raw const x; }\n",
+     {"fn f 1:1-1:68", "fn g 2:1-2:33"}},
+    {"try_as_a_name",
+     "fn try() {}\nfn f() { try::replacement(); try(&mut x); }\n",
+     {"fn try 1:1-1:12", "fn f 2:1-2:44"}},
+    {"attribute_on_a_struct_pattern_field",
+     "fn f() { match x { S { #[cfg(a)] a, #[cfg(b)] ref mut b, c: _ } => {} } }\nstruct X { #[cfg(a)] a: u8 }\n"
+     "mod m { #[cfg(a)] struct A; }\n",
+     {"fn f 1:1-1:74", "struct X 2:1-2:29", "mod m body 3:1-3:30", "  struct A 3:9-3:28"}},
+    {"closure_returning_a_range_to_an_inclusive_end",
+     "fn f() { g(|end| ..=end); match x { 1 | ..=5 => {} } }\n",
+     {"fn f 1:1-1:55"}},
+    {"unit_struct_with_a_where_clause",
+     "struct _Test where Error: Send + Sync;\nstruct S<T: Fn() -> u8> where T: X<(u8,)>;\n",
+     {"struct _Test 1:1-1:39", "struct S 2:1-2:43"}},
+    {"auto_trait",
+     "pub auto trait NotKeyRef {}\n/// Doc.\nunsafe auto trait Send {}\nauto trait A { fn f(&self); }\n",
+     {"trait NotKeyRef 1:1-1:28", "trait Send 2:1-3:26", "trait A 4:1-4:30", "  fn f self 4:16-4:28"}},
+    {"foreign_type_in_an_extern_block",
+     "extern \"C\" {\n    pub type Instant;\n    #[wasm_bindgen]\n    type T;\n}\nstruct A;\n",
+     {"other 1:1-5:2", "struct A 6:1-6:10"}},
+    {"struct_named_like_a_primitive_type",
+     "static H: [u128; 2] = [u128 { hi: 0, lo: 0 }; 2];\nimpl Tr for u128 {}\nimpl u8 {}\nfn f() -> u8 { 0 }\n",
+     {"other H 1:1-1:50", "impl trait=Tr type=u128 2:1-2:20", "impl trait=- type=u8 3:1-3:11", "fn f 4:1-4:19"}},
+    {"unit_type_in_a_where_clause",
+     "impl<T> X for T where (): PrivateDiv<T>, T: Y {}\nfn f((): ()) where (): Z {}\n",
+     {"impl trait=X type=T 1:1-1:49", "fn f 2:1-2:28"}},
+    {"underscore_in_a_unicode_escape",
+     "const C: char = '\\u{2_FFFF}'; const S: &str = \"\\u{1_F600} \\\\u{_}\"; struct Ä;\n",
+     {"other C 1:1-1:30", "other S 1:31-1:67", "struct Ä 1:68-1:77"}},
+    {"turbofish_in_a_type",
+     "type T = Vec::<u8>;\nfn f() -> Vec::<u8> { let v: Vec::<u8> = a::<b::<c>>(); v }\n"
+     "fn g() { let b = M::<[M::<W>; 4]>::u(); S { a: Vec::<u8>::new() }; }\n",
+     {"other T 1:1-1:20", "fn f 2:1-2:60", "fn g 3:1-3:69"}},
 };
 
 INSTANTIATE_TEST_SUITE_P(RustSource, ParseItems, ::testing::ValuesIn(kCases), vf::testing::CaseName{});
@@ -145,14 +181,68 @@ TEST(RustSource, SyntaxErrorIsReportedWithItsPlace) {
     }
 }
 
-TEST(RustSource, BlankingKeepsPositionsAndLeavesLiteralsAlone) {
-    EXPECT_EQ(blank_unsafe_extern_blocks("unsafe extern \"C\" { safe fn f(); }"),
-              "       extern \"C\" {      fn f(); }");
-    // Words in comments, strings and raw strings, and plain extern blocks stay.
+TEST(RustSource, PreReadingRewritesInPlaceAndLeavesLiteralsAlone) {
+    const struct {
+        const char* source;
+        const char* read;
+    } cases[] = {
+        {"unsafe extern \"C\" { safe fn f(); }", "       extern \"C\" {      fn f(); }"},
+        {"try!(x); try::f(); try(y); fn try() {}", "tr_!(x); tr_::f(); tr_(y); fn try() {}"},
+        {"&raw; &raw[..]; &raw const x; &raw mut y;", "&ra_; &ra_[..]; &raw const x; &raw mut y;"},
+        {"S { #[cfg(a)] a, #[x] #[y] b: _ }", "S {           a,           b: _ }"},
+        {"|e| ..=e; a..=b", "|e|  ..e; a..=b"},
+        {"struct S where T: X;", "struct S           ;"},
+        {"pub auto trait A {}", "pub      trait A {}"},
+        {"extern { type T; }", "extern { use  T; }"},
+        {"[u128 { hi: 0 }; 2]", "[u12_ { hi: 0 }; 2]"},
+        {"where (): X, (): Y {", "where u8: X, u8: Y {"},
+        {"'\\u{2_FFFF}' \"\\u{1_F600}\"", "'\\u{20FFFF}' \"\\u{10F600}\""},
+        {"type T = Vec::<u8>; a::<b::<c>>()", "type T = Vec  <u8>; a::<b  <c>>()"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(pre_read_rust_source(c.source), c.read) << c.source;
+    // Words in comments, strings and raw strings, plain extern blocks and the
+    // same forms where the grammar reads them stay.
     const std::string untouched =
         "// unsafe extern \"C\" {\nconst S: &str = r#\"unsafe extern {\"#;\nextern \"C\" { safe fn f(); }\n"
-        "unsafe extern \"C\" fn g() {}\nconst C: char = '\"'; unsafe impl Send for X {}\n";
-    EXPECT_EQ(blank_unsafe_extern_blocks(untouched), untouched);
+        "unsafe extern \"C\" fn g() {}\nconst C: char = '\"'; unsafe impl Send for X {}\n"
+        "/* try!(x) &raw */ const R: &str = r\"\\u{1_0}\"; let x = a::<Vec<u8>>(); impl Tr for u8 {}\n"
+        "struct S where T: X { a: u8 }\nstruct U<T>(T) where T: X;\nmod auto {}\n";
+    EXPECT_EQ(pre_read_rust_source(untouched), untouched);
+}
+
+TEST(RustSource, LargeLiteralTablesAreBlankedWhole) {
+    // Arrays of at least 64 literals (nested arrays and tuples of literals
+    // count) lose their contents, newlines kept; anything else inside keeps
+    // the table as written.
+    auto table = [](std::size_t n, const std::string& entry) {
+        std::string out = "static T: [X; N] = [\n";
+        for (std::size_t i = 0; i < n; ++i) out += entry + ",\n";
+        return out + "];\nstruct A;\n";
+    };
+    auto blanked = [](const std::string& source) {
+        std::string out = source;
+        std::size_t open = out.find("= [") + 3;
+        std::size_t close = out.rfind(']');
+        for (std::size_t i = open; i < close; ++i) {
+            if (out[i] != '\n') out[i] = ' ';
+        }
+        return out;
+    };
+    for (const std::string& big :
+         {table(64, "0x0410"), table(32, "[0xA4, -1]"), table(32, "('\\u{41}', b'a')"), table(64, "\"s\" /* c */")}) {
+        EXPECT_EQ(pre_read_rust_source(big), blanked(big)) << big;
+        auto file = parse_rust_source(big);
+        ASSERT_TRUE(file.ok()) << file.error().message();
+        EXPECT_EQ(describe_all(*file).back().rfind("struct A ", 0), 0u);
+    }
+    // Too few literals, or anything but literals, commas and minus signs
+    // before literals: the table stays as written.
+    std::string mixed = table(64, "1");
+    mixed.replace(mixed.find("1,\n1,"), 1, "x");
+    for (const std::string& kept :
+         {table(63, "1"), table(40, "1 - 2"), table(64, "f(1)"), table(64, "[1; 2]"), table(64, "--1"), mixed}) {
+        EXPECT_EQ(pre_read_rust_source(kept), kept) << kept;
+    }
 }
 
 }  // namespace
