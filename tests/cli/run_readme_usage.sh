@@ -50,8 +50,12 @@ elif [[ -n ${HOME:-} && -x $HOME/.cargo/bin/cargo ]]; then
   cargo_dir=$HOME/.cargo/bin
 fi
 
+# The lines run in $work/run, which starts empty; each line's output goes to
+# $work/line.out.
 rm -rf "$work"
-mkdir -p "$work"
+run_dir=$work/run
+log=$work/line.out
+mkdir -p "$run_dir"
 bin_dir=$(cd "$(dirname "$vellumforge")" && pwd)
 [[ $(basename "$vellumforge") == vellumforge ]] || { echo "not the program vellumforge: $vellumforge" >&2; exit 2; }
 export PATH="$bin_dir${cargo_dir:+:$cargo_dir}:$PATH"
@@ -64,21 +68,21 @@ for line in "${lines[@]}"; do
   command=${line%%[[:space:]]#*}
   comment=
   [[ $line =~ [[:space:]]# ]] && comment=${line#*[[:space:]]#}
+  command=${command%"${command##*[![:space:]]}"}
   case "$command" in
     "vellumforge lsp"*) skipped=$((skipped + 1)); echo "skip (waits for a client): $command"; continue ;;
     cargo*)
       if [[ -z $cargo_dir ]]; then skipped=$((skipped + 1)); echo "skip (no cargo): $command"; continue; fi ;;
   esac
-  echo "run: ${command%"${command##*[![:space:]]}"}"
-  if ! (cd "$work" && bash -euo pipefail -c "$command") >"$work/.line.out" 2>&1; then
+  echo "run: $command"
+  if ! (cd "$run_dir" && bash -euo pipefail -c "$command") >"$log" 2>&1; then
     echo "README Usage line failed: $command" >&2
-    cat "$work/.line.out" >&2
+    cat "$log" >&2
     exit 1
   fi
   while IFS= read -r file; do
-    [[ -e $work/$file ]] || { echo "README Usage line did not write $file: $command" >&2; exit 1; }
+    [[ -e $run_dir/$file ]] || { echo "README Usage line did not write $file: $command" >&2; exit 1; }
   done < <(promised_files "$comment")
   ran=$((ran + 1))
 done
-rm -f "$work/.line.out"
 echo "README Usage: $ran lines ran, $skipped skipped"
