@@ -1,15 +1,30 @@
 #!/usr/bin/env bash
 # Installs the build and test dependencies that are missing. Safe to run again.
+#   scripts/setup.sh            everything: the program's needs and the tests'
+#   scripts/setup.sh --program  only what building the program needs
 set -euo pipefail
 
+case "${1:-}" in
+  "") program_only=0 ;;
+  --program) program_only=1 ;;
+  *) echo "usage: scripts/setup.sh [--program]" >&2; exit 2 ;;
+esac
+
+# The program: compilers, CMake and Ninja, and the libraries it links.
 packages=(
   build-essential cmake ninja-build pkg-config
   libyaml-dev nlohmann-json3-dev libpcre2-dev libicu-dev libtomlplusplus-dev libmimalloc-dev
+)
+# The tests, benchmarks, fuzzing and format check: GoogleTest, Google Benchmark,
+# clang with libFuzzer, clang-format, Chromium and poppler for the pages, and a
+# Debian Rust crate that the recovery tests read.
+test_packages=(
   libgtest-dev googletest libbenchmark-dev
   clang libclang-rt-14-dev llvm clang-format
   chromium fonts-dejavu-core poppler-utils
   librust-itertools-dev
 )
+if ((!program_only)); then packages+=("${test_packages[@]}"); fi
 
 missing=()
 for p in "${packages[@]}"; do
@@ -18,8 +33,9 @@ for p in "${packages[@]}"; do
   fi
 done
 
-# Node and npm drive the browser tests; a machine that has them from elsewhere
-# keeps its own (Debian's npm package conflicts with other Node builds).
+# npm fetches the Rust parser's C sources, and Node drives the browser tests; a
+# machine that has them from elsewhere keeps its own (Debian's npm package
+# conflicts with other Node builds).
 if ! command -v node >/dev/null || ! command -v npm >/dev/null; then
   missing+=(nodejs npm)
 fi
@@ -33,6 +49,25 @@ if ((${#missing[@]})); then
   "${sudo_cmd[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
 fi
 
+repo="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+
+# C sources of the Rust parser (tree-sitter core and its Rust grammar), from the
+# npm registry at the versions locked in deps/tree-sitter, into a git-ignored
+# folder outside the sources; CMake compiles them. Reinstalled only when the
+# lockfile changes.
+ts_src="$repo/deps/tree-sitter"
+ts_dest="$repo/.deps/tree-sitter"
+if ! cmp -s "$ts_src/package-lock.json" "$ts_dest/package-lock.json" ||
+   [ ! -f "$ts_dest/node_modules/tree-sitter-rust/src/parser.c" ]; then
+  echo "setup: installing tree-sitter sources into $ts_dest"
+  mkdir -p "$ts_dest"
+  cp "$ts_src/package.json" "$ts_src/package-lock.json" "$ts_src/.npmrc" "$ts_dest/"
+  (cd "$ts_dest" && npm ci --ignore-scripts --no-audit --no-fund)
+fi
+
+# What follows serves only the tests.
+if ((program_only)); then exit 0; fi
+
 # Generated Rust is checked with Cargo 1.85 or later (edition 2024). Debian's
 # cargo is too old; a rustup installation under ~/.cargo/bin is used when PATH
 # has none.
@@ -40,6 +75,7 @@ cargo_bin="$(command -v cargo || true)"
 if [ -z "$cargo_bin" ] && [ -x "$HOME/.cargo/bin/cargo" ]; then cargo_bin="$HOME/.cargo/bin/cargo"; fi
 if [ -z "$cargo_bin" ]; then
   echo "setup: cargo >= 1.85 is required to check generated Rust; install it with rustup (https://rustup.rs)" >&2
+  echo "setup: (only the tests need it: scripts/run-example.sh and scripts/setup.sh --program do not)" >&2
   exit 1
 fi
 cargo_version="$("$cargo_bin" --version | awk '{print $2}')"
@@ -53,7 +89,6 @@ fi
 
 # npm packages of the browser tests, from the committed lock file, into a
 # git-ignored folder outside the sources (tests find it as .deps/browser).
-repo="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 browser_deps="$repo/.deps/browser"
 if ! cmp -s "$repo/tests/browser/package-lock.json" "$browser_deps/package-lock.json" ||
    [ ! -d "$browser_deps/node_modules/playwright-core" ]; then
@@ -71,18 +106,4 @@ if ! cmp -s "$repo/tests/lsp_client/package-lock.json" "$lsp_client_deps/package
   mkdir -p "$lsp_client_deps"
   cp "$repo/tests/lsp_client/package.json" "$repo/tests/lsp_client/package-lock.json" "$lsp_client_deps/"
   (cd "$lsp_client_deps" && npm ci --ignore-scripts --no-audit --no-fund)
-fi
-
-# C sources of the Rust parser (tree-sitter core and its Rust grammar), from the
-# npm registry at the versions locked in deps/tree-sitter, into a git-ignored
-# folder outside the sources; CMake compiles them. Reinstalled only when the
-# lockfile changes.
-ts_src="$repo/deps/tree-sitter"
-ts_dest="$repo/.deps/tree-sitter"
-if ! cmp -s "$ts_src/package-lock.json" "$ts_dest/package-lock.json" ||
-   [ ! -f "$ts_dest/node_modules/tree-sitter-rust/src/parser.c" ]; then
-  echo "setup: installing tree-sitter sources into $ts_dest"
-  mkdir -p "$ts_dest"
-  cp "$ts_src/package.json" "$ts_src/package-lock.json" "$ts_src/.npmrc" "$ts_dest/"
-  (cd "$ts_dest" && npm ci --ignore-scripts --no-audit --no-fund)
 fi

@@ -155,8 +155,8 @@ CommandSpec build_command() {
          flag(&BuildArgs::no_strict, "no-strict", "Disable strict SIDECAR merge checks")}));
     build.long_about =
         "Legacy compatibility: build HTML from VFG input\n\n"
-        "Two usage styles: 1) File mode: vellumforge-cli build input.vfg --sidecar SIDECAR/sidecar.yaml -o out.html\n\n"
-        "2) Project directory mode: vellumforge-cli build ./MyProject\n\n"
+        "Two usage styles: 1) File mode: vellumforge build input.vfg --sidecar SIDECAR/sidecar.yaml -o out.html\n\n"
+        "2) Project directory mode: vellumforge build ./MyProject\n\n"
         "In project mode the CLI expects: input.vfg SIDECAR/sidecar.yaml (optional)\n\n"
         "And writes: <project_name>.base_ast.json <project_name>.final_ast.json <project_name>.html";
     return build;
