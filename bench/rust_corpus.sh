@@ -40,18 +40,8 @@ fi
 
 if ((install)); then
   mapfile -t packages < <(grep -v -e '^#' -e '^[[:space:]]*$' "$repo/bench/rust_corpus_packages.txt")
-  missing=()
-  for p in "${packages[@]}"; do
-    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
-      missing+=("$p")
-    fi
-  done
-  if ((${#missing[@]})); then
-    sudo_cmd=()
-    if [ "$(id -u)" -ne 0 ]; then sudo_cmd=(sudo); fi
-    export DEBIAN_FRONTEND=noninteractive
-    "${sudo_cmd[@]}" apt-get -o DPkg::Lock::Timeout=900 install -y -q --no-install-recommends "${missing[@]}"
-  fi
+  source "$repo/scripts/debian_packages.sh"
+  install_missing_packages "${packages[@]}"
 fi
 
 work="$(mktemp -d /tmp/vf-rust-corpus-XXXXXX)"
