@@ -4,15 +4,6 @@ namespace vf::graph {
 
 namespace {
 
-void write_span(JsonWriter& w, const GraphSourceSpan& span) {
-    w.begin_object();
-    w.member("start_line", span.start_line);
-    w.member("start_column", span.start_column);
-    w.member("end_line", span.end_line);
-    w.member("end_column", span.end_column);
-    w.end_object();
-}
-
 void write_provenance(JsonWriter& w, const GraphNodeProvenance& entry) {
     w.begin_object();
     w.member("canonical_id", entry.canonical_id);
@@ -20,7 +11,7 @@ void write_provenance(JsonWriter& w, const GraphNodeProvenance& entry) {
     w.member("source_file", entry.source_file);
     if (entry.source_span) {
         w.key("source_span");
-        write_span(w, *entry.source_span);
+        recovery::write_span(w, *entry.source_span);
     }
     w.member("evidence_kind", entry.evidence_kind);
     w.member("rust_path", entry.rust_path);

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "recovery/report.hpp"
 #include "support/error.hpp"
 #include "support/json.hpp"
 #include "support/json_pieces.hpp"
@@ -18,14 +19,7 @@ namespace vf::graph {
 // model it came from.
 
 // A region of a Rust source file, copied from a recovery fact's span.
-struct GraphSourceSpan {
-    std::uint64_t start_line = 0;
-    std::uint64_t start_column = 0;
-    std::uint64_t end_line = 0;
-    std::uint64_t end_column = 0;
-
-    friend bool operator==(const GraphSourceSpan&, const GraphSourceSpan&) = default;
-};
+using GraphSourceSpan = recovery::RustSourceSpan;
 
 // One piece of recovery evidence for a node.
 struct GraphNodeProvenance {

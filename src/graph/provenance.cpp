@@ -31,10 +31,7 @@ void attach_recovery_provenance(GraphProjectionModel& model, const recovery::Rus
             entry.canonical_id = id;
             entry.readable_path = readable_rust_path(fact->rust_path);
             entry.source_file = fact->source;
-            if (fact->source_span) {
-                const auto& span = *fact->source_span;
-                entry.source_span = GraphSourceSpan{span.start_line, span.start_column, span.end_line, span.end_column};
-            }
+            entry.source_span = fact->source_span;
             entry.evidence_kind = std::string(recovery::fact_kind_name(fact->kind));
             entry.rust_path = fact->rust_path;
             node.provenance.push_back(std::move(entry));

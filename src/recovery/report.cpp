@@ -11,6 +11,15 @@
 
 namespace vf::recovery {
 
+void write_span(JsonWriter& w, const RustSourceSpan& span) {
+    w.begin_object();
+    w.member("start_line", span.start_line);
+    w.member("start_column", span.start_column);
+    w.member("end_line", span.end_line);
+    w.member("end_column", span.end_column);
+    w.end_object();
+}
+
 namespace {
 
 constexpr std::array<std::string_view, 9> kFactKindNames = {
@@ -20,15 +29,6 @@ constexpr std::array<std::string_view, 9> kFactKindNames = {
 
 // ---------------------------------------------------------------------------
 // Writing.
-
-void write_span(JsonWriter& w, const RustSourceSpan& span) {
-    w.begin_object();
-    w.member("start_line", span.start_line);
-    w.member("start_column", span.start_column);
-    w.member("end_line", span.end_line);
-    w.member("end_column", span.end_column);
-    w.end_object();
-}
 
 void write_fact(JsonWriter& w, const RustFact& fact) {
     w.begin_object();

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "support/error.hpp"
+#include "support/json.hpp"
 
 namespace vf::recovery {
 
@@ -81,6 +82,9 @@ struct RustRecoveryReport {
 // The report as pretty JSON (two-space indent, no line break after the closing
 // brace). Absent optionals are left out, and so is an empty notice list.
 std::string to_json_text(const RustRecoveryReport& report);
+
+// Writes a span as its JSON object (also in the graph projection's provenance).
+void write_span(JsonWriter& w, const RustSourceSpan& span);
 
 // Reads a report from the whole text of a report file. Strict: exactly one JSON
 // value; records are objects; keys match exactly, unknown ones are skipped, a
