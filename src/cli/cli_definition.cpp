@@ -143,38 +143,41 @@ CommandSpec recover_command() {
                     "Recovery evidence/facts JSON output; defaults to <project>/rust.recovery.json")})});
 }
 
+// The hidden build commands share their arguments; build adds --profile
+// after -o.
+template <class Args>
+CommandSpec legacy_build_command(std::string name, std::string about, Handler<Args> handler, std::string output_help,
+                                 std::string long_about) {
+    std::vector<Arg<Args>> args = {positional(&Args::input, "INPUT", "Input TEXT file or project directory"),
+                                   option(&Args::sidecar, "sidecar", "Optional SIDECAR YAML file"),
+                                   option(&Args::o, 'o', "o", std::move(output_help))};
+    if constexpr (requires { &Args::profile; }) {
+        args.push_back(option(&Args::profile, "profile", "Render profile: screen/html or pdf/print", "screen"));
+    }
+    args.push_back(option(&Args::base_json, "base-json", "Optional BASE AST JSON output path"));
+    args.push_back(option(&Args::final_json, "final-json", "Optional FINAL AST JSON output path"));
+    args.push_back(flag(&Args::no_strict, "no-strict", "Disable strict SIDECAR merge checks"));
+    CommandSpec spec = hidden(command<Args>(std::move(name), std::move(about), handler, std::move(args)));
+    spec.long_about = std::move(long_about);
+    return spec;
+}
+
 CommandSpec build_command() {
-    CommandSpec build = hidden(command<BuildArgs>(
-        "build", "Legacy compatibility: build HTML from VFG input", run_build,
-        {positional(&BuildArgs::input, "INPUT", "Input TEXT file or project directory"),
-         option(&BuildArgs::sidecar, "sidecar", "Optional SIDECAR YAML file"),
-         option(&BuildArgs::o, 'o', "o", "Output HTML file"),
-         option(&BuildArgs::profile, "profile", "Render profile: screen/html or pdf/print", "screen"),
-         option(&BuildArgs::base_json, "base-json", "Optional BASE AST JSON output path"),
-         option(&BuildArgs::final_json, "final-json", "Optional FINAL AST JSON output path"),
-         flag(&BuildArgs::no_strict, "no-strict", "Disable strict SIDECAR merge checks")}));
-    build.long_about =
+    return legacy_build_command<BuildArgs>(
+        "build", "Legacy compatibility: build HTML from VFG input", run_build, "Output HTML file",
         "Legacy compatibility: build HTML from VFG input\n\n"
         "Two usage styles: 1) File mode: vellumforge build input.vfg --sidecar SIDECAR/sidecar.yaml -o out.html\n\n"
         "2) Project directory mode: vellumforge build ./MyProject\n\n"
         "In project mode the CLI expects: input.vfg SIDECAR/sidecar.yaml (optional)\n\n"
-        "And writes: <project_name>.base_ast.json <project_name>.final_ast.json <project_name>.html";
-    return build;
+        "And writes: <project_name>.base_ast.json <project_name>.final_ast.json <project_name>.html");
 }
 
 CommandSpec build_pdf_command() {
-    CommandSpec build_pdf = hidden(command<BuildPdfArgs>(
+    return legacy_build_command<BuildPdfArgs>(
         "build-pdf", "Legacy compatibility: build PDF-ready print HTML from a VellumForge project", run_build_pdf,
-        {positional(&BuildPdfArgs::input, "INPUT", "Input TEXT file or project directory"),
-         option(&BuildPdfArgs::sidecar, "sidecar", "Optional SIDECAR YAML file"),
-         option(&BuildPdfArgs::o, 'o', "o", "Output print HTML file"),
-         option(&BuildPdfArgs::base_json, "base-json", "Optional BASE AST JSON output path"),
-         option(&BuildPdfArgs::final_json, "final-json", "Optional FINAL AST JSON output path"),
-         flag(&BuildPdfArgs::no_strict, "no-strict", "Disable strict SIDECAR merge checks")}));
-    build_pdf.long_about =
+        "Output print HTML file",
         "Legacy compatibility: build PDF-ready print HTML from a VellumForge project\n\n"
-        "This does not invoke Chromium yet. It writes PDF-ready HTML with the pdf/print profile.";
-    return build_pdf;
+        "This does not invoke Chromium yet. It writes PDF-ready HTML with the pdf/print profile.");
 }
 
 CommandSpec build_semantic_command() {
