@@ -24,8 +24,8 @@ namespace vf {
 namespace json_arena_detail {
 
 constinit thread_local bool t_active = false;
-std::atomic<std::uintptr_t> g_begin{0};
-std::atomic<std::uintptr_t> g_size{0};
+std::uintptr_t g_begin = 0;
+std::uintptr_t g_size = 0;
 
 }  // namespace json_arena_detail
 
@@ -67,11 +67,11 @@ struct Arena {
     std::size_t chunks = 0;  // reserved
     // Per chunk: minus the bytes freed, plus the bytes taken once the chunk is
     // left (sealed); the chunk goes back when it comes to zero after the seal.
-    std::atomic<std::int64_t>* balance = nullptr;
+    std::int64_t* balance = nullptr;
     // A session is open or some chunk has not gone back yet.
-    std::atomic<bool> busy{false};
+    bool busy = false;
     // Chunks started and not yet given back, plus one while the session is open.
-    std::atomic<std::size_t> pending{0};
+    std::size_t pending = 0;
 
     // The taking side, used only on the session's thread.
     std::size_t limit = 0;  // chunks of this session
@@ -89,7 +89,7 @@ constinit Arena g_arena;
 constinit thread_local const JsonArenaSession* t_session = nullptr;
 
 void finish_if_done(Arena& a) {
-    if (a.pending.fetch_sub(1, std::memory_order_acq_rel) == 1) a.busy.store(false, std::memory_order_release);
+    if (--a.pending == 0) a.busy = false;
 }
 
 // Every piece of chunk `c` has been freed: its pages go back to the system.
@@ -106,7 +106,7 @@ void seal(Arena& a) {
     if (!a.filling) return;
     a.filling = false;
     const std::int64_t taken = a.taken;
-    if (a.balance[a.current].fetch_add(taken, std::memory_order_acq_rel) + taken == 0) give_back(a, a.current);
+    if ((a.balance[a.current] += taken) == 0) give_back(a, a.current);
 }
 
 bool start_chunk(Arena& a) {
@@ -115,8 +115,8 @@ bool start_chunk(Arena& a) {
         return false;
     }
     const std::size_t c = a.next++;
-    a.pending.fetch_add(1, std::memory_order_relaxed);
-    a.balance[c].store(0, std::memory_order_relaxed);
+    ++a.pending;
+    a.balance[c] = 0;
     a.current = c;
     a.filling = true;
     a.top = a.base + c * kChunk;
@@ -141,14 +141,14 @@ bool reserve(Arena& a, std::size_t chunks) {
     a.base = reinterpret_cast<char*>(aligned);
     a.chunks = chunks;
     // Deliberately never freed, like the range itself (see Arena).
-    a.balance = new std::atomic<std::int64_t>[chunks] {};
+    a.balance = new std::int64_t[chunks]{};
     poison(a.base, bytes);
 #ifdef VF_ARENA_ASAN
     // Heap memory that only arena values point to is not leaked.
     __lsan_register_root_region(a.base, bytes);
 #endif
-    json_arena_detail::g_begin.store(aligned, std::memory_order_relaxed);
-    json_arena_detail::g_size.store(bytes, std::memory_order_release);
+    json_arena_detail::g_begin = aligned;
+    json_arena_detail::g_size = bytes;
     return true;
 #else
     (void)a;
@@ -161,11 +161,11 @@ bool reserve(Arena& a, std::size_t chunks) {
 
 JsonArenaSession::JsonArenaSession(std::size_t capacity) {
     Arena& a = g_arena;
-    bool expected = false;
-    if (!a.busy.compare_exchange_strong(expected, true, std::memory_order_acq_rel)) return;
+    if (a.busy) return;
+    a.busy = true;
     const std::size_t chunks = std::max<std::size_t>(1, (capacity + kChunk - 1) / kChunk);
     if (a.base == nullptr && !reserve(a, chunks)) {
-        a.busy.store(false, std::memory_order_release);
+        a.busy = false;
         return;
     }
     t_session = this;
@@ -175,7 +175,7 @@ JsonArenaSession::JsonArenaSession(std::size_t capacity) {
     a.exhausted = false;
     a.top = a.end = nullptr;
     a.taken = 0;
-    a.pending.store(1, std::memory_order_relaxed);
+    a.pending = 1;
 #ifdef VF_ARENA_MAPPING
     if (a.limit >= kHugePageChunks) (void)madvise(a.base, a.limit * kChunk, MADV_HUGEPAGE);
 #endif
@@ -200,7 +200,7 @@ JsonArenaUse::~JsonArenaUse() {
     if (active_) json_arena_detail::t_active = false;
 }
 
-bool json_arena_idle() { return !g_arena.busy.load(std::memory_order_acquire); }
+bool json_arena_idle() { return !g_arena.busy; }
 
 namespace json_arena_detail {
 
@@ -232,7 +232,7 @@ void free(void* piece, std::size_t bytes) noexcept {
         return;
     }
     const auto n = static_cast<std::int64_t>(need);
-    if (a.balance[c].fetch_sub(n, std::memory_order_acq_rel) == n) give_back(a, c);
+    if ((a.balance[c] -= n) == 0) give_back(a, c);
 }
 
 }  // namespace json_arena_detail

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -21,7 +20,8 @@ namespace vf {
 // die keep their chunks for the rest of the process. The process has one
 // arena, used by one session at a time; a session opened while the previous
 // one still has live values is inert and its values come from the heap.
-// Values of a session may be freed on any thread. In the sanitizer builds the
+// The arena is for the program's one thread: values of a session are made and
+// freed on the thread that opened it. In the sanitizer builds the
 // freed pieces and the returned chunks are poisoned, so that a use after
 // either is reported like one of heap memory.
 class JsonArenaSession {
@@ -70,17 +70,14 @@ inline constexpr std::size_t kAlignment = 8;
 extern constinit thread_local bool t_active;
 // The reserved range ([begin, begin + size)); size is 0 until one is reserved.
 // A range once reserved stays so for the life of the process.
-extern std::atomic<std::uintptr_t> g_begin;
-extern std::atomic<std::uintptr_t> g_size;
+extern std::uintptr_t g_begin;
+extern std::uintptr_t g_size;
 
 // A piece of `bytes` from the arena, or nothing (then the heap serves it).
 void* allocate(std::size_t bytes) noexcept;
 void free(void* piece, std::size_t bytes) noexcept;
 
-inline bool owns(const void* piece) noexcept {
-    const std::uintptr_t size = g_size.load(std::memory_order_acquire);
-    return reinterpret_cast<std::uintptr_t>(piece) - g_begin.load(std::memory_order_relaxed) < size;
-}
+inline bool owns(const void* piece) noexcept { return reinterpret_cast<std::uintptr_t>(piece) - g_begin < g_size; }
 
 }  // namespace json_arena_detail
 
