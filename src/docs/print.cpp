@@ -42,19 +42,15 @@ std::string css_string_escape(std::string_view text) {
             case '\r':
                 out += ' ';
                 break;
-            // A hex escape ends at the one space after it, so "\3C " is a
-            // plain "<" however the text goes on.
-            case '<':
-                out += "\\3C ";
-                break;
-            case '>':
-                out += "\\3E ";
-                break;
             default: {
-                // Any other control character (a form feed ends a CSS string
-                // as a line feed does) goes as a hex escape too.
+                // "<" and ">" (so that no text closes the style element) and
+                // the control characters other than the line breaks above (a
+                // form feed ends a CSS string as a line feed does) go as hex
+                // escapes. A hex escape ends at
+                // the one space after it, so "\3C " is a plain "<" however the
+                // text goes on.
                 const auto byte = static_cast<unsigned char>(c);
-                if (byte < 0x20 || byte == 0x7F) {
+                if (byte < 0x20 || byte == 0x7F || c == '<' || c == '>') {
                     static constexpr char kHex[] = "0123456789ABCDEF";
                     out += '\\';
                     if (byte >= 0x10) out += kHex[byte >> 4];
