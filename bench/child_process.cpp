@@ -7,8 +7,20 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 
 namespace vf::bench {
+
+std::string measured_program(const char* built) {
+    const char* chosen = std::getenv("VF_BENCH_BINARY");
+    return chosen != nullptr ? chosen : built;
+}
+
+std::optional<std::string> before_program() {
+    const char* chosen = std::getenv("VF_BENCH_BEFORE");
+    if (chosen == nullptr) return std::nullopt;
+    return chosen;
+}
 
 namespace {
 

@@ -20,4 +20,12 @@ enum class ChildOutput { Keep, DiscardStdout, DiscardAll };
 // could not start or did not exit with status 0.
 std::optional<ChildRun> run_child(std::vector<std::string> args, ChildOutput output = ChildOutput::Keep);
 
+// The program a benchmark measures: the build VF_BENCH_BINARY names when set,
+// else `built`, the one built beside the benchmark.
+std::string measured_program(const char* built);
+
+// A second build measured in the same run for comparison (say the one before
+// a change): the one VF_BENCH_BEFORE names, if any.
+std::optional<std::string> before_program();
+
 }  // namespace vf::bench

@@ -51,10 +51,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-std::string binary() {
-    const char* chosen = std::getenv("VF_BENCH_BINARY");
-    return chosen != nullptr ? chosen : VF_BINARY;
-}
+std::string binary() { return vf::bench::measured_program(VF_BINARY); }
 
 std::string self_path;
 
@@ -462,7 +459,7 @@ int main(int argc, char** argv) {
     std::string keep;
     std::vector<Variant> variants = {Variant::Plain, Variant::Comments, Variant::Quoted};
     std::string before;
-    if (const char* chosen = std::getenv("VF_BENCH_BEFORE")) before = chosen;
+    if (auto chosen = vf::bench::before_program()) before = *chosen;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg.rfind("--mb=", 0) == 0) {

@@ -7,7 +7,7 @@
 //   project and write the text graph and the projection JSON, in this process
 //   and as a fresh process of the real binary;
 // - the gravity SVG of a model document of 3,000 elements, as a fresh process
-//   of the real binary and, when VF_BENCH_BINARY names another build (say the
+//   of the real binary and, when VF_BENCH_BEFORE names another build (say the
 //   one before a change), of that build too in the same run; its SVG must be
 //   byte for byte the same.
 #include <benchmark/benchmark.h>
@@ -186,19 +186,21 @@ void BM_ProjectGraphModelJsonProcess(benchmark::State& state) {
 BENCHMARK(BM_ProjectGraphModelJsonProcess)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The gravity SVG of the 3,000-element document as a fresh process:
-// state.range(0) 0 measures this build, 1 the build VF_BENCH_BINARY names
-// (and checks that it draws the same document as this one). The counter
-// child_cpu_ms is the child's user plus system time per run.
+// state.range(0) 0 measures the program (VF_BENCH_BINARY, else this build),
+// 1 the build VF_BENCH_BEFORE names (and checks that it draws the same
+// document as the program). The counter child_cpu_ms is the child's user plus
+// system time per run.
 void BM_GravitySvgProcess(benchmark::State& state) {
-    const char* other = std::getenv("VF_BENCH_BINARY");
-    if (state.range(0) == 1 && other == nullptr) {
-        state.SkipWithError("set VF_BENCH_BINARY to another build to compare");
+    const std::string program = vf::bench::measured_program(VF_BINARY);
+    const auto before = vf::bench::before_program();
+    if (state.range(0) == 1 && !before) {
+        state.SkipWithError("set VF_BENCH_BEFORE to another build to compare");
         return;
     }
-    const std::string binary = state.range(0) == 1 ? other : VF_BINARY;
-    const auto draw = [](const std::string& program, const std::string& svg) {
-        return vf::bench::run_child({program, "project", "graph", gravity_document().path, "--format", "svg",
-                                     "--layout", "gravity", "--svg-output", svg},
+    const std::string binary = state.range(0) == 1 ? *before : program;
+    const auto draw = [](const std::string& build, const std::string& svg) {
+        return vf::bench::run_child({build, "project", "graph", gravity_document().path, "--format", "svg", "--layout",
+                                     "gravity", "--svg-output", svg},
                                     vf::bench::ChildOutput::DiscardStdout);
     };
     const std::string svg = gravity_document().path + ".measured.svg";
@@ -213,7 +215,7 @@ void BM_GravitySvgProcess(benchmark::State& state) {
     }
     if (state.range(0) == 1) {
         const std::string mine = gravity_document().path + ".this-build.svg";
-        const bool drawn = draw(VF_BINARY, mine).has_value();
+        const bool drawn = draw(program, mine).has_value();
         const auto expected = vf::read_text_file(mine);
         const auto actual = vf::read_text_file(svg);
         if (!drawn || !expected || !actual || *expected != *actual) {

@@ -128,12 +128,7 @@ std::optional<long> run_measured(std::vector<std::string> args) {
     return run->max_rss_kib;
 }
 
-// The program measured: VF_BENCH_BINARY when set (to compare another build),
-// else the one built beside this benchmark.
-std::string binary() {
-    const char* chosen = std::getenv("VF_BENCH_BINARY");
-    return chosen != nullptr ? chosen : VF_BINARY;
-}
+std::string binary() { return vf::bench::measured_program(VF_BINARY); }
 
 const char* const kCommands[] = {"build-semantic", "analyze", "model"};
 

@@ -25,10 +25,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string binary() {
-    const char* chosen = std::getenv("VF_BENCH_BINARY");
-    return chosen != nullptr ? chosen : VF_BINARY;
-}
+std::string binary() { return vf::bench::measured_program(VF_BINARY); }
 
 // Runs the program to its end with its output discarded; the child's peak
 // resident memory in KiB, or nothing when it could not start or failed.
