@@ -52,6 +52,10 @@ Result<ProjectionInputs> read_projection_inputs(const fs::path& crate_root, Form
         return Error("Rust Projection Model JSON names '" + *bad +
                      "', which is not a Rust identifier: " + json_path.string());
     }
+    if (auto repeated = rust::first_repeated_template_name(*model)) {
+        return Error("Rust Projection Model JSON names '" + *repeated +
+                     "' twice in one scope, which Rust refuses: " + json_path.string());
+    }
 
     const fs::path cargo_path = crate_root / "Cargo.toml";
     auto cargo = read_text_file(cargo_path.string());

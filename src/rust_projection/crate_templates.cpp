@@ -1,6 +1,9 @@
 #include "rust_projection/crate_templates.hpp"
 
 #include <algorithm>
+#include <string>
+#include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "project/manifest.hpp"
@@ -197,6 +200,31 @@ std::optional<std::string> first_invalid_template_name(const RustProjectionModel
                 },
                 method.returns.value);
             if (bad) return bad;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> first_repeated_template_name(const RustProjectionModel& model) {
+    // Each scope's names go into a set of their own; the first one already
+    // there is the repeat.
+    auto first_repeat = [](std::unordered_set<std::string_view>& seen,
+                           const std::string& name) -> std::optional<std::string> {
+        if (seen.insert(name).second) return std::nullopt;
+        return name;
+    };
+    std::unordered_set<std::string_view> traits;
+    for (const RustItem& item : model.items) {
+        const auto* trait = std::get_if<RustTrait>(&item);
+        if (trait == nullptr) continue;
+        if (auto repeated = first_repeat(traits, trait->name)) return repeated;
+        std::unordered_set<std::string_view> methods;
+        for (const RustFunction& method : trait->methods) {
+            if (auto repeated = first_repeat(methods, method.name)) return repeated;
+            std::unordered_set<std::string_view> parameters;
+            for (const RustParameter& parameter : method.parameters) {
+                if (auto repeated = first_repeat(parameters, parameter.name)) return repeated;
+            }
         }
     }
     return std::nullopt;

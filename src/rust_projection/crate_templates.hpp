@@ -56,6 +56,13 @@ std::string render_rust_dependency_implementation_template(const RustProjectionM
 // hand-edited projection.json is checked with this before it is rendered.
 std::optional<std::string> first_invalid_template_name(const RustProjectionModel& model);
 
+// The first name that the implementation template would write twice in one
+// scope, which Rust refuses: a trait named like an earlier one, a method like
+// an earlier one of its trait, or a parameter like an earlier one of its
+// method. None when every name is alone in its scope. Checked with
+// first_invalid_template_name on a model read back from projection.json.
+std::optional<std::string> first_repeated_template_name(const RustProjectionModel& model);
+
 // The relative path from directory `from` to directory `to`, with '/' as
 // separator: ".." for each component of `from` after the common part, then the
 // rest of `to`. Fails with "projected Rust path is not valid UTF-8".

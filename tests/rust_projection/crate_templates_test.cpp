@@ -167,6 +167,28 @@ TEST(ImplementationTemplate, NamesThatCannotBeWrittenAreFound) {
     for (const auto& [model, want] : cases) EXPECT_EQ(first_invalid_template_name(model), want);
 }
 
+TEST(ImplementationTemplate, NamesRepeatedInOneScopeAreFound) {
+    const RustFunctionReturn unit{RustFunctionReturn::Unit{}};
+    auto trait = [&](std::string name, std::vector<RustFunction> methods) {
+        return RustTrait{name, name, RustVisibility::Public, std::move(methods)};
+    };
+    auto with_parameters = [&](std::string name, std::vector<RustParameter> parameters) {
+        return method(std::move(name), RustReceiver::Shared, std::move(parameters), unit);
+    };
+    const RustParameter a{"a", S::U8, false};
+    const RustParameter b{"b", S::U8, false};
+    const std::vector<std::pair<RustProjectionModel, std::optional<std::string>>> cases{
+        // The same name in different scopes is fine.
+        {model_with({trait("Api", {with_parameters("f", {a, b}), with_parameters("g", {a})}),
+                     trait("Store", {with_parameters("f", {a})})}),
+         std::nullopt},
+        {model_with({trait("Api", {}), trait("Api", {})}), "Api"},
+        {model_with({trait("Api", {with_parameters("f", {}), with_parameters("f", {a})})}), "f"},
+        {model_with({trait("Api", {with_parameters("f", {a, b, a})})}), "a"},
+    };
+    for (const auto& [model, want] : cases) EXPECT_EQ(first_repeated_template_name(model), want);
+}
+
 TEST(PathDiff, RelativePathsBetweenDirectories) {
     const std::vector<std::tuple<std::string, std::string, std::string>> cases{
         {"/p/implementation/rust", "/p/projected/rust", "../../projected/rust"},

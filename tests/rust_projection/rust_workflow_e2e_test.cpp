@@ -525,6 +525,16 @@ INSTANTIATE_TEST_SUITE_P(
                   {{"projected/rust/projection.json",
                     "{\"type\": \"vfg_rust_projection_model\", \"items\": [{\"kind\": \"trait\", \"source_id\": "
                     "\"x\", \"name\": \"X {}\", \"visibility\": \"public\", \"methods\": []}]}"},
+                   {"projected/rust/Cargo.toml", "[package]\nname = \"p\"\n"}}},
+        ErrorCase{"TraitNamedTwice",
+                  kProject + kOutput + kImplementation,
+                  {"implement", "rust"},
+                  "Error: Rust Projection Model JSON names 'X' twice in one scope, which Rust refuses: "
+                  "{dir}/projected/rust/projection.json\n",
+                  {{"projected/rust/projection.json",
+                    "{\"type\": \"vfg_rust_projection_model\", \"items\": [{\"kind\": \"trait\", \"source_id\": "
+                    "\"x\", \"name\": \"X\", \"visibility\": \"public\", \"methods\": []}, {\"kind\": \"trait\", "
+                    "\"source_id\": \"y\", \"name\": \"X\", \"visibility\": \"public\", \"methods\": []}]}"},
                    {"projected/rust/Cargo.toml", "[package]\nname = \"p\"\n"}}}),
     vf::testing::CaseName{});
 
