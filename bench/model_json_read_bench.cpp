@@ -5,7 +5,7 @@
 #include <string>
 #include <variant>
 
-#include "builder/extract.hpp"
+#include "extraction/extract.hpp"
 #include "model_build/builder.hpp"
 #include "model_json/model_json.hpp"
 #include "model_json/model_json_read.hpp"
@@ -18,7 +18,7 @@ namespace {
 const vf::model::CanonicalBuild* build() {
     static const auto result = [] {
         const std::string source = vf::bench::generate_model_source(20u << 20);
-        auto document = vf::builder::extract_semantics(source);
+        auto document = vf::extraction::extract_semantics(source);
         if (!document) return vf::model::ModelBuildResult(vf::model::ModelBuildFailure{});
         return vf::model::CanonicalModelBuilder{}.build(*document);
     }();

@@ -3,7 +3,7 @@
 #include <utility>
 #include <variant>
 
-#include "builder/extract.hpp"
+#include "extraction/extract.hpp"
 
 namespace vf::frontend {
 
@@ -21,9 +21,9 @@ const std::vector<model::ModelDiagnostic>& FrontendRun::model_diagnostics() cons
     return failure ? failure->diagnostics : kNone;
 }
 
-Result<builder::SemanticDocument> extract(std::string_view text, bool standalone,
-                                          const builder::ExtractOptions& options) {
-    return standalone ? builder::extract_standalone(text, options) : builder::extract_semantics(text, options);
+Result<extraction::SemanticDocument> extract(std::string_view text, bool standalone,
+                                             const extraction::ExtractOptions& options) {
+    return standalone ? extraction::extract_standalone(text, options) : extraction::extract_semantics(text, options);
 }
 
 FrontendRun run_frontend(std::string_view text, bool standalone) {
@@ -32,7 +32,7 @@ FrontendRun run_frontend(std::string_view text, bool standalone) {
     return run_frontend(std::move(document).value());
 }
 
-FrontendRun run_frontend(builder::SemanticDocument document) {
+FrontendRun run_frontend(extraction::SemanticDocument document) {
     FrontendRun run{std::move(document), {}, std::nullopt};
     run.validation = validator::Validator::validate(*run.document);
     // The build takes the document apart (its values move into the model).

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "builder/semantic_document.hpp"
+#include "extraction/semantic_document.hpp"
 #include "model/model.hpp"
 #include "model_build/messages.hpp"
 #include "support/utf8.hpp"
@@ -19,14 +19,14 @@ class TypeReferenceLookup;
 // The state of one build: created empty, filled by the steps in order and
 // moved into the result at the end.
 struct BuildState {
-    explicit BuildState(const builder::SemanticDocument& doc) : document(doc) {}
+    explicit BuildState(const extraction::SemanticDocument& doc) : document(doc) {}
 
-    const builder::SemanticDocument& document;
+    const extraction::SemanticDocument& document;
     // Set when the build owns the document and may take it apart: element
     // intake then moves the bodies' values into the elements instead of copying
     // them, each body is released once read for the last time, and the
     // declarations once no step reads them any more.
-    builder::SemanticDocument* consumable = nullptr;
+    extraction::SemanticDocument* consumable = nullptr;
     // Every problem found, in the order found.
     std::vector<ModelDiagnostic> diagnostics;
     // The model under construction; `elements_by_id` also serves as the map of

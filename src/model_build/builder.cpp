@@ -13,7 +13,7 @@ void run_build_steps(BuildState& state) {
     if (state.consumable) {
         // No later step reads the declarations: their memory is given back
         // before the model grows further.
-        std::vector<builder::SemanticDeclaration>().swap(state.consumable->declarations);
+        std::vector<extraction::SemanticDeclaration>().swap(state.consumable->declarations);
         // The document's memory lies scattered between the model's records,
         // where the larger records to come do not fit: its pages go back.
         return_free_heap();
@@ -47,13 +47,13 @@ ModelBuildResult finish(detail::BuildState& state) {
 
 }  // namespace
 
-ModelBuildResult CanonicalModelBuilder::build(const builder::SemanticDocument& document) const {
+ModelBuildResult CanonicalModelBuilder::build(const extraction::SemanticDocument& document) const {
     detail::BuildState state(document);
     detail::run_build_steps(state);
     return finish(state);
 }
 
-ModelBuildResult CanonicalModelBuilder::build(builder::SemanticDocument&& document) const {
+ModelBuildResult CanonicalModelBuilder::build(extraction::SemanticDocument&& document) const {
     detail::BuildState state(document);
     state.consumable = &document;
     detail::run_build_steps(state);

@@ -4,7 +4,7 @@
 #include <string>
 #include <variant>
 
-#include "builder/semantic_document.hpp"
+#include "extraction/semantic_document.hpp"
 #include "model/model.hpp"
 #include "model_build/messages.hpp"
 
@@ -18,12 +18,12 @@ using ModelBuildResult = std::variant<CanonicalBuild, ModelBuildFailure>;
 // that list is empty. The builder holds no state.
 class CanonicalModelBuilder {
 public:
-    ModelBuildResult build(const builder::SemanticDocument& document) const;
+    ModelBuildResult build(const extraction::SemanticDocument& document) const;
     // The same build of a document given up to it: the document's values move
     // into the model and its declarations are released part-way, so a large
     // source's document and model are never held whole side by side. The
     // document is left empty.
-    ModelBuildResult build(builder::SemanticDocument&& document) const;
+    ModelBuildResult build(extraction::SemanticDocument&& document) const;
 };
 
 // The version text of a JSON value: a number as the JSON writer prints it, a

@@ -36,7 +36,7 @@ std::optional<std::string> optional_string(const Json* value) {
 
 // A "vfg" declaration: accepted as the compilation metadata when it is the
 // first well-formed one.
-void intake_metadata(BuildState& state, const builder::SemanticDeclaration& declaration) {
+void intake_metadata(BuildState& state, const extraction::SemanticDeclaration& declaration) {
     const SourceSpan span = declaration.source;
     if (state.metadata) {
         state.report(ModelMessage::M004_DuplicateMetadata, {}, std::nullopt, span);
@@ -99,7 +99,7 @@ void take_properties(CanonicalElement& element, Body& body) {
 // An element declaration of kind `kind`: becomes an element when its body is a
 // mapping with a usable id not declared before. With `movable_body` (the same
 // body, which the build may take apart) the values are moved, not copied.
-void intake_element(BuildState& state, const builder::SemanticDeclaration& declaration, ElementKind kind,
+void intake_element(BuildState& state, const extraction::SemanticDeclaration& declaration, ElementKind kind,
                     Json* movable_body) {
     const SourceSpan span = declaration.source;
     const Json& body = declaration.value;

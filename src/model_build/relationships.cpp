@@ -23,7 +23,7 @@ const std::string* relationship_endpoint_string(BuildState& state, const Json& b
     return &value->get_ref<const std::string&>();
 }
 
-void normalize_relationship(BuildState& state, const builder::SemanticDeclaration& declaration) {
+void normalize_relationship(BuildState& state, const extraction::SemanticDeclaration& declaration) {
     const SourceSpan span = declaration.source;
     const Json& body = declaration.value;
     if (!body.is_object()) {

@@ -8,8 +8,8 @@
 namespace vf::cli {
 namespace {
 
-using builder::SemanticDeclaration;
-using builder::SemanticDocument;
+using extraction::SemanticDeclaration;
+using extraction::SemanticDocument;
 using frontend::run_frontend;
 
 SemanticDocument document_with_problems() {

@@ -21,7 +21,7 @@ using testing::one_line;
 // that later steps would fail (no root, elements outside the containment
 // tree) can be looked at, and the diagnostics are those of these steps alone.
 struct Steps {
-    explicit Steps(builder::SemanticDocument doc) : document(std::move(doc)), state(document) {
+    explicit Steps(extraction::SemanticDocument doc) : document(std::move(doc)), state(document) {
         detail::intake_declarations(state);
         detail::normalize_relationships(state);
         detail::collect_type_references(state);
@@ -36,7 +36,7 @@ struct Steps {
 
     const CanonicalSystemModel& model() const { return state.model; }
 
-    builder::SemanticDocument document;
+    extraction::SemanticDocument document;
     detail::BuildState state;
 };
 

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "builder/semantic_document.hpp"
+#include "extraction/semantic_document.hpp"
 #include "model_build/build_state.hpp"
 #include "model_build/builder.hpp"
 #include "model_json/model_json.hpp"
@@ -32,10 +32,10 @@ std::string write(const T& record) {
     return out;
 }
 
-inline builder::SemanticDocument make_document(const std::vector<Decl>& decls) {
-    builder::SemanticDocument document;
+inline extraction::SemanticDocument make_document(const std::vector<Decl>& decls) {
+    extraction::SemanticDocument document;
     for (const auto& decl : decls) {
-        document.declarations.push_back(builder::SemanticDeclaration{
+        document.declarations.push_back(extraction::SemanticDeclaration{
             decl.kind, SourceSpan{decl.start_line, decl.end_line}, Json::parse(decl.body)});
     }
     return document;
@@ -94,7 +94,7 @@ struct Steps {
 
     const CanonicalSystemModel& model() const { return state.model; }
 
-    builder::SemanticDocument document;
+    extraction::SemanticDocument document;
     detail::BuildState state;
 };
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "builder/extract.hpp"
+#include "extraction/extract.hpp"
 #include "model_build/builder.hpp"
 #include "model_goldens.hpp"
 #include "model_json/model_json.hpp"
@@ -159,7 +159,7 @@ TEST(ModelJsonText, EveryTextReadsAsTheTreeRoadReadsIt) {
 TEST(ModelJsonText, DeepestValuesReadBack) {
     const auto source = read_text_file(std::string(VF_FIXTURES_DIR) + "/model/deep_values.standalone.vfg");
     ASSERT_TRUE(source.ok()) << source.error().message();
-    const auto document = builder::extract_standalone(*source);
+    const auto document = extraction::extract_standalone(*source);
     ASSERT_TRUE(document.ok()) << document.error().message();
     auto built = CanonicalModelBuilder{}.build(*document);
     auto* build = std::get_if<CanonicalBuild>(&built);
