@@ -335,7 +335,7 @@ VariantResult measure_variant(const std::string& dir, std::size_t megabytes, Var
         auto build = vf::cli::require_valid_build(std::move(run).value());
         if (!build) std::exit(1);
         std::size_t bytes = 0;
-        const auto written = vf::model::write_json_pieces(*build, [&bytes](std::string_view piece) {
+        const auto written = vf::model_json::write_json_pieces(*build, [&bytes](std::string_view piece) {
             bytes += piece.size();
             return vf::Status{};
         });
@@ -421,18 +421,18 @@ int stages(const std::string& path) {
     lap("extract");
     auto validation = vf::validator::Validator::validate(*document);
     lap("validate");
-    auto result = vf::model::CanonicalModelBuilder{}.build(std::move(*document));
+    auto result = vf::model_build::CanonicalModelBuilder{}.build(std::move(*document));
     lap("build");
     auto* build = std::get_if<vf::model::CanonicalBuild>(&result);
     if (build == nullptr) return 1;
     std::size_t bytes = 0;
-    const auto written = vf::model::write_json_pieces(*build, [&bytes](std::string_view piece) {
+    const auto written = vf::model_json::write_json_pieces(*build, [&bytes](std::string_view piece) {
         bytes += piece.size();
         return vf::Status{};
     });
     if (!written) return 1;
     lap("envelope");
-    result = vf::model::ModelBuildFailure{};
+    result = vf::model_build::ModelBuildFailure{};
     document = vf::extraction::SemanticDocument{};
     lap("teardown");
     std::printf("%-22s %8.1f ms\n", "total", std::chrono::duration<double>(last - start).count() * 1e3);

@@ -68,15 +68,15 @@ void BM_Model(benchmark::State& state) {
             state.SkipWithError("the generated source has validator errors");
             return;
         }
-        auto result = vf::model::CanonicalModelBuilder{}.build(*document);
+        auto result = vf::model_build::CanonicalModelBuilder{}.build(*document);
         auto* build = std::get_if<vf::model::CanonicalBuild>(&result);
         if (!build) {
-            state.SkipWithError(std::get<vf::model::ModelBuildFailure>(result).display().c_str());
+            state.SkipWithError(std::get<vf::model_build::ModelBuildFailure>(result).display().c_str());
             return;
         }
         // The envelope in pieces, as the command writes it.
         std::size_t bytes = 0;
-        const auto written = vf::model::write_json_pieces(*build, [&bytes](std::string_view piece) {
+        const auto written = vf::model_json::write_json_pieces(*build, [&bytes](std::string_view piece) {
             bytes += piece.size();
             return vf::Status{};
         });
@@ -95,7 +95,7 @@ void BM_ModelBuildOnly(benchmark::State& state) {
         return;
     }
     for (auto _ : state) {
-        auto result = vf::model::CanonicalModelBuilder{}.build(*document);
+        auto result = vf::model_build::CanonicalModelBuilder{}.build(*document);
         benchmark::DoNotOptimize(result);
     }
 }

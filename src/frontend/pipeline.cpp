@@ -17,7 +17,7 @@ model::CanonicalBuild* FrontendRun::canonical() {
 
 const std::vector<model::ModelDiagnostic>& FrontendRun::model_diagnostics() const {
     static const std::vector<model::ModelDiagnostic> kNone;
-    const auto* failure = build ? std::get_if<model::ModelBuildFailure>(&*build) : nullptr;
+    const auto* failure = build ? std::get_if<model_build::ModelBuildFailure>(&*build) : nullptr;
     return failure ? failure->diagnostics : kNone;
 }
 
@@ -36,7 +36,7 @@ FrontendRun run_frontend(extraction::SemanticDocument document) {
     FrontendRun run{std::move(document), {}, std::nullopt};
     run.validation = validator::Validator::validate(*run.document);
     // The build takes the document apart (its values move into the model).
-    if (run.validation.is_valid()) run.build = model::CanonicalModelBuilder{}.build(std::move(*run.document));
+    if (run.validation.is_valid()) run.build = model_build::CanonicalModelBuilder{}.build(std::move(*run.document));
     return run;
 }
 

@@ -24,7 +24,7 @@ struct FrontendRun {
     // The validator's diagnostics in the order found; empty when extraction failed.
     validator::ValidationResult validation;
     // The model builder's outcome, absent when the builder did not run.
-    std::optional<model::ModelBuildResult> build;
+    std::optional<model_build::ModelBuildResult> build;
 
     // The built model, when the builder succeeded.
     const model::CanonicalBuild* canonical() const;

@@ -12,7 +12,7 @@
 #include "model_build/messages.hpp"
 #include "support/utf8.hpp"
 
-namespace vf::model::detail {
+namespace vf::model_build::detail {
 
 class TypeReferenceLookup;
 
@@ -28,12 +28,12 @@ struct BuildState {
     // declarations once no step reads them any more.
     extraction::SemanticDocument* consumable = nullptr;
     // Every problem found, in the order found.
-    std::vector<ModelDiagnostic> diagnostics;
+    std::vector<model::ModelDiagnostic> diagnostics;
     // The model under construction; `elements_by_id` also serves as the map of
     // first declarations (an id's element carries the span of its first declaration).
-    CanonicalSystemModel model;
+    model::CanonicalSystemModel model;
     // The accepted "vfg" metadata declaration.
-    std::optional<CompilationMetadata> metadata;
+    std::optional<model::CompilationMetadata> metadata;
     // The root chosen by root resolution.
     std::optional<std::string> root_id;
     // The index of `model.type_references`, made once they are all collected
@@ -93,4 +93,4 @@ void validate_containment_graph(BuildState& state);
 // The state keeps whatever the steps made, also when they found problems.
 void run_build_steps(BuildState& state);
 
-}  // namespace vf::model::detail
+}  // namespace vf::model_build::detail

@@ -3,7 +3,7 @@
 #include "model_build/build_state.hpp"
 #include "support/heap.hpp"
 
-namespace vf::model {
+namespace vf::model_build {
 
 namespace detail {
 
@@ -41,8 +41,8 @@ namespace {
 
 ModelBuildResult finish(detail::BuildState& state) {
     if (!state.root_id || !state.diagnostics.empty()) return ModelBuildFailure{std::move(state.diagnostics)};
-    return CanonicalBuild{std::move(state.model), std::move(*state.root_id),
-                          state.metadata.value_or(CompilationMetadata{})};
+    return model::CanonicalBuild{std::move(state.model), std::move(*state.root_id),
+                                 state.metadata.value_or(model::CompilationMetadata{})};
 }
 
 }  // namespace
@@ -60,4 +60,4 @@ ModelBuildResult CanonicalModelBuilder::build(extraction::SemanticDocument&& doc
     return finish(state);
 }
 
-}  // namespace vf::model
+}  // namespace vf::model_build

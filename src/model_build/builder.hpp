@@ -8,10 +8,10 @@
 #include "model/model.hpp"
 #include "model_build/messages.hpp"
 
-namespace vf::model {
+namespace vf::model_build {
 
 // A built model, or every diagnostic of a failed build.
-using ModelBuildResult = std::variant<CanonicalBuild, ModelBuildFailure>;
+using ModelBuildResult = std::variant<model::CanonicalBuild, ModelBuildFailure>;
 
 // Turns a validated semantic document into the Canonical System Model. Every
 // step runs and appends to one diagnostics list; the build succeeds only when
@@ -31,4 +31,4 @@ public:
 // nothing for any other value.
 std::optional<std::string> version_text(const Json& value);
 
-}  // namespace vf::model
+}  // namespace vf::model_build

@@ -123,8 +123,8 @@ Result<RustRecoveryOutput> finish(RecoveryCollections&& collections, std::vector
                                   std::string project, std::string root_id, std::string_view failure) {
     extraction::SemanticDocument document;
     document.declarations = std::move(collections.declarations);
-    auto built = model::CanonicalModelBuilder().build(std::move(document));
-    if (const auto* failed = std::get_if<model::ModelBuildFailure>(&built)) {
+    auto built = model_build::CanonicalModelBuilder().build(std::move(document));
+    if (const auto* failed = std::get_if<model_build::ModelBuildFailure>(&built)) {
         return Error(std::string(failure) + failed->display());
     }
     RustRecoveryOutput output{std::get<model::CanonicalBuild>(std::move(built)), RustRecoveryReport{}};

@@ -13,6 +13,12 @@
 #include "model_json/model_json.hpp"
 
 namespace vf::model {
+
+using model_build::CanonicalModelBuilder;
+using model_build::ModelBuildFailure;
+using model_json::diagnostics_to_json;
+using model_json::to_json_text;
+using model_json::write_json_pieces;
 namespace {
 
 std::string read_fixture(const std::string& name) {
@@ -96,8 +102,8 @@ TEST(ModelGolden, TypesShowcaseEnvelope) {
 TEST(ModelGolden, LayeredModelWithADependencyCycle) {
     auto document = extraction::extract_standalone(read_fixture("analysis.vfg"));
     ASSERT_TRUE(document) << document.error().message();
-    detail::BuildState state(*document);
-    detail::run_build_steps(state);
+    model_build::detail::BuildState state(*document);
+    model_build::detail::run_build_steps(state);
     expect_golden("analysis.model.json", to_json_text(state.model));
     expect_same_in_pieces(state.model, read_fixture("analysis.model.json"));
     expect_golden("analysis.diagnostics.json", diagnostics_to_json(state.diagnostics));
@@ -118,8 +124,8 @@ TEST(ModelGolden, LayeredModelWithADependencyCycle) {
 TEST(ModelPieces, StopsAtTheFirstFailureOfTheSink) {
     auto document = extraction::extract_standalone(read_fixture("analysis.vfg"));
     ASSERT_TRUE(document) << document.error().message();
-    detail::BuildState state(*document);
-    detail::run_build_steps(state);
+    model_build::detail::BuildState state(*document);
+    model_build::detail::run_build_steps(state);
     const CanonicalBuild build{state.model, "platform", {}};
     std::size_t pieces = 0;
     const auto sink = [&pieces](std::string_view) -> Status {

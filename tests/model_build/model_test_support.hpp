@@ -28,7 +28,7 @@ template <class T>
 std::string write(const T& record) {
     std::string out;
     JsonWriter w(out);
-    write_json(w, record);
+    model_json::write_json(w, record);
     return out;
 }
 
@@ -77,25 +77,25 @@ inline std::vector<std::string> describe_all(const std::vector<Expected>& expect
 }
 
 // The diagnostics of a build (empty when it succeeded).
-inline std::vector<ModelDiagnostic> diagnostics_of(const ModelBuildResult& result) {
-    if (const auto* failure = std::get_if<ModelBuildFailure>(&result)) return failure->diagnostics;
+inline std::vector<ModelDiagnostic> diagnostics_of(const model_build::ModelBuildResult& result) {
+    if (const auto* failure = std::get_if<model_build::ModelBuildFailure>(&result)) return failure->diagnostics;
     return {};
 }
 
-inline ModelBuildResult build(const std::vector<Decl>& decls) {
-    return CanonicalModelBuilder{}.build(make_document(decls));
+inline model_build::ModelBuildResult build(const std::vector<Decl>& decls) {
+    return model_build::CanonicalModelBuilder{}.build(make_document(decls));
 }
 
 // The model as the build steps leave it, also when the build fails.
 struct Steps {
     explicit Steps(const std::vector<Decl>& decls) : document(make_document(decls)), state(document) {
-        detail::run_build_steps(state);
+        model_build::detail::run_build_steps(state);
     }
 
     const CanonicalSystemModel& model() const { return state.model; }
 
     extraction::SemanticDocument document;
-    detail::BuildState state;
+    model_build::detail::BuildState state;
 };
 
 // A named build with the diagnostics it shall report, all of them in order; a
@@ -118,13 +118,13 @@ inline void expect_diagnostics(const std::vector<DiagnosticCase>& cases) {
 
 template <class T>
 void write_record(JsonWriter& w, const T& record) {
-    write_json(w, record);
+    model_json::write_json(w, record);
 }
 
 template <class T>
 void write_record(JsonWriter& w, const std::vector<T>& records) {
     w.begin_array();
-    for (const auto& record : records) write_json(w, record);
+    for (const auto& record : records) model_json::write_json(w, record);
     w.end_array();
 }
 
