@@ -16,9 +16,9 @@
 #include <string>
 #include <vector>
 
-#include "builder/extract.hpp"
-#include "builder/scan.hpp"
 #include "cli/handlers.hpp"
+#include "extraction/extract.hpp"
+#include "extraction/scan.hpp"
 #include "support/file_io.hpp"
 #include "support/yaml.hpp"
 
@@ -34,7 +34,7 @@ double peak_rss_mib() {
 }
 
 void BM_YamlOfEveryRegion(benchmark::State& state) {
-    const auto regions = vf::builder::scan_mixed_source(g_source).regions;
+    const auto regions = vf::extraction::scan_mixed_source(g_source).regions;
     for (auto _ : state) {
         std::size_t nodes = 0;
         for (const auto& region : regions) {
@@ -50,12 +50,12 @@ void BM_YamlOfEveryRegion(benchmark::State& state) {
 
 void BM_BuildSemantics(benchmark::State& state) {
     for (auto _ : state) {
-        auto document = vf::builder::extract_semantics(g_source);
+        auto document = vf::extraction::extract_semantics(g_source);
         if (!document) state.SkipWithError(document.error().message().c_str());
         benchmark::DoNotOptimize(document->declarations.size());
         // Freeing the result is the caller's business, not the extraction's.
         state.PauseTiming();
-        document = vf::builder::SemanticDocument{};
+        document = vf::extraction::SemanticDocument{};
         state.ResumeTiming();
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * g_source.size()));

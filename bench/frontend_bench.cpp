@@ -35,11 +35,11 @@
 #include <string>
 #include <vector>
 
-#include "builder/extract.hpp"
-#include "builder/scan.hpp"
 #include "child_process.hpp"
 #include "cli/canonical_cli.hpp"
 #include "cli/handlers.hpp"
+#include "extraction/extract.hpp"
+#include "extraction/scan.hpp"
 #include "model_build/builder.hpp"
 #include "model_json/model_json.hpp"
 #include "model_source.hpp"
@@ -56,7 +56,7 @@ std::string binary() { return vf::bench::measured_program(VF_BINARY); }
 std::string self_path;
 
 // Every event of one region, added to `events` (so nothing is optimised away).
-void yaml_events(const vf::builder::SemanticRegion& region, std::size_t& events) {
+void yaml_events(const vf::extraction::SemanticRegion& region, std::size_t& events) {
     yaml_parser_t parser;
     yaml_parser_initialize(&parser);
     yaml_parser_set_encoding(&parser, YAML_UTF8_ENCODING);
@@ -76,7 +76,7 @@ void yaml_events(const vf::builder::SemanticRegion& region, std::size_t& events)
     yaml_parser_delete(&parser);
 }
 
-std::size_t yaml_events(const std::vector<vf::builder::SemanticRegion>& regions) {
+std::size_t yaml_events(const std::vector<vf::extraction::SemanticRegion>& regions) {
     std::size_t events = 0;
     for (const auto& region : regions) yaml_events(region, events);
     return events;
@@ -88,7 +88,7 @@ int floor_process(const std::string& path) {
     auto text = vf::read_text_file(path);
     if (!text) return 1;
     std::size_t events = 0;
-    const auto status = vf::builder::for_each_mixed_region(*text, nullptr, [&events](const auto& region) {
+    const auto status = vf::extraction::for_each_mixed_region(*text, nullptr, [&events](const auto& region) {
         yaml_events(region, events);
         return vf::Status{};
     });
@@ -185,7 +185,7 @@ std::string edit_bodies(const std::string& text, const std::function<void(std::s
         std::size_t end = text.find('\n', start);
         if (end == std::string::npos) end = text.size();
         std::string line = text.substr(start, end - start);
-        const bool header = vf::builder::is_declaration_header(line, "  ");
+        const bool header = vf::extraction::is_declaration_header(line, "  ");
         if (header) {
             in_region = true;
         } else if (!line.starts_with("    ")) {
@@ -318,7 +318,7 @@ VariantResult measure_variant(const std::string& dir, std::size_t megabytes, Var
     // produced but not written).
     auto text = vf::read_text_file(file.path);
     if (!text) std::exit(1);
-    const auto regions = vf::builder::scan_mixed_source(*text).regions;
+    const auto regions = vf::extraction::scan_mixed_source(*text).regions;
     const Timing floor_in = time_in_process(runs, [&] {
         volatile std::size_t events = yaml_events(regions);
         (void)events;
@@ -335,7 +335,7 @@ VariantResult measure_variant(const std::string& dir, std::size_t megabytes, Var
         auto build = vf::cli::require_valid_build(std::move(run).value());
         if (!build) std::exit(1);
         std::size_t bytes = 0;
-        const auto written = vf::model::write_json_pieces(*build, [&bytes](std::string_view piece) {
+        const auto written = vf::model_json::write_json_pieces(*build, [&bytes](std::string_view piece) {
             bytes += piece.size();
             return vf::Status{};
         });
@@ -416,24 +416,24 @@ int stages(const std::string& path) {
     auto text = vf::cli::read_input_file(path);  // as the commands read it (heap prepared)
     if (!text) return 1;
     lap("read");
-    auto document = vf::builder::extract_semantics(*text);
+    auto document = vf::extraction::extract_semantics(*text);
     if (!document) return 1;
     lap("extract");
     auto validation = vf::validator::Validator::validate(*document);
     lap("validate");
-    auto result = vf::model::CanonicalModelBuilder{}.build(std::move(*document));
+    auto result = vf::model_build::CanonicalModelBuilder{}.build(std::move(*document));
     lap("build");
     auto* build = std::get_if<vf::model::CanonicalBuild>(&result);
     if (build == nullptr) return 1;
     std::size_t bytes = 0;
-    const auto written = vf::model::write_json_pieces(*build, [&bytes](std::string_view piece) {
+    const auto written = vf::model_json::write_json_pieces(*build, [&bytes](std::string_view piece) {
         bytes += piece.size();
         return vf::Status{};
     });
     if (!written) return 1;
     lap("envelope");
-    result = vf::model::ModelBuildFailure{};
-    document = vf::builder::SemanticDocument{};
+    result = vf::model_build::ModelBuildFailure{};
+    document = vf::extraction::SemanticDocument{};
     lap("teardown");
     std::printf("%-22s %8.1f ms\n", "total", std::chrono::duration<double>(last - start).count() * 1e3);
     return validation.is_valid() ? 0 : 1;

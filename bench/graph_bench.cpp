@@ -92,7 +92,7 @@ std::string model_document_text(std::size_t elements, std::size_t names, std::si
         relationship.object_id = model.elements[relationship.object.index].id;
         model.relationships.push_back(std::move(relationship));
     }
-    return vf::model::to_json_text(model);
+    return vf::model_json::to_json_text(model);
 }
 
 std::string model_document_text() { return model_document_text(kElements, 2500, kRelationships); }

@@ -19,8 +19,8 @@
 #include <variant>
 #include <vector>
 
-#include "builder/extract.hpp"
 #include "child_process.hpp"
+#include "extraction/extract.hpp"
 #include "model_build/builder.hpp"
 #include "model_json/model_json.hpp"
 #include "model_source.hpp"
@@ -45,12 +45,12 @@ using Source = const std::string& (*)();
 template <Source source>
 void BM_BuildSemantic(benchmark::State& state) {
     for (auto _ : state) {
-        auto document = vf::builder::extract_semantics(source());
+        auto document = vf::extraction::extract_semantics(source());
         if (!document) {
             state.SkipWithError(document.error().message().c_str());
             return;
         }
-        std::string json = vf::builder::to_json_text(*document);
+        std::string json = vf::extraction::to_json_text(*document);
         benchmark::DoNotOptimize(json);
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * source().size()));
@@ -59,7 +59,7 @@ void BM_BuildSemantic(benchmark::State& state) {
 template <Source source>
 void BM_Model(benchmark::State& state) {
     for (auto _ : state) {
-        auto document = vf::builder::extract_semantics(source());
+        auto document = vf::extraction::extract_semantics(source());
         if (!document) {
             state.SkipWithError(document.error().message().c_str());
             return;
@@ -68,15 +68,15 @@ void BM_Model(benchmark::State& state) {
             state.SkipWithError("the generated source has validator errors");
             return;
         }
-        auto result = vf::model::CanonicalModelBuilder{}.build(*document);
+        auto result = vf::model_build::CanonicalModelBuilder{}.build(*document);
         auto* build = std::get_if<vf::model::CanonicalBuild>(&result);
         if (!build) {
-            state.SkipWithError(std::get<vf::model::ModelBuildFailure>(result).display().c_str());
+            state.SkipWithError(std::get<vf::model_build::ModelBuildFailure>(result).display().c_str());
             return;
         }
         // The envelope in pieces, as the command writes it.
         std::size_t bytes = 0;
-        const auto written = vf::model::write_json_pieces(*build, [&bytes](std::string_view piece) {
+        const auto written = vf::model_json::write_json_pieces(*build, [&bytes](std::string_view piece) {
             bytes += piece.size();
             return vf::Status{};
         });
@@ -89,13 +89,13 @@ void BM_Model(benchmark::State& state) {
 // The model build alone, on an extracted document.
 template <Source source>
 void BM_ModelBuildOnly(benchmark::State& state) {
-    const auto document = vf::builder::extract_semantics(source());
+    const auto document = vf::extraction::extract_semantics(source());
     if (!document) {
         state.SkipWithError(document.error().message().c_str());
         return;
     }
     for (auto _ : state) {
-        auto result = vf::model::CanonicalModelBuilder{}.build(*document);
+        auto result = vf::model_build::CanonicalModelBuilder{}.build(*document);
         benchmark::DoNotOptimize(result);
     }
 }

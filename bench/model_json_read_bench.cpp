@@ -5,7 +5,7 @@
 #include <string>
 #include <variant>
 
-#include "builder/extract.hpp"
+#include "extraction/extract.hpp"
 #include "model_build/builder.hpp"
 #include "model_json/model_json.hpp"
 #include "model_json/model_json_read.hpp"
@@ -18,15 +18,15 @@ namespace {
 const vf::model::CanonicalBuild* build() {
     static const auto result = [] {
         const std::string source = vf::bench::generate_model_source(20u << 20);
-        auto document = vf::builder::extract_semantics(source);
-        if (!document) return vf::model::ModelBuildResult(vf::model::ModelBuildFailure{});
-        return vf::model::CanonicalModelBuilder{}.build(*document);
+        auto document = vf::extraction::extract_semantics(source);
+        if (!document) return vf::model_build::ModelBuildResult(vf::model_build::ModelBuildFailure{});
+        return vf::model_build::CanonicalModelBuilder{}.build(*document);
     }();
     return std::get_if<vf::model::CanonicalBuild>(&result);
 }
 
 const std::string& envelope_text() {
-    static const std::string text = build() ? vf::model::to_json_text(*build()) : std::string();
+    static const std::string text = build() ? vf::model_json::to_json_text(*build()) : std::string();
     return text;
 }
 
@@ -36,7 +36,7 @@ void BM_WriteEnvelope(benchmark::State& state) {
         return;
     }
     for (auto _ : state) {
-        std::string text = vf::model::to_json_text(*build());
+        std::string text = vf::model_json::to_json_text(*build());
         benchmark::DoNotOptimize(text);
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * envelope_text().size()));
@@ -54,7 +54,7 @@ void BM_ReadEnvelope(benchmark::State& state) {
             state.SkipWithError(tree.error().message().c_str());
             return;
         }
-        auto read = vf::model::build_from_json(*tree);
+        auto read = vf::model_json::build_from_json(*tree);
         if (!read) {
             state.SkipWithError(read.error().message().c_str());
             return;
@@ -71,8 +71,8 @@ void BM_ReadEnvelopeText(benchmark::State& state) {
         return;
     }
     for (auto _ : state) {
-        auto read = vf::model::read_model_json_text(envelope_text());
-        if (auto* error = std::get_if<vf::model::ModelJsonTextError>(&read)) {
+        auto read = vf::model_json::read_model_json_text(envelope_text());
+        if (auto* error = std::get_if<vf::model_json::ModelJsonTextError>(&read)) {
             state.SkipWithError(error->error.message().c_str());
             return;
         }
@@ -97,7 +97,7 @@ void BM_ReadRecordsFromTree(benchmark::State& state) {
         return;
     }
     for (auto _ : state) {
-        auto read = vf::model::build_from_json(*tree);
+        auto read = vf::model_json::build_from_json(*tree);
         benchmark::DoNotOptimize(read);
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * envelope_text().size()));

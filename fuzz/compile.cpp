@@ -20,20 +20,20 @@ void check(const vf::frontend::Compilation& compilation, bool source_text) {
     vf::fuzz::require_json_round_trip(vf::frontend::to_json_text(compilation.diagnostics), "diagnostics JSON");
     if (!compilation.canonical) return;
     const vf::model::CanonicalBuild& build = *compilation.canonical;
-    auto references = vf::model::check_references(build.model);
+    auto references = vf::model_json::check_references(build.model);
     vf::fuzz::require(references.ok(), "built model references", vf::fuzz::message_of(references));
 
-    const std::string text = vf::model::to_json_text(build);
+    const std::string text = vf::model_json::to_json_text(build);
     vf::Json tree = vf::fuzz::require_json_round_trip(text, "build JSON");
-    const auto read = vf::model::read_model_json_text(text);
-    const auto* envelope = std::get_if<vf::model::ModelJsonText>(&read);
-    vf::fuzz::require(envelope != nullptr && envelope->form == vf::model::ModelJsonText::Form::build_envelope,
+    const auto read = vf::model_json::read_model_json_text(text);
+    const auto* envelope = std::get_if<vf::model_json::ModelJsonText>(&read);
+    vf::fuzz::require(envelope != nullptr && envelope->form == vf::model_json::ModelJsonText::Form::build_envelope,
                       "build JSON reads back as a build envelope",
                       envelope ? std::string_view{} : std::string_view{std::get<1>(read).error.message()});
     // A parameter or field default written as null reads as no default.
-    vf::fuzz::require(
-        vf::model::to_json_text(envelope->build) == vf::model::testing::expected_rewrite(text, std::move(tree), false),
-        "build JSON read back writes the same text");
+    vf::fuzz::require(vf::model_json::to_json_text(envelope->build) ==
+                          vf::model::testing::expected_rewrite(text, std::move(tree), false),
+                      "build JSON read back writes the same text");
 }
 
 }  // namespace

@@ -18,8 +18,8 @@
 namespace {
 
 namespace jr = vf::json_read;
-using vf::model::ModelJsonText;
-using vf::model::ModelJsonTextError;
+using vf::model_json::ModelJsonText;
+using vf::model_json::ModelJsonTextError;
 using Outcome = std::variant<ModelJsonText, ModelJsonTextError>;
 
 bool has_tag(const vf::Json& value) {
@@ -43,11 +43,11 @@ Outcome read_through_tree(const vf::Json& tree) {
     ModelJsonText out;
     out.form = form_of(tree);
     if (out.form == ModelJsonText::Form::model_document) {
-        auto model = vf::model::model_document_from_json(tree);
+        auto model = vf::model_json::model_document_from_json(tree);
         if (!model) return ModelJsonTextError{ModelJsonTextError::Stage::read, model.error()};
         out.build.model = std::move(*model);
     } else if (out.form == ModelJsonText::Form::build_envelope) {
-        auto build = vf::model::build_from_json(tree);
+        auto build = vf::model_json::build_from_json(tree);
         if (!build) return ModelJsonTextError{ModelJsonTextError::Stage::read, build.error()};
         out.build = std::move(*build);
     }
@@ -57,9 +57,9 @@ Outcome read_through_tree(const vf::Json& tree) {
 std::string written(const ModelJsonText& text) {
     switch (text.form) {
         case ModelJsonText::Form::model_document:
-            return vf::model::to_json_text(text.build.model);
+            return vf::model_json::to_json_text(text.build.model);
         case ModelJsonText::Form::build_envelope:
-            return vf::model::to_json_text(text.build);
+            return vf::model_json::to_json_text(text.build);
         case ModelJsonText::Form::other:
             break;
     }
@@ -87,9 +87,9 @@ void read_with_positions(std::string_view text, const vf::Json& tree, const vf::
 
 void check_round_trip(const ModelJsonText& read) {
     if (read.form == ModelJsonText::Form::other) return;
-    if (!vf::model::check_references(read.build.model).ok()) return;
+    if (!vf::model_json::check_references(read.build.model).ok()) return;
     const std::string text = written(read);
-    const Outcome again = vf::model::read_model_json_text(text);
+    const Outcome again = vf::model_json::read_model_json_text(text);
     const auto* reread = std::get_if<ModelJsonText>(&again);
     vf::fuzz::require(reread != nullptr, "written model reads back", describe(again));
     vf::fuzz::require(reread->form == read.form && written(*reread) == text, "model read back writes the same text",
@@ -100,13 +100,13 @@ void check_round_trip(const ModelJsonText& read) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view text = vf::fuzz::as_text(data, size);
-    const Outcome outcome = vf::model::read_model_json_text(text);
+    const Outcome outcome = vf::model_json::read_model_json_text(text);
 
     vf::Json tree;
     vf::JsonPositions positions;
     Outcome expected;
     vf::JsonParseOptions options;
-    options.max_depth = vf::model::kMaxModelJsonDepth;
+    options.max_depth = vf::model_json::kMaxModelJsonDepth;
     if (auto parsed = vf::parse_json(text, tree, &positions, options); !parsed) {
         vf::fuzz::require_clear_error(parsed.error(), text, "JSON parse error");
         expected = ModelJsonTextError{ModelJsonTextError::Stage::parse, parsed.error()};
@@ -115,10 +115,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const bool ok = std::holds_alternative<ModelJsonText>(expected);
         switch (form_of(tree)) {
             case ModelJsonText::Form::model_document:
-                read_with_positions<vf::model::read_model_document>(text, tree, positions, ok);
+                read_with_positions<vf::model_json::read_model_document>(text, tree, positions, ok);
                 break;
             case ModelJsonText::Form::build_envelope:
-                read_with_positions<vf::model::read_build>(text, tree, positions, ok);
+                read_with_positions<vf::model_json::read_build>(text, tree, positions, ok);
                 break;
             case ModelJsonText::Form::other:
                 break;

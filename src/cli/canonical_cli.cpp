@@ -37,7 +37,7 @@ Result<frontend::FrontendRun> load_source(const std::string& input, bool standal
 Result<model::CanonicalBuild> require_valid_build(frontend::FrontendRun run) {
     if (!run.validation.is_valid()) return Error(validator::to_json_text(run.validation.diagnostics));
     if (auto* build = run.canonical()) return std::move(*build);
-    return Error(model::diagnostics_to_json(run.model_diagnostics()));
+    return Error(model_json::diagnostics_to_json(run.model_diagnostics()));
 }
 
 Result<model::CanonicalBuild> build_validated_model(const std::string& input, bool standalone) {
@@ -108,7 +108,7 @@ void write_validation_report(JsonWriter& w, const frontend::FrontendRun& run, co
     w.key("model_diagnostics").begin_array();
     for (const auto& d : run.model_diagnostics()) {
         if (!between()) return;
-        model::write_json(w, d);
+        model_json::write_json(w, d);
     }
     w.end_array();
     w.end_object();

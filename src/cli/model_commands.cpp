@@ -148,7 +148,7 @@ Status run_model(const CanonicalArgs& args) {
             if (!json) return write_output(output, model_summary_text(build));
             // The envelope goes out piece by piece: its text is never held whole.
             return write_output_in_pieces(
-                output, [&build](const TextSink& sink) { return model::write_json_pieces(build, sink); });
+                output, [&build](const TextSink& sink) { return model_json::write_json_pieces(build, sink); });
         });
 }
 

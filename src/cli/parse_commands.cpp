@@ -1,8 +1,8 @@
-#include "builder/extract.hpp"
-#include "builder/scan.hpp"
-#include "builder/vfg_document.hpp"
 #include "cli/handlers.hpp"
 #include "cli/output_names.hpp"
+#include "extraction/extract.hpp"
+#include "extraction/scan.hpp"
+#include "extraction/vfg_document.hpp"
 #include "narrative_ast/document.hpp"
 #include "parser/parser.hpp"
 
@@ -29,7 +29,7 @@ Status write_json_output(const std::string& input, const std::optional<std::stri
 Status run_parse(const ParseArgs& args) {
     auto text = read_input_file(args.input);
     if (!text) return std::move(text).error();
-    auto document = builder::parse_vfg(*text);
+    auto document = extraction::parse_vfg(*text);
     if (!document) return std::move(document).error();
     return write_json_output(args.input, args.o, "source_ast", *document);
 }
@@ -37,7 +37,7 @@ Status run_parse(const ParseArgs& args) {
 Status run_parse_narrative(const ParseArgs& args) {
     auto text = read_input_file(args.input);
     if (!text) return std::move(text).error();
-    std::string narrative = builder::scan_mixed_source(*text).narrative;
+    std::string narrative = extraction::scan_mixed_source(*text).narrative;
     text->clear();
     text->shrink_to_fit();
     auto document = parser::parse_text(narrative);
@@ -48,7 +48,7 @@ Status run_parse_narrative(const ParseArgs& args) {
 Status run_build_semantic(const BuildSemanticArgs& args) {
     auto text = read_input_file(args.input);
     if (!text) return std::move(text).error();
-    auto document = args.standalone ? builder::extract_standalone(*text) : builder::extract_semantics(*text);
+    auto document = args.standalone ? extraction::extract_standalone(*text) : extraction::extract_semantics(*text);
     if (!document) return std::move(document).error();
     return write_json_output(args.input, args.o, "semantic_ast", *document);
 }

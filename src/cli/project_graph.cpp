@@ -73,14 +73,15 @@ Result<model::CanonicalSystemModel> load_json_input(const std::string& input, bo
     if (!unknown_size && size <= kMaxInputBytes) reserve_heap(static_cast<std::size_t>(size) * kHeapPerJsonByte);
     auto text = read_text_file(input);
     if (!text) return std::move(text).error().context("failed to read graph input: " + input);
-    auto read = model::read_model_json_text(*text);
-    if (auto* failure = std::get_if<model::ModelJsonTextError>(&read)) {
-        if (failure->stage == model::ModelJsonTextError::Stage::parse) {
+    auto read = model_json::read_model_json_text(*text);
+    if (auto* failure = std::get_if<model_json::ModelJsonTextError>(&read)) {
+        if (failure->stage == model_json::ModelJsonTextError::Stage::parse) {
             return std::move(failure->error).context("failed to parse graph input JSON: " + input);
         }
         // Which reader failed: the text parsed, so its top-level tag tells.
         bool model_document = false;
-        if (auto tree = parse_json(*text, JsonParseOptions{model::kMaxModelJsonDepth}); tree && tree->is_object()) {
+        if (auto tree = parse_json(*text, JsonParseOptions{model_json::kMaxModelJsonDepth});
+            tree && tree->is_object()) {
             const auto type = tree->find("type");
             model_document = type != tree->end() && type->is_string() &&
                              type->get_ref<const std::string&>() == model::CanonicalSystemModel::kType;
@@ -90,8 +91,8 @@ Result<model::CanonicalSystemModel> load_json_input(const std::string& input, bo
                                      : "failed to deserialize Canonical Build JSON: ") +
                      input);
     }
-    auto& loaded = std::get<model::ModelJsonText>(read);
-    if (loaded.form == model::ModelJsonText::Form::other) {
+    auto& loaded = std::get<model_json::ModelJsonText>(read);
+    if (loaded.form == model_json::ModelJsonText::Form::other) {
         text->clear();
         text->shrink_to_fit();
         auto build = build_validated_model(input, standalone);

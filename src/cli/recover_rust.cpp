@@ -56,8 +56,8 @@ public:
 };
 
 Status write_model(const std::string& path, const model::CanonicalSystemModel& model) {
-    auto written =
-        write_file_in_pieces(path, [&model](const TextSink& sink) { return model::write_json_pieces(model, sink); });
+    auto written = write_file_in_pieces(
+        path, [&model](const TextSink& sink) { return model_json::write_json_pieces(model, sink); });
     if (!written) return std::move(written).error().context("failed to write recovered model: " + path);
     return {};
 }

@@ -6,10 +6,10 @@
 #include <cstring>
 #include <utility>
 
-#include "builder/extract.hpp"
-#include "builder/scan.hpp"
 #include "docs/polish.hpp"
 #include "docs/projector.hpp"
+#include "extraction/extract.hpp"
+#include "extraction/scan.hpp"
 #include "narrative_ast/document.hpp"
 #include "parser/parser.hpp"
 #include "support/file_io.hpp"
@@ -67,7 +67,7 @@ Status run_pipeline(const BuildPlan& plan, std::string source, RenderProfile pro
                     const std::optional<std::string>& projection_json, const PipelineOutputs& outputs) {
     // Parse the source's narrative text into the BASE document.
     auto base = [&]() -> Result<narrative::Document> {
-        const std::string narrative_text = builder::scan_mixed_source(source).narrative;
+        const std::string narrative_text = extraction::scan_mixed_source(source).narrative;
         return parser::parse_text(narrative_text);
     }();
     if (!base) return std::move(base).error();
@@ -105,7 +105,7 @@ Status run_pipeline(const BuildPlan& plan, std::string source, RenderProfile pro
         }
     }
     // The declarations of the whole source, placed in their sections.
-    auto semantic = builder::extract_semantics(source);
+    auto semantic = extraction::extract_semantics(source);
     if (!semantic) return std::move(semantic).error();
     source.clear();
     source.shrink_to_fit();

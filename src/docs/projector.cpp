@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "builder/vfg_document.hpp"
+#include "extraction/vfg_document.hpp"
 #include "support/utf8.hpp"
 #include "support/yaml_write.hpp"
 
@@ -62,11 +62,11 @@ void write_model(JsonWriter& w, const DocumentationProjectionModel& model, const
     w.key("narrative_ast");
     write_json(w, model.narrative_ast, between);
     w.key("semantic_ast").begin_object();
-    w.member("type", builder::SemanticDocument::kType);
+    w.member("type", extraction::SemanticDocument::kType);
     w.key("declarations").begin_array();
     for (const auto& declaration : model.semantic_ast.declarations) {
         if (!between()) return;
-        builder::write_json(w, declaration);
+        extraction::write_json(w, declaration);
     }
     w.end_array();
     w.end_object();
@@ -75,7 +75,7 @@ void write_model(JsonWriter& w, const DocumentationProjectionModel& model, const
 
 }  // namespace
 
-CodeBlockNode declaration_code_block(const builder::SemanticDeclaration& declaration) {
+CodeBlockNode declaration_code_block(const extraction::SemanticDeclaration& declaration) {
     auto yaml = yaml::write_single_entry_mapping(declaration.kind, declaration.value);
     std::string content = yaml ? std::move(yaml).value() : declaration.kind + ": <unrenderable>";
     content.resize(utf8::trim_end(content).size());
@@ -98,7 +98,7 @@ void insert_into_source_section(std::vector<Node>& nodes, CodeBlockNode block, s
 }
 
 DocumentationProjectionModel DocumentationProjector::from_models(Document narrative,
-                                                                 builder::SemanticDocument semantic) {
+                                                                 extraction::SemanticDocument semantic) {
     // Appending code blocks changes no top-level position (blocks that find no
     // section go after every section), so one index serves all declarations.
     const SectionIndex index(narrative.children);
@@ -118,7 +118,7 @@ PageParts DocumentationProjector::render_html_parts(const DocumentationProjectio
 }
 
 Result<DocumentationProjectionModel> DocumentationProjector::project(std::string_view source) {
-    auto parsed = builder::parse_vfg(source);
+    auto parsed = extraction::parse_vfg(source);
     if (!parsed) return std::move(parsed).error().context("failed to parse VFG source for documentation projection");
     return from_models(std::move(parsed->narrative_ast), std::move(parsed->semantic_ast));
 }

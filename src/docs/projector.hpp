@@ -5,8 +5,8 @@
 #include <string_view>
 #include <vector>
 
-#include "builder/semantic_document.hpp"
 #include "docs/page.hpp"
+#include "extraction/semantic_document.hpp"
 #include "narrative_ast/document.hpp"
 #include "support/error.hpp"
 #include "support/json_pieces.hpp"
@@ -18,12 +18,13 @@ namespace vf::docs {
 struct DocumentationProjectionModel {
     static constexpr const char* kType = "vfg_documentation_projection_model";
     narrative::Document narrative_ast;
-    builder::SemanticDocument semantic_ast;
+    extraction::SemanticDocument semantic_ast;
 };
 
 struct DocumentationProjector {
     // Inserts every declaration into the section it was written in. Never fails.
-    static DocumentationProjectionModel from_models(narrative::Document narrative, builder::SemanticDocument semantic);
+    static DocumentationProjectionModel from_models(narrative::Document narrative,
+                                                    extraction::SemanticDocument semantic);
     // The page of the model's narrative document (file-system resolver).
     static std::string render_html(const DocumentationProjectionModel& model, RenderProfile profile);
     // The same page as pieces, for writing without joining; the page's
@@ -35,7 +36,7 @@ struct DocumentationProjector {
 };
 
 // The code block that shows one declaration.
-narrative::CodeBlockNode declaration_code_block(const builder::SemanticDeclaration& declaration);
+narrative::CodeBlockNode declaration_code_block(const extraction::SemanticDeclaration& declaration);
 
 // Appends `block` to the top-level section whose heading line is the last at
 // or above `line` (the later one on a tie), or to the end of `nodes` when no

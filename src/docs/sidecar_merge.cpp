@@ -4,8 +4,8 @@
 #include <optional>
 #include <utility>
 
-#include "builder/yaml_json.hpp"
 #include "docs/table_text.hpp"
+#include "extraction/yaml_json.hpp"
 #include "support/utf8.hpp"
 #include "support/yaml.hpp"
 
@@ -74,7 +74,7 @@ std::optional<std::pair<std::uint64_t, std::uint64_t>> range_pair(const TargetSp
 
 std::optional<RenderHints> value_to_render_hints(const std::optional<yaml::Value>& value) {
     if (!value) return std::nullopt;
-    auto json = builder::yaml_to_json(*value);
+    auto json = extraction::yaml_to_json(*value);
     if (!json || !json->is_object()) return std::nullopt;
     RenderHints hints;
     for (auto& [key, member] : json->items()) hints.insert_or_assign(key, std::move(member));

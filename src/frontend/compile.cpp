@@ -78,7 +78,7 @@ Compilation compile(std::string_view text, bool standalone) {
         out.canonical = std::move(*build);
         return out;
     }
-    for (auto& d : std::get<model::ModelBuildFailure>(*run.build).diagnostics) {
+    for (auto& d : std::get<model_build::ModelBuildFailure>(*run.build).diagnostics) {
         out.diagnostics.push_back(FrontendDiagnostic{std::string(d.code.as_str()), FrontendSeverity::Error,
                                                      FrontendStage::CanonicalModel, std::move(d.message), d.source});
     }

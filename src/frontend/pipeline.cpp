@@ -3,7 +3,7 @@
 #include <utility>
 #include <variant>
 
-#include "builder/extract.hpp"
+#include "extraction/extract.hpp"
 
 namespace vf::frontend {
 
@@ -17,13 +17,13 @@ model::CanonicalBuild* FrontendRun::canonical() {
 
 const std::vector<model::ModelDiagnostic>& FrontendRun::model_diagnostics() const {
     static const std::vector<model::ModelDiagnostic> kNone;
-    const auto* failure = build ? std::get_if<model::ModelBuildFailure>(&*build) : nullptr;
+    const auto* failure = build ? std::get_if<model_build::ModelBuildFailure>(&*build) : nullptr;
     return failure ? failure->diagnostics : kNone;
 }
 
-Result<builder::SemanticDocument> extract(std::string_view text, bool standalone,
-                                          const builder::ExtractOptions& options) {
-    return standalone ? builder::extract_standalone(text, options) : builder::extract_semantics(text, options);
+Result<extraction::SemanticDocument> extract(std::string_view text, bool standalone,
+                                             const extraction::ExtractOptions& options) {
+    return standalone ? extraction::extract_standalone(text, options) : extraction::extract_semantics(text, options);
 }
 
 FrontendRun run_frontend(std::string_view text, bool standalone) {
@@ -32,11 +32,11 @@ FrontendRun run_frontend(std::string_view text, bool standalone) {
     return run_frontend(std::move(document).value());
 }
 
-FrontendRun run_frontend(builder::SemanticDocument document) {
+FrontendRun run_frontend(extraction::SemanticDocument document) {
     FrontendRun run{std::move(document), {}, std::nullopt};
     run.validation = validator::Validator::validate(*run.document);
     // The build takes the document apart (its values move into the model).
-    if (run.validation.is_valid()) run.build = model::CanonicalModelBuilder{}.build(std::move(*run.document));
+    if (run.validation.is_valid()) run.build = model_build::CanonicalModelBuilder{}.build(std::move(*run.document));
     return run;
 }
 

@@ -4,8 +4,8 @@
 #include <string_view>
 #include <vector>
 
-#include "builder/extract.hpp"
-#include "builder/semantic_document.hpp"
+#include "extraction/extract.hpp"
+#include "extraction/semantic_document.hpp"
 #include "model_build/builder.hpp"
 #include "support/error.hpp"
 #include "validator/validator.hpp"
@@ -20,11 +20,11 @@ namespace vf::frontend {
 struct FrontendRun {
     // The semantic document, or the extraction error (then no other stage ran).
     // After a model build its declarations are spent: their values moved into the model.
-    Result<builder::SemanticDocument> document;
+    Result<extraction::SemanticDocument> document;
     // The validator's diagnostics in the order found; empty when extraction failed.
     validator::ValidationResult validation;
     // The model builder's outcome, absent when the builder did not run.
-    std::optional<model::ModelBuildResult> build;
+    std::optional<model_build::ModelBuildResult> build;
 
     // The built model, when the builder succeeded.
     const model::CanonicalBuild* canonical() const;
@@ -34,13 +34,13 @@ struct FrontendRun {
 };
 
 // The semantic document of a source text, standalone or mixed.
-Result<builder::SemanticDocument> extract(std::string_view text, bool standalone,
-                                          const builder::ExtractOptions& options = {});
+Result<extraction::SemanticDocument> extract(std::string_view text, bool standalone,
+                                             const extraction::ExtractOptions& options = {});
 
 // Runs every stage over a source text, standalone or mixed.
 FrontendRun run_frontend(std::string_view text, bool standalone);
 
 // Runs the stages after extraction over a document at hand.
-FrontendRun run_frontend(builder::SemanticDocument document);
+FrontendRun run_frontend(extraction::SemanticDocument document);
 
 }  // namespace vf::frontend

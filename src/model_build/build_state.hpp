@@ -7,33 +7,33 @@
 #include <string_view>
 #include <vector>
 
-#include "builder/semantic_document.hpp"
+#include "extraction/semantic_document.hpp"
 #include "model/model.hpp"
 #include "model_build/messages.hpp"
 #include "support/utf8.hpp"
 
-namespace vf::model::detail {
+namespace vf::model_build::detail {
 
 class TypeReferenceLookup;
 
 // The state of one build: created empty, filled by the steps in order and
 // moved into the result at the end.
 struct BuildState {
-    explicit BuildState(const builder::SemanticDocument& doc) : document(doc) {}
+    explicit BuildState(const extraction::SemanticDocument& doc) : document(doc) {}
 
-    const builder::SemanticDocument& document;
+    const extraction::SemanticDocument& document;
     // Set when the build owns the document and may take it apart: element
     // intake then moves the bodies' values into the elements instead of copying
     // them, each body is released once read for the last time, and the
     // declarations once no step reads them any more.
-    builder::SemanticDocument* consumable = nullptr;
+    extraction::SemanticDocument* consumable = nullptr;
     // Every problem found, in the order found.
-    std::vector<ModelDiagnostic> diagnostics;
+    std::vector<model::ModelDiagnostic> diagnostics;
     // The model under construction; `elements_by_id` also serves as the map of
     // first declarations (an id's element carries the span of its first declaration).
-    CanonicalSystemModel model;
+    model::CanonicalSystemModel model;
     // The accepted "vfg" metadata declaration.
-    std::optional<CompilationMetadata> metadata;
+    std::optional<model::CompilationMetadata> metadata;
     // The root chosen by root resolution.
     std::optional<std::string> root_id;
     // The index of `model.type_references`, made once they are all collected
@@ -93,4 +93,4 @@ void validate_containment_graph(BuildState& state);
 // The state keeps whatever the steps made, also when they found problems.
 void run_build_steps(BuildState& state);
 
-}  // namespace vf::model::detail
+}  // namespace vf::model_build::detail

@@ -3,7 +3,7 @@
 #include "model_build/build_state.hpp"
 #include "support/heap.hpp"
 
-namespace vf::model {
+namespace vf::model_build {
 
 namespace detail {
 
@@ -13,7 +13,7 @@ void run_build_steps(BuildState& state) {
     if (state.consumable) {
         // No later step reads the declarations: their memory is given back
         // before the model grows further.
-        std::vector<builder::SemanticDeclaration>().swap(state.consumable->declarations);
+        std::vector<extraction::SemanticDeclaration>().swap(state.consumable->declarations);
         // The document's memory lies scattered between the model's records,
         // where the larger records to come do not fit: its pages go back.
         return_free_heap();
@@ -41,23 +41,23 @@ namespace {
 
 ModelBuildResult finish(detail::BuildState& state) {
     if (!state.root_id || !state.diagnostics.empty()) return ModelBuildFailure{std::move(state.diagnostics)};
-    return CanonicalBuild{std::move(state.model), std::move(*state.root_id),
-                          state.metadata.value_or(CompilationMetadata{})};
+    return model::CanonicalBuild{std::move(state.model), std::move(*state.root_id),
+                                 state.metadata.value_or(model::CompilationMetadata{})};
 }
 
 }  // namespace
 
-ModelBuildResult CanonicalModelBuilder::build(const builder::SemanticDocument& document) const {
+ModelBuildResult CanonicalModelBuilder::build(const extraction::SemanticDocument& document) const {
     detail::BuildState state(document);
     detail::run_build_steps(state);
     return finish(state);
 }
 
-ModelBuildResult CanonicalModelBuilder::build(builder::SemanticDocument&& document) const {
+ModelBuildResult CanonicalModelBuilder::build(extraction::SemanticDocument&& document) const {
     detail::BuildState state(document);
     state.consumable = &document;
     detail::run_build_steps(state);
     return finish(state);
 }
 
-}  // namespace vf::model
+}  // namespace vf::model_build

@@ -7,7 +7,10 @@
 
 #include "model_build/type_support.hpp"
 
-namespace vf::model::detail {
+namespace vf::model_build::detail {
+
+using model::CanonicalConfiguration;
+using model::ResolvedTypeTarget;
 
 namespace {
 
@@ -17,7 +20,8 @@ constexpr std::size_t kNoPosition = static_cast<std::size_t>(-1);
 // is missing or not a mapping. A faulty property is reported and dropped.
 std::optional<CanonicalConfiguration> configuration_record(BuildState& state, const TypeReferenceLookup& lookup,
                                                            const ValueNormalizer& normalizer,
-                                                           const CanonicalElement& element, ElementRef ref) {
+                                                           const model::CanonicalElement& element,
+                                                           model::ElementRef ref) {
     const Json* properties = element.property("properties");
     if (!properties) {
         push_value_diagnostic(state, element, ModelMessage::M043_ConfigurationProperties, {element.id});
@@ -46,7 +50,7 @@ std::optional<CanonicalConfiguration> configuration_record(BuildState& state, co
             push_value_diagnostic(state, element, ModelMessage::M043_ConfigurationPropertyType, {element.id, name});
             continue;
         }
-        std::optional<CanonicalValue> default_value;
+        std::optional<model::CanonicalValue> default_value;
         if (const Json* written = find_member(*it, "default")) {
             default_value = normalizer.normalize_value_for_reference(*written, *type_reference);
             if (!default_value) {
@@ -55,14 +59,15 @@ std::optional<CanonicalConfiguration> configuration_record(BuildState& state, co
             }
         }
         configuration.properties.push_back(
-            CanonicalConfigurationProperty{name, *type_reference, std::move(default_value)});
+            model::CanonicalConfigurationProperty{name, *type_reference, std::move(default_value)});
     }
     configuration.effective_properties = configuration.properties;
     return configuration;
 }
 
 // Whether two references resolve to the same target (their indexes may differ).
-bool same_target(const std::vector<ResolvedTypeReference>& references, TypeReferenceIndex a, TypeReferenceIndex b) {
+bool same_target(const std::vector<model::ResolvedTypeReference>& references, model::TypeReferenceIndex a,
+                 model::TypeReferenceIndex b) {
     const auto& left = references[a].target.value;
     const auto& right = references[b].target.value;
     if (left.index() != right.index()) return false;
@@ -87,7 +92,7 @@ public:
     // second one, or one whose object has no configuration record, is reported.
     void link_bases() {
         for (const auto& relationship : state_.model.relationships) {
-            if (relationship.predicate != RelationshipPredicate::Extends) continue;
+            if (relationship.predicate != model::RelationshipPredicate::Extends) continue;
             const std::size_t subject = position_of_[relationship.subject.index];
             if (subject == kNoPosition) continue;
             if (position_of_[relationship.object.index] == kNoPosition) {
@@ -130,7 +135,7 @@ public:
         }
         for (std::size_t p = 0; p < configurations_.size(); ++p) {
             if (!in_cycle[p]) continue;
-            const CanonicalElement& element = state_.model.elements[configurations_[p].element.index];
+            const model::CanonicalElement& element = state_.model.elements[configurations_[p].element.index];
             push_element_diagnostic(state_, element, ModelMessage::M066_InheritanceCycle, {element.id});
         }
         for (std::size_t p = 0; p < configurations_.size(); ++p) {
@@ -166,7 +171,7 @@ private:
     // it has none); a retyped one is reported and dropped.
     void compute_effective_configuration(std::size_t p) {
         CanonicalConfiguration& configuration = configurations_[p];
-        std::vector<CanonicalConfigurationProperty> effective;
+        std::vector<model::CanonicalConfigurationProperty> effective;
         // Names point into the base's effective list and this configuration's
         // own list, neither of which changes here.
         std::unordered_map<std::string_view, std::size_t> index_of;
@@ -183,9 +188,9 @@ private:
                 effective.push_back(own);
                 continue;
             }
-            CanonicalConfigurationProperty& entry = effective[it->second];
+            model::CanonicalConfigurationProperty& entry = effective[it->second];
             if (!same_target(state_.model.type_references, entry.type_reference, own.type_reference)) {
-                const CanonicalElement& element = state_.model.elements[configuration.element.index];
+                const model::CanonicalElement& element = state_.model.elements[configuration.element.index];
                 push_element_diagnostic(state_, element, ModelMessage::M067_InheritedPropertyRetyped,
                                         {element.id, own.name});
                 continue;
@@ -214,10 +219,10 @@ void normalize_configurations(BuildState& state) {
     // The normaliser's index is made only when a configuration needs it.
     std::optional<ValueNormalizer> normalizer;
     for (std::size_t i = 0; i < elements.size(); ++i) {
-        if (elements[i].kind != ElementKind::Configuration) continue;
+        if (elements[i].kind != model::ElementKind::Configuration) continue;
         if (!normalizer) normalizer.emplace(state.model.type_references, state.model.type_definitions);
-        if (auto record =
-                configuration_record(state, type_reference_lookup(state), *normalizer, elements[i], ElementRef{i})) {
+        if (auto record = configuration_record(state, type_reference_lookup(state), *normalizer, elements[i],
+                                               model::ElementRef{i})) {
             state.model.configurations.push_back(std::move(*record));
         }
     }
@@ -227,4 +232,4 @@ void normalize_configurations(BuildState& state) {
     inheritance.compute_effective_properties();
 }
 
-}  // namespace vf::model::detail
+}  // namespace vf::model_build::detail

@@ -2,7 +2,7 @@
 
 #include "model_build/type_support.hpp"
 
-namespace vf::model::detail {
+namespace vf::model_build::detail {
 
 // Every constant element whose type is registered at the path "type" and whose
 // "value" conforms to it becomes a constant; the others are reported and left out.
@@ -11,11 +11,11 @@ void normalize_constants(BuildState& state) {
     // The normaliser's index is made only when a constant needs it.
     std::optional<ValueNormalizer> normalizer;
     for (std::size_t i = 0; i < elements.size(); ++i) {
-        const CanonicalElement& element = elements[i];
-        if (element.kind != ElementKind::Constant) continue;
+        const model::CanonicalElement& element = elements[i];
+        if (element.kind != model::ElementKind::Constant) continue;
         const TypeReferenceLookup& lookup = type_reference_lookup(state);
         if (!normalizer) normalizer.emplace(state.model.type_references, state.model.type_definitions);
-        const auto type_reference = lookup.find(ElementRef{i}, "type");
+        const auto type_reference = lookup.find(model::ElementRef{i}, "type");
         if (!type_reference) {
             push_value_diagnostic(state, element, ModelMessage::M040_ConstantType, {element.id});
             continue;
@@ -31,8 +31,8 @@ void normalize_constants(BuildState& state) {
             continue;
         }
         state.model.constants.push_back(
-            CanonicalConstant{ElementRef{i}, element.id, *type_reference, std::move(*typed)});
+            model::CanonicalConstant{model::ElementRef{i}, element.id, *type_reference, std::move(*typed)});
     }
 }
 
-}  // namespace vf::model::detail
+}  // namespace vf::model_build::detail

@@ -3,7 +3,7 @@
 
 #include "model_build/build_state.hpp"
 
-namespace vf::model::detail {
+namespace vf::model_build::detail {
 
 // A verifying test is relevant to a requirement when the requirement has no
 // satisfying element, or when the test targets at least one of them. A
@@ -20,16 +20,16 @@ void analyze_requirement_coverage(BuildState& state) {
 
     model.requirement_coverage.reserve(model.requirements.size());
     for (const auto& requirement : model.requirements) {
-        const std::unordered_set<ElementRef, ElementRefHash> satisfiers(requirement.satisfied_by.begin(),
-                                                                        requirement.satisfied_by.end());
-        const CanonicalElement* element = model.element(requirement.element);
+        const std::unordered_set<model::ElementRef, model::ElementRefHash> satisfiers(requirement.satisfied_by.begin(),
+                                                                                      requirement.satisfied_by.end());
+        const model::CanonicalElement* element = model.element(requirement.element);
         const std::optional<std::string> element_id = element ? std::optional<std::string>(element->id) : std::nullopt;
         const auto span = element ? element->span() : std::nullopt;
 
-        std::vector<ElementRef> relevant;
-        for (const ElementRef verifier : requirement.verified_by) {
+        std::vector<model::ElementRef> relevant;
+        for (const model::ElementRef verifier : requirement.verified_by) {
             if (verifier.index >= test_at.size() || !test_at[verifier.index]) continue;
-            const CanonicalTest& test = model.tests[*test_at[verifier.index]];
+            const model::CanonicalTest& test = model.tests[*test_at[verifier.index]];
             bool is_relevant = satisfiers.empty();
             for (std::size_t k = 0; !is_relevant && k < test.targets.size(); ++k) {
                 is_relevant = satisfiers.contains(test.targets[k]);
@@ -51,10 +51,10 @@ void analyze_requirement_coverage(BuildState& state) {
             state.report(ModelMessage::M071_RequirementNotCovered, {requirement.requirement_id}, element_id, span);
         }
 
-        model.requirement_coverage.push_back(CanonicalRequirementCoverage{
+        model.requirement_coverage.push_back(model::CanonicalRequirementCoverage{
             requirement.element, requirement.requirement_id, satisfied, !requirement.verified_by.empty(), covered,
             requirement.satisfied_by, requirement.verified_by, std::move(relevant)});
     }
 }
 
-}  // namespace vf::model::detail
+}  // namespace vf::model_build::detail

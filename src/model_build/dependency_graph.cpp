@@ -9,13 +9,15 @@
 #include "model_build/build_state.hpp"
 #include "model_build/element_groups.hpp"
 
-namespace vf::model::detail {
+namespace vf::model_build::detail {
+
+using model::ElementRef;
 
 namespace {
 
 // The element's layer: a non-negative integer `layer` property. VFG-M075 and
 // nothing for any other value (a float such as 2.0 and a string such as "2" included).
-std::optional<std::uint64_t> dependency_layer(BuildState& state, const CanonicalElement& element) {
+std::optional<std::uint64_t> dependency_layer(BuildState& state, const model::CanonicalElement& element) {
     const Json* value = element.property("layer");
     if (!value) return std::nullopt;
     if (value->is_number_unsigned()) return value->get<std::uint64_t>();
@@ -41,7 +43,7 @@ struct SequenceHash {
 };
 
 // The accepted edges grouped by one end, in edge order: the other ends.
-ElementGroups<ElementRef> adjacency(std::size_t element_count, const std::vector<CanonicalDependency>& edges,
+ElementGroups<ElementRef> adjacency(std::size_t element_count, const std::vector<model::CanonicalDependency>& edges,
                                     bool by_subject) {
     return ElementGroups<ElementRef>(
         element_count, edges.size(),
@@ -122,13 +124,13 @@ void analyze_dependency_graph(BuildState& state) {
     auto& graph = model.dependency_graph;
     std::size_t dependencies = 0;
     for (const auto& relationship : model.relationships) {
-        dependencies += relationship.predicate == RelationshipPredicate::DependsOn ? 1 : 0;
+        dependencies += relationship.predicate == model::RelationshipPredicate::DependsOn ? 1 : 0;
     }
     graph.edges.reserve(dependencies);
     std::unordered_set<std::pair<std::size_t, std::size_t>, PairHash> accepted;
     accepted.reserve(dependencies);
     for (const auto& relationship : model.relationships) {
-        if (relationship.predicate != RelationshipPredicate::DependsOn) continue;
+        if (relationship.predicate != model::RelationshipPredicate::DependsOn) continue;
         const std::size_t subject = relationship.subject.index;
         const std::size_t object = relationship.object.index;
         if (subject >= count || object >= count) continue;
@@ -149,8 +151,8 @@ void analyze_dependency_graph(BuildState& state) {
                 {subject_id, std::to_string(*layers[subject]), relationship.object_id, std::to_string(*layers[object])},
                 subject_id, relationship.span());
         }
-        graph.edges.push_back(CanonicalDependency{relationship.id, relationship.subject, subject_id,
-                                                  relationship.object, relationship.object_id});
+        graph.edges.push_back(model::CanonicalDependency{relationship.id, relationship.subject, subject_id,
+                                                         relationship.object, relationship.object_id});
     }
 
     const auto outgoing = adjacency(count, graph.edges, true);
@@ -164,13 +166,13 @@ void analyze_dependency_graph(BuildState& state) {
         const auto out = outgoing.of(i);
         const auto in = incoming.of(i);
         if (!out.empty() || !in.empty()) {
-            graph.nodes.push_back(CanonicalDependencyNode{ElementRef{i}, model.elements[i].id,
-                                                          std::vector<ElementRef>(out.begin(), out.end()),
-                                                          std::vector<ElementRef>(in.begin(), in.end())});
-        } else if (model.elements[i].kind == ElementKind::Module) {
+            graph.nodes.push_back(model::CanonicalDependencyNode{ElementRef{i}, model.elements[i].id,
+                                                                 std::vector<ElementRef>(out.begin(), out.end()),
+                                                                 std::vector<ElementRef>(in.begin(), in.end())});
+        } else if (model.elements[i].kind == model::ElementKind::Module) {
             graph.unused_modules.push_back(ElementRef{i});
         }
     }
 }
 
-}  // namespace vf::model::detail
+}  // namespace vf::model_build::detail

@@ -4,7 +4,7 @@
 #include <span>
 #include <vector>
 
-namespace vf::model::detail {
+namespace vf::model_build::detail {
 
 // Items grouped by element, each group in item order: one flat array with an
 // offset per element (a counting sort) rather than a small list per element.
@@ -41,4 +41,4 @@ private:
     std::vector<T> values_;
 };
 
-}  // namespace vf::model::detail
+}  // namespace vf::model_build::detail

@@ -3,9 +3,10 @@
 #include "model_build/builder.hpp"
 #include "support/utf8.hpp"
 
-namespace vf::model::detail {
+namespace vf::model_build::detail {
 
-std::optional<CanonicalVersion> normalize_optional_version(BuildState& state, const CanonicalElement& element) {
+std::optional<model::CanonicalVersion> normalize_optional_version(BuildState& state,
+                                                                  const model::CanonicalElement& element) {
     const Json* value = element.property("version");
     if (!value) return std::nullopt;
     const auto text = version_text(*value);
@@ -13,7 +14,7 @@ std::optional<CanonicalVersion> normalize_optional_version(BuildState& state, co
         state.report(ModelMessage::M068_VersionShape, {element.id}, element.id, element.span());
         return std::nullopt;
     }
-    auto version = CanonicalVersion::parse(*text);
+    auto version = model::CanonicalVersion::parse(*text);
     if (!version) {
         state.report(ModelMessage::M068_VersionInvalid, {element.id, *text}, element.id, element.span());
         return std::nullopt;
@@ -21,7 +22,7 @@ std::optional<CanonicalVersion> normalize_optional_version(BuildState& state, co
     return version;
 }
 
-std::optional<std::string> optional_string_property(BuildState& state, const CanonicalElement& element,
+std::optional<std::string> optional_string_property(BuildState& state, const model::CanonicalElement& element,
                                                     std::string_view name, ModelMessageRef<2> message) {
     const Json* value = element.property(name);
     if (!value) return std::nullopt;
@@ -33,4 +34,4 @@ std::optional<std::string> optional_string_property(BuildState& state, const Can
     return std::nullopt;
 }
 
-}  // namespace vf::model::detail
+}  // namespace vf::model_build::detail

@@ -6,7 +6,12 @@
 #include "model_build/type_support.hpp"
 #include "support/utf8.hpp"
 
-namespace vf::model::detail {
+namespace vf::model_build::detail {
+
+using model::CanonicalFunctionContract;
+using model::CanonicalParameter;
+using model::ElementKind;
+using model::InvocationMode;
 
 namespace {
 
@@ -21,27 +26,27 @@ void read_optional_and_default(const Json& entry, CanonicalParameter& parameter)
 // For each function, the contains and exposes relationships whose object it
 // is, in relationship order.
 struct IncomingRelationships {
-    explicit IncomingRelationships(const CanonicalSystemModel& model)
+    explicit IncomingRelationships(const model::CanonicalSystemModel& model)
         : contains(model.elements.size()), exposes(model.elements.size()) {
         for (const auto& relationship : model.relationships) {
             if (model.elements[relationship.object.index].kind != ElementKind::Function) continue;
-            if (relationship.predicate == RelationshipPredicate::Contains) {
+            if (relationship.predicate == model::RelationshipPredicate::Contains) {
                 contains[relationship.object.index].push_back(&relationship);
-            } else if (relationship.predicate == RelationshipPredicate::Exposes) {
+            } else if (relationship.predicate == model::RelationshipPredicate::Exposes) {
                 exposes[relationship.object.index].push_back(&relationship);
             }
         }
     }
 
-    std::vector<std::vector<const CanonicalRelationship*>> contains;
-    std::vector<std::vector<const CanonicalRelationship*>> exposes;
+    std::vector<std::vector<const model::CanonicalRelationship*>> contains;
+    std::vector<std::vector<const model::CanonicalRelationship*>> exposes;
 };
 
 // Builds the contract of one function, reporting every problem on the way.
 class ContractBuilder {
 public:
     ContractBuilder(BuildState& state, const TypeReferenceLookup& lookup, const IncomingRelationships& incoming,
-                    const CanonicalElement& element, ElementRef ref)
+                    const model::CanonicalElement& element, model::ElementRef ref)
         : state_(state), lookup_(lookup), incoming_(incoming), element_(element), ref_(ref) {}
 
     std::optional<CanonicalFunctionContract> build() {
@@ -69,7 +74,7 @@ private:
 
     // Exactly one contains relationship from a system, module or interface.
     bool owner(CanonicalFunctionContract& contract) {
-        std::vector<const CanonicalRelationship*> owners;
+        std::vector<const model::CanonicalRelationship*> owners;
         for (const auto* relationship : incoming_.contains[ref_.index]) {
             const ElementKind kind = state_.model.elements[relationship->subject.index].kind;
             if (kind == ElementKind::System || kind == ElementKind::Module || kind == ElementKind::Interface) {
@@ -123,7 +128,7 @@ private:
                 const std::string path = "parameters." + it.key();
                 CanonicalParameter parameter;
                 parameter.name = it.key();
-                std::optional<TypeReferenceIndex> type_reference;
+                std::optional<model::TypeReferenceIndex> type_reference;
                 if (it->is_object()) {
                     type_reference = lookup_.find(ref_, path + ".type");
                     read_optional_and_default(*it, parameter);
@@ -171,7 +176,7 @@ private:
 
     // The reference of "return_type" or "returns", given as a type name or as a
     // mapping with "type".
-    std::optional<TypeReferenceIndex> return_type() {
+    std::optional<model::TypeReferenceIndex> return_type() {
         const Json* return_type = element_.property("return_type");
         const Json* returns = element_.property("returns");
         if (return_type && returns) {
@@ -190,8 +195,8 @@ private:
     }
 
     // The declared errors, each naming a type element; the others are reported and dropped.
-    std::vector<FunctionErrorReference> normalize_function_errors() {
-        std::vector<FunctionErrorReference> errors;
+    std::vector<model::FunctionErrorReference> normalize_function_errors() {
+        std::vector<model::FunctionErrorReference> errors;
         const Json* declared = element_.property("errors");
         if (!declared) return errors;
         std::vector<const std::string*> references;
@@ -211,7 +216,7 @@ private:
         }
         for (const std::string* reference : references) {
             const auto target = state_.model.element_ref(*reference);
-            const CanonicalElement* named = target ? state_.model.element(*target) : nullptr;
+            const model::CanonicalElement* named = target ? state_.model.element(*target) : nullptr;
             if (!named) {
                 report(ModelMessage::M029_ErrorTypeUnresolved, {element_.id, *reference});
                 continue;
@@ -220,7 +225,7 @@ private:
                 report(ModelMessage::M030_ErrorNotAType, {element_.id, *reference, named->kind.as_str()});
                 continue;
             }
-            errors.push_back(FunctionErrorReference{*reference, *target});
+            errors.push_back(model::FunctionErrorReference{*reference, *target});
         }
         return errors;
     }
@@ -240,15 +245,15 @@ private:
         return std::nullopt;
     }
 
-    std::optional<ReceiverMode> receiver_mode() {
+    std::optional<model::ReceiverMode> receiver_mode() {
         const Json* receiver = element_.property("receiver");
-        if (!receiver) return ReceiverMode::None;
+        if (!receiver) return model::ReceiverMode::None;
         if (!receiver->is_string()) {
             report(ModelMessage::M028_ReceiverNotString, {element_.id});
             return std::nullopt;
         }
         const std::string& text = receiver->get_ref<const std::string&>();
-        if (auto mode = ReceiverMode::parse(text)) return mode;
+        if (auto mode = model::ReceiverMode::parse(text)) return mode;
         report(ModelMessage::M028_ReceiverMode, {element_.id, text});
         return std::nullopt;
     }
@@ -256,8 +261,8 @@ private:
     BuildState& state_;
     const TypeReferenceLookup& lookup_;
     const IncomingRelationships& incoming_;
-    const CanonicalElement& element_;
-    ElementRef ref_;
+    const model::CanonicalElement& element_;
+    model::ElementRef ref_;
 };
 
 }  // namespace
@@ -273,10 +278,10 @@ void normalize_function_contracts(BuildState& state) {
     state.model.function_contracts.reserve(functions);
     for (std::size_t i = 0; i < elements.size(); ++i) {
         if (elements[i].kind != ElementKind::Function) continue;
-        if (auto contract = ContractBuilder(state, lookup, incoming, elements[i], ElementRef{i}).build()) {
+        if (auto contract = ContractBuilder(state, lookup, incoming, elements[i], model::ElementRef{i}).build()) {
             state.model.function_contracts.push_back(std::move(*contract));
         }
     }
 }
 
-}  // namespace vf::model::detail
+}  // namespace vf::model_build::detail

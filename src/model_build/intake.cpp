@@ -5,7 +5,9 @@
 #include "model_build/builder.hpp"
 #include "support/utf8.hpp"
 
-namespace vf::model {
+namespace vf::model_build {
+
+using model::ElementKind;
 
 std::optional<std::string> version_text(const Json& value) {
     switch (value.type()) {
@@ -36,7 +38,7 @@ std::optional<std::string> optional_string(const Json* value) {
 
 // A "vfg" declaration: accepted as the compilation metadata when it is the
 // first well-formed one.
-void intake_metadata(BuildState& state, const builder::SemanticDeclaration& declaration) {
+void intake_metadata(BuildState& state, const extraction::SemanticDeclaration& declaration) {
     const SourceSpan span = declaration.source;
     if (state.metadata) {
         state.report(ModelMessage::M004_DuplicateMetadata, {}, std::nullopt, span);
@@ -66,7 +68,7 @@ void intake_metadata(BuildState& state, const builder::SemanticDeclaration& decl
     }
     if (!well_formed) return;
 
-    CompilationMetadata metadata;
+    model::CompilationMetadata metadata;
     metadata.language = optional_string(find_member(body, "language"));
     metadata.version = std::move(version_string);
     metadata.namespace_ = optional_string(find_member(body, "namespace"));
@@ -77,7 +79,7 @@ void intake_metadata(BuildState& state, const builder::SemanticDeclaration& decl
 // The members of a body but "id" and "name", as the element's properties in
 // body order; `Body` is a mutable Json when the values may be moved.
 template <class Body>
-void take_properties(CanonicalElement& element, Body& body) {
+void take_properties(model::CanonicalElement& element, Body& body) {
     std::size_t count = 0;
     for (auto it = body.begin(); it != body.end(); ++it) count += it.key() == "id" || it.key() == "name" ? 0 : 1;
     element.properties.reserve(count);
@@ -89,9 +91,9 @@ void take_properties(CanonicalElement& element, Body& body) {
             continue;
         }
         if constexpr (std::is_const_v<Body>) {
-            element.properties.push_back(ModelProperty{key, *it});
+            element.properties.push_back(model::ModelProperty{key, *it});
         } else {
-            element.properties.push_back(ModelProperty{key, std::move(*it)});
+            element.properties.push_back(model::ModelProperty{key, std::move(*it)});
         }
     }
 }
@@ -99,7 +101,7 @@ void take_properties(CanonicalElement& element, Body& body) {
 // An element declaration of kind `kind`: becomes an element when its body is a
 // mapping with a usable id not declared before. With `movable_body` (the same
 // body, which the build may take apart) the values are moved, not copied.
-void intake_element(BuildState& state, const builder::SemanticDeclaration& declaration, ElementKind kind,
+void intake_element(BuildState& state, const extraction::SemanticDeclaration& declaration, ElementKind kind,
                     Json* movable_body) {
     const SourceSpan span = declaration.source;
     const Json& body = declaration.value;
@@ -129,7 +131,7 @@ void intake_element(BuildState& state, const builder::SemanticDeclaration& decla
     auto& model = state.model;
     if (const auto first = model.elements_by_id.find(id_text)) {
         // The element of an id carries the span of the id's first declaration.
-        const CanonicalElement* element = model.element(*first);
+        const model::CanonicalElement* element = model.element(*first);
         const SourceSpan first_span = element && element->traceability ? element->traceability->source : span;
         state.report(ModelMessage::M003_DuplicateElementId,
                      {id_text, std::to_string(first_span.start_line), std::to_string(first_span.end_line)}, id_text,
@@ -137,7 +139,7 @@ void intake_element(BuildState& state, const builder::SemanticDeclaration& decla
         return;
     }
 
-    CanonicalElement element;
+    model::CanonicalElement element;
     element.kind = kind;
     element.id = id_text;
     if (movable_body) {
@@ -145,9 +147,9 @@ void intake_element(BuildState& state, const builder::SemanticDeclaration& decla
     } else {
         take_properties(element, body);
     }
-    element.traceability = Traceability{span};
+    element.traceability = model::Traceability{span};
 
-    model.elements_by_id.insert(element.id, ElementRef{model.elements.size()});
+    model.elements_by_id.insert(element.id, model::ElementRef{model.elements.size()});
     model.elements.push_back(std::move(element));
     // What is left of a body given up (its keys) is no longer needed.
     if (movable_body) *movable_body = nullptr;
@@ -182,4 +184,4 @@ void intake_declarations(BuildState& state) {
 
 }  // namespace detail
 
-}  // namespace vf::model
+}  // namespace vf::model_build

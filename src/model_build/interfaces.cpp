@@ -3,7 +3,10 @@
 
 #include "model_build/type_support.hpp"
 
-namespace vf::model::detail {
+namespace vf::model_build::detail {
+
+using model::ElementRef;
+using model::RelationshipPredicate;
 
 namespace {
 
@@ -21,7 +24,7 @@ public:
 
 private:
     std::vector<ElementRef>& list_;
-    std::unordered_set<ElementRef, ElementRefHash> seen_;
+    std::unordered_set<ElementRef, model::ElementRefHash> seen_;
 };
 
 }  // namespace
@@ -31,10 +34,10 @@ private:
 // the span of the repeating relationship.
 void normalize_interfaces(BuildState& state) {
     const auto& elements = state.model.elements;
-    const auto is_interface = [&](ElementRef ref) { return elements[ref.index].kind == ElementKind::Interface; };
+    const auto is_interface = [&](ElementRef ref) { return elements[ref.index].kind == model::ElementKind::Interface; };
 
     // For each interface, the relationships that concern it, in relationship order.
-    std::vector<std::vector<const CanonicalRelationship*>> concerning(elements.size());
+    std::vector<std::vector<const model::CanonicalRelationship*>> concerning(elements.size());
     for (const auto& relationship : state.model.relationships) {
         switch (relationship.predicate) {
             case RelationshipPredicate::Provides:
@@ -52,13 +55,13 @@ void normalize_interfaces(BuildState& state) {
     }
 
     for (std::size_t i = 0; i < elements.size(); ++i) {
-        const CanonicalElement& element = elements[i];
-        if (element.kind != ElementKind::Interface) continue;
-        CanonicalInterface record{ElementRef{i}, element.id, {}, {}, {}};
+        const model::CanonicalElement& element = elements[i];
+        if (element.kind != model::ElementKind::Interface) continue;
+        model::CanonicalInterface record{ElementRef{i}, element.id, {}, {}, {}};
         UniqueRefs providers(record.providers);
         UniqueRefs exposed(record.exposed_functions);
         UniqueRefs implementations(record.implementations);
-        for (const CanonicalRelationship* relationship : concerning[i]) {
+        for (const model::CanonicalRelationship* relationship : concerning[i]) {
             const auto repeat = [&](ModelMessageRef<2> message, const std::string& other) {
                 state.report(message, {element.id, other}, element.id, relationship->span());
             };
@@ -84,4 +87,4 @@ void normalize_interfaces(BuildState& state) {
     }
 }
 
-}  // namespace vf::model::detail
+}  // namespace vf::model_build::detail

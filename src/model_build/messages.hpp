@@ -12,7 +12,7 @@
 #include "model/diagnostic.hpp"
 #include "support/diagnostics.hpp"
 
-namespace vf::model {
+namespace vf::model_build {
 
 // Every message of the model builder: its name, the code it is reported under
 // and its template, one "{}" per value. Entries are grouped by code; VFG-M046
@@ -153,7 +153,7 @@ struct ModelMessage {
 };
 
 // The code under which a message is reported.
-ModelDiagnosticCode message_code(ModelMessageId message);
+model::ModelDiagnosticCode message_code(ModelMessageId message);
 
 // The message's template with each "{}" replaced, in order, by the next value.
 std::string format_message(ModelMessageId message, std::span<const std::string_view> values);
@@ -164,21 +164,21 @@ std::string format_message(ModelMessageRef<N> message, const MessageArgs<N>& val
 }
 
 // Builds the diagnostic of `message` with its values filled in.
-ModelDiagnostic make_diagnostic(ModelMessageId message, std::span<const std::string_view> values,
-                                std::optional<std::string> element_id, std::optional<SourceSpan> source);
+model::ModelDiagnostic make_diagnostic(ModelMessageId message, std::span<const std::string_view> values,
+                                       std::optional<std::string> element_id, std::optional<SourceSpan> source);
 
 template <std::size_t N>
-ModelDiagnostic make_diagnostic(ModelMessageRef<N> message, const MessageArgs<N>& values,
-                                std::optional<std::string> element_id, std::optional<SourceSpan> source) {
+model::ModelDiagnostic make_diagnostic(ModelMessageRef<N> message, const MessageArgs<N>& values,
+                                       std::optional<std::string> element_id, std::optional<SourceSpan> source) {
     return make_diagnostic(message.id, values.values(), std::move(element_id), source);
 }
 
 // A failed build: every model diagnostic, in the order the steps appended them.
 struct ModelBuildFailure {
-    std::vector<ModelDiagnostic> diagnostics;
+    std::vector<model::ModelDiagnostic> diagnostics;
 
     // "Canonical System Model construction failed with {} diagnostic(s)".
     std::string display() const;
 };
 
-}  // namespace vf::model
+}  // namespace vf::model_build

@@ -7,7 +7,7 @@
 #include "model/model.hpp"
 #include "model_build/element_groups.hpp"
 
-namespace vf::model::detail {
+namespace vf::model_build::detail {
 
 // The relationships of a model grouped by element: for each element the
 // positions of the relationships whose subject it is and of those whose object
@@ -15,15 +15,16 @@ namespace vf::model::detail {
 // every element's relationships without rescanning the whole list.
 class RelationshipIndex {
 public:
-    explicit RelationshipIndex(const CanonicalSystemModel& model)
+    explicit RelationshipIndex(const model::CanonicalSystemModel& model)
         : relationships_(model.relationships),
           outgoing_(grouping(model.elements.size(), model.relationships, true)),
           incoming_(grouping(model.elements.size(), model.relationships, false)) {}
 
     // The objects of `element`'s relationships with `predicate`, in
     // relationship order, repeats kept.
-    std::vector<ElementRef> outgoing_objects(ElementRef element, RelationshipPredicate predicate) const {
-        std::vector<ElementRef> objects;
+    std::vector<model::ElementRef> outgoing_objects(model::ElementRef element,
+                                                    model::RelationshipPredicate predicate) const {
+        std::vector<model::ElementRef> objects;
         for (std::size_t i : outgoing_.of(element.index)) {
             if (relationships_[i].predicate == predicate) objects.push_back(relationships_[i].object);
         }
@@ -32,8 +33,9 @@ public:
 
     // The subjects of the relationships with `predicate` whose object is
     // `element`, in relationship order, repeats kept.
-    std::vector<ElementRef> incoming_subjects(ElementRef element, RelationshipPredicate predicate) const {
-        std::vector<ElementRef> subjects;
+    std::vector<model::ElementRef> incoming_subjects(model::ElementRef element,
+                                                     model::RelationshipPredicate predicate) const {
+        std::vector<model::ElementRef> subjects;
         for (std::size_t i : incoming_.of(element.index)) {
             if (relationships_[i].predicate == predicate) subjects.push_back(relationships_[i].subject);
         }
@@ -41,12 +43,12 @@ public:
     }
 
     // Positions of the relationships whose subject is `element`.
-    std::span<const std::size_t> outgoing(ElementRef element) const { return outgoing_.of(element.index); }
+    std::span<const std::size_t> outgoing(model::ElementRef element) const { return outgoing_.of(element.index); }
 
 private:
     // Relationship positions grouped by one end.
     using Grouping = ElementGroups<std::size_t>;
-    static Grouping grouping(std::size_t element_count, const std::vector<CanonicalRelationship>& relationships,
+    static Grouping grouping(std::size_t element_count, const std::vector<model::CanonicalRelationship>& relationships,
                              bool by_subject) {
         return Grouping(
             element_count, relationships.size(),
@@ -56,9 +58,9 @@ private:
             [](std::size_t i) { return i; });
     }
 
-    const std::vector<CanonicalRelationship>& relationships_;
+    const std::vector<model::CanonicalRelationship>& relationships_;
     Grouping outgoing_;
     Grouping incoming_;
 };
 
-}  // namespace vf::model::detail
+}  // namespace vf::model_build::detail

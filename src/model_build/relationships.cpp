@@ -3,7 +3,7 @@
 #include "model_build/build_state.hpp"
 #include "support/utf8.hpp"
 
-namespace vf::model::detail {
+namespace vf::model_build::detail {
 
 namespace {
 
@@ -23,7 +23,7 @@ const std::string* relationship_endpoint_string(BuildState& state, const Json& b
     return &value->get_ref<const std::string&>();
 }
 
-void normalize_relationship(BuildState& state, const builder::SemanticDeclaration& declaration) {
+void normalize_relationship(BuildState& state, const extraction::SemanticDeclaration& declaration) {
     const SourceSpan span = declaration.source;
     const Json& body = declaration.value;
     if (!body.is_object()) {
@@ -46,7 +46,7 @@ void normalize_relationship(BuildState& state, const builder::SemanticDeclaratio
         return;
     }
     const std::string& predicate_text = predicate_value->get_ref<const std::string&>();
-    const auto predicate = RelationshipPredicate::parse(predicate_text);
+    const auto predicate = model::RelationshipPredicate::parse(predicate_text);
     if (!predicate) {
         state.report(ModelMessage::M009_UnknownPredicate, {label, predicate_text}, id(), span);
         return;
@@ -59,18 +59,18 @@ void normalize_relationship(BuildState& state, const builder::SemanticDeclaratio
 
     const auto& model = state.model;
     const auto subject = model.element_ref(*subject_id);
-    const CanonicalElement* subject_element = subject ? model.element(*subject) : nullptr;
+    const model::CanonicalElement* subject_element = subject ? model.element(*subject) : nullptr;
     if (!subject_element) {
         state.report(ModelMessage::M010_SubjectUnresolved, {label, *subject_id}, id(), span);
         return;
     }
     const auto object = model.element_ref(*object_id);
-    const CanonicalElement* object_element = object ? model.element(*object) : nullptr;
+    const model::CanonicalElement* object_element = object ? model.element(*object) : nullptr;
     if (!object_element) {
         state.report(ModelMessage::M011_ObjectUnresolved, {label, *object_id}, id(), span);
         return;
     }
-    if (*predicate == RelationshipPredicate::Contains && *subject == *object) {
+    if (*predicate == model::RelationshipPredicate::Contains && *subject == *object) {
         state.report(ModelMessage::M012_ContainsItself, {label, *subject_id}, id(), span);
         return;
     }
@@ -81,14 +81,14 @@ void normalize_relationship(BuildState& state, const builder::SemanticDeclaratio
         return;
     }
 
-    CanonicalRelationship relationship;
+    model::CanonicalRelationship relationship;
     relationship.id = id_text ? *id_text : *subject_id + "-" + predicate_text + "-" + *object_id;
     relationship.predicate = *predicate;
     relationship.subject_id = *subject_id;
     relationship.object_id = *object_id;
     relationship.subject = *subject;
     relationship.object = *object;
-    relationship.traceability = Traceability{span};
+    relationship.traceability = model::Traceability{span};
     state.model.relationships.push_back(std::move(relationship));
 }
 
@@ -108,4 +108,4 @@ void normalize_relationships(BuildState& state) {
     }
 }
 
-}  // namespace vf::model::detail
+}  // namespace vf::model_build::detail

@@ -6,7 +6,11 @@
 #include "model_build/relationship_index.hpp"
 #include "support/utf8.hpp"
 
-namespace vf::model::detail {
+namespace vf::model_build::detail {
+
+using model::CanonicalElement;
+using model::ElementKind;
+using model::ElementRef;
 
 namespace {
 
@@ -69,7 +73,7 @@ std::vector<ElementRef> resolve_element_reference_list(BuildState& state, const 
 
     const auto& model = state.model;
     std::vector<ElementRef> targets;
-    std::unordered_set<ElementRef, ElementRefHash> seen;
+    std::unordered_set<ElementRef, model::ElementRefHash> seen;
     for (std::string_view text : candidates) {
         const auto ref = model.element_ref(text);
         const CanonicalElement* target = ref ? model.element(*ref) : nullptr;
@@ -86,9 +90,9 @@ std::vector<ElementRef> resolve_element_reference_list(BuildState& state, const 
     return targets;
 }
 
-CanonicalRequirement normalize_requirement(BuildState& state, const RelationshipIndex& index,
-                                           const CanonicalElement& element, ElementRef ref) {
-    CanonicalRequirement requirement;
+model::CanonicalRequirement normalize_requirement(BuildState& state, const RelationshipIndex& index,
+                                                  const CanonicalElement& element, ElementRef ref) {
+    model::CanonicalRequirement requirement;
     requirement.element = ref;
     requirement.requirement_id = element.id;
     // The statement falls back to the description and then to the name; a
@@ -103,22 +107,22 @@ CanonicalRequirement normalize_requirement(BuildState& state, const Relationship
     requirement.category = optional_string_property(state, element, "category", ModelMessage::M047_NonEmptyString);
     requirement.rationale = optional_string_property(state, element, "rationale", ModelMessage::M047_NonEmptyString);
     requirement.verification = verification_entries(state, element);
-    requirement.satisfied_by = index.incoming_subjects(ref, RelationshipPredicate::Satisfies);
-    requirement.verified_by = index.incoming_subjects(ref, RelationshipPredicate::Verifies);
+    requirement.satisfied_by = index.incoming_subjects(ref, model::RelationshipPredicate::Satisfies);
+    requirement.verified_by = index.incoming_subjects(ref, model::RelationshipPredicate::Verifies);
     if (requirement.asks_for_test_verification() && requirement.verified_by.empty()) {
         state.report(ModelMessage::M054_TestVerificationWithoutVerifier, {element.id}, element.id, element.span());
     }
     return requirement;
 }
 
-CanonicalConstraint normalize_constraint(BuildState& state, const CanonicalElement& element, ElementRef ref) {
-    CanonicalConstraint constraint;
+model::CanonicalConstraint normalize_constraint(BuildState& state, const CanonicalElement& element, ElementRef ref) {
+    model::CanonicalConstraint constraint;
     constraint.element = ref;
     constraint.constraint_id = element.id;
     constraint.expression = optional_string_property(state, element, "expression", ModelMessage::M048_NonEmptyString);
     if (const Json* severity = element.property("severity")) {
         if (severity->is_string())
-            constraint.severity = ConstraintSeverity::parse(severity->get_ref<const std::string&>());
+            constraint.severity = model::ConstraintSeverity::parse(severity->get_ref<const std::string&>());
         if (!constraint.severity) {
             state.report(ModelMessage::M049_ConstraintSeverity, {element.id}, element.id, element.span());
         }
@@ -127,17 +131,17 @@ CanonicalConstraint normalize_constraint(BuildState& state, const CanonicalEleme
     return constraint;
 }
 
-CanonicalTest normalize_test(BuildState& state, const RelationshipIndex& index, const CanonicalElement& element,
-                             ElementRef ref) {
-    CanonicalTest test;
+model::CanonicalTest normalize_test(BuildState& state, const RelationshipIndex& index, const CanonicalElement& element,
+                                    ElementRef ref) {
+    model::CanonicalTest test;
     test.element = ref;
     test.test_id = element.id;
     if (const Json* level = element.property("level")) {
-        if (level->is_string()) test.level = TestLevel::parse(level->get_ref<const std::string&>());
+        if (level->is_string()) test.level = model::TestLevel::parse(level->get_ref<const std::string&>());
         if (!test.level) state.report(ModelMessage::M051_TestLevel, {element.id}, element.id, element.span());
     }
     test.targets = resolve_element_reference_list(state, element);
-    test.verifies = index.outgoing_objects(ref, RelationshipPredicate::Verifies);
+    test.verifies = index.outgoing_objects(ref, model::RelationshipPredicate::Verifies);
     return test;
 }
 
@@ -176,4 +180,4 @@ void normalize_requirements_constraints_tests(BuildState& state) {
     }
 }
 
-}  // namespace vf::model::detail
+}  // namespace vf::model_build::detail

@@ -7,7 +7,7 @@
 #include "model_build/build_state.hpp"
 #include "model_build/element_groups.hpp"
 
-namespace vf::model::detail {
+namespace vf::model_build::detail {
 
 void resolve_root(BuildState& state) {
     const auto& model = state.model;
@@ -44,11 +44,11 @@ enum class VisitState : std::uint8_t { Unvisited, OnPath, Finished };
 
 // The subject (or object) of relationship i when it is a contains
 // relationship between two listed elements; past the list otherwise.
-auto contains_end(const CanonicalSystemModel& model, bool subject) {
+auto contains_end(const model::CanonicalSystemModel& model, bool subject) {
     return [&model, subject](std::size_t i) {
         const auto& relationship = model.relationships[i];
         const std::size_t count = model.elements.size();
-        if (relationship.predicate != RelationshipPredicate::Contains || relationship.subject.index >= count ||
+        if (relationship.predicate != model::RelationshipPredicate::Contains || relationship.subject.index >= count ||
             relationship.object.index >= count)
             return count;
         return subject ? relationship.subject.index : relationship.object.index;
@@ -60,7 +60,7 @@ auto contains_end(const CanonicalSystemModel& model, bool subject) {
 // in relationship order.
 class ContainmentGraph {
 public:
-    explicit ContainmentGraph(const CanonicalSystemModel& model)
+    explicit ContainmentGraph(const model::CanonicalSystemModel& model)
         : children_(model.elements.size(), model.relationships.size(), contains_end(model, true),
                     [&model](std::size_t i) {
                         return Child{model.relationships[i].object.index, i};
@@ -152,7 +152,7 @@ void validate_containment_graph(BuildState& state) {
     // Containment cycles; relationship elements start no walk.
     std::vector<VisitState> visit(count, VisitState::Unvisited);
     for (std::size_t i = 0; i < count; ++i) {
-        if (model.elements[i].kind == ElementKind::Relationship || visit[i] != VisitState::Unvisited) continue;
+        if (model.elements[i].kind == model::ElementKind::Relationship || visit[i] != VisitState::Unvisited) continue;
         detect_containment_cycles(state, i, graph, visit);
     }
 
@@ -168,7 +168,7 @@ void validate_containment_graph(BuildState& state) {
     }
     for (std::size_t i = 0; i < count; ++i) {
         const auto& element = model.elements[i];
-        if (i == root || element.kind == ElementKind::Relationship || reached[i]) continue;
+        if (i == root || element.kind == model::ElementKind::Relationship || reached[i]) continue;
         if (!graph.containers(i).empty()) {
             state.report(ModelMessage::M018_NotReachable, {element.id, root_id}, element.id, element.span());
         } else {
@@ -177,4 +177,4 @@ void validate_containment_graph(BuildState& state) {
     }
 }
 
-}  // namespace vf::model::detail
+}  // namespace vf::model_build::detail

@@ -5,7 +5,12 @@
 #include "model_build/type_support.hpp"
 #include "support/utf8.hpp"
 
-namespace vf::model::detail {
+namespace vf::model_build::detail {
+
+using model::CanonicalElement;
+using model::ElementRef;
+using model::PrimitiveType;
+using model::TypeReferenceIndex;
 
 namespace {
 
@@ -20,14 +25,14 @@ std::string indexed(std::string_view base, std::size_t n) { return std::string(b
 
 // Builds the definition of one type element.
 class DefinitionBuilder {
-    using Body = CanonicalTypeDefinitionBody;
+    using Body = model::CanonicalTypeDefinitionBody;
 
 public:
     DefinitionBuilder(BuildState& state, const TypeReferenceLookup& lookup, const CanonicalElement& element,
                       ElementRef ref)
         : state_(state), lookup_(lookup), element_(element), ref_(ref) {}
 
-    std::optional<CanonicalTypeDefinitionBody> build() {
+    std::optional<model::CanonicalTypeDefinitionBody> build() {
         const Json* kind = element_.property("kind");
         if (!is_non_blank_string(kind)) {
             report(ModelMessage::M033_TypeKind, {element_.id});
@@ -135,7 +140,7 @@ private:
                                 ModelMessage::M035_DuplicateField};
         const bool listed =
             named_members(fields, [&](const Json& entry, const std::string& name, TypeReferenceIndex type_reference) {
-                CanonicalRecordField field;
+                model::CanonicalRecordField field;
                 field.name = name;
                 field.type_reference = type_reference;
                 const Json* optional = find_member(entry, "optional");
@@ -209,7 +214,7 @@ private:
                 report(ModelMessage::M038_EnumValueWithoutUnderlying, {element_.id});
                 continue;
             }
-            enumeration.variants.push_back(CanonicalEnumVariant{*name, value});
+            enumeration.variants.push_back(model::CanonicalEnumVariant{*name, value});
         }
         return enumeration;
     }
@@ -236,7 +241,7 @@ private:
                                       ModelMessage::M035_DuplicateAlternative};
         const bool listed =
             named_members(alternatives, [&](const Json&, const std::string& name, TypeReferenceIndex type_reference) {
-                variant.alternatives.push_back(CanonicalTypeAlternative{name, type_reference});
+                variant.alternatives.push_back(model::CanonicalTypeAlternative{name, type_reference});
             });
         if (!listed) return std::nullopt;
         return variant;
@@ -257,10 +262,10 @@ void validate_direct_type_cycles(BuildState& state) {
     const auto& elements = state.model.elements;
     std::vector<std::size_t> link(elements.size(), kNoLink);
     for (const auto& reference : state.model.type_references) {
-        const auto* named = std::get_if<ResolvedTypeTarget::Named>(&reference.target.value);
+        const auto* named = std::get_if<model::ResolvedTypeTarget::Named>(&reference.target.value);
         if (!named || reference.owner.index >= elements.size()) continue;
         const CanonicalElement& owner = elements[reference.owner.index];
-        if (owner.kind != ElementKind::Type || !has_kind(owner, "alias")) continue;
+        if (owner.kind != model::ElementKind::Type || !has_kind(owner, "alias")) continue;
         if (link[reference.owner.index] == kNoLink) link[reference.owner.index] = named->element.index;
     }
 
@@ -300,11 +305,12 @@ void normalize_type_definitions(BuildState& state) {
     const auto& elements = state.model.elements;
     for (std::size_t i = 0; i < elements.size(); ++i) {
         const CanonicalElement& element = elements[i];
-        if (element.kind != ElementKind::Type) continue;
+        if (element.kind != model::ElementKind::Type) continue;
         auto body = DefinitionBuilder(state, lookup, element, ElementRef{i}).build();
         if (!body) continue;
-        state.model.type_definitions.push_back(CanonicalTypeDefinition{ElementRef{i}, element.id, std::move(*body)});
+        state.model.type_definitions.push_back(
+            model::CanonicalTypeDefinition{ElementRef{i}, element.id, std::move(*body)});
     }
 }
 
-}  // namespace vf::model::detail
+}  // namespace vf::model_build::detail

@@ -6,7 +6,10 @@
 #include "model_build/type_support.hpp"
 #include "support/utf8.hpp"
 
-namespace vf::model::detail {
+namespace vf::model_build::detail {
+
+using model::CanonicalElement;
+using model::ElementKind;
 
 namespace {
 
@@ -125,7 +128,7 @@ void collect_element_types(TypeCollector& collector, const CanonicalElement& ele
 }
 
 // Resolves one collected expression; a failure is reported and records nothing.
-void resolve(BuildState& state, const CanonicalElement& element, ElementRef owner, CollectedType& collected) {
+void resolve(BuildState& state, const CanonicalElement& element, model::ElementRef owner, CollectedType& collected) {
     const Json& value = *collected.value;
     if (!value.is_string() || utf8::is_blank(value.get_ref<const std::string&>())) {
         push_element_diagnostic(state, element, ModelMessage::M019_TypeReferenceNotString,
@@ -133,10 +136,10 @@ void resolve(BuildState& state, const CanonicalElement& element, ElementRef owne
         return;
     }
     const std::string& text = value.get_ref<const std::string&>();
-    ResolvedTypeTarget target;
-    if (const auto primitive = PrimitiveType::parse(text)) {
-        target.value = ResolvedTypeTarget::Primitive{*primitive};
-    } else if (PrimitiveType::parse(utf8::ascii_lower(text))) {
+    model::ResolvedTypeTarget target;
+    if (const auto primitive = model::PrimitiveType::parse(text)) {
+        target.value = model::ResolvedTypeTarget::Primitive{*primitive};
+    } else if (model::PrimitiveType::parse(utf8::ascii_lower(text))) {
         push_element_diagnostic(state, element, ModelMessage::M022_PrimitiveNotCanonical,
                                 {element.id, collected.path, text});
         return;
@@ -153,19 +156,19 @@ void resolve(BuildState& state, const CanonicalElement& element, ElementRef owne
                                     {element.id, collected.path, text, named->kind.as_str()});
             return;
         }
-        target.value = ResolvedTypeTarget::Named{*ref};
+        target.value = model::ResolvedTypeTarget::Named{*ref};
     }
     state.model.type_references.push_back(
-        ResolvedTypeReference{owner, element.id, std::move(collected.path), text, std::move(target)});
+        model::ResolvedTypeReference{owner, element.id, std::move(collected.path), text, std::move(target)});
 }
 
 }  // namespace
 
-TypeReferenceLookup::TypeReferenceLookup(const std::vector<ResolvedTypeReference>& references)
+TypeReferenceLookup::TypeReferenceLookup(const std::vector<model::ResolvedTypeReference>& references)
     : references_(references) {
     const auto hash_of = [this](std::size_t p) { return hash(references_[p].owner.index, references_[p].path); };
     for (std::size_t i = 0; i < references.size(); ++i) {
-        const ResolvedTypeReference& reference = references[i];
+        const model::ResolvedTypeReference& reference = references[i];
         // The first reference of an owner and path is the one found.
         table_.insert(
             hash_of(i), i,
@@ -176,12 +179,13 @@ TypeReferenceLookup::TypeReferenceLookup(const std::vector<ResolvedTypeReference
     }
 }
 
-std::optional<TypeReferenceIndex> TypeReferenceLookup::find(ElementRef owner, std::string_view path) const {
+std::optional<model::TypeReferenceIndex> TypeReferenceLookup::find(model::ElementRef owner,
+                                                                   std::string_view path) const {
     const auto found = table_.find(hash(owner.index, path), [&](std::size_t p) {
         return references_[p].owner == owner && references_[p].path == path;
     });
     if (!found) return std::nullopt;
-    return static_cast<TypeReferenceIndex>(*found);
+    return static_cast<model::TypeReferenceIndex>(*found);
 }
 
 const TypeReferenceLookup& type_reference_lookup(BuildState& state) {
@@ -209,8 +213,8 @@ void collect_type_references(BuildState& state) {
         const CanonicalElement& element = elements[i];
         TypeCollector collector(state, element);
         collect_element_types(collector, element);
-        for (auto& collected : collector.collected()) resolve(state, element, ElementRef{i}, collected);
+        for (auto& collected : collector.collected()) resolve(state, element, model::ElementRef{i}, collected);
     }
 }
 
-}  // namespace vf::model::detail
+}  // namespace vf::model_build::detail

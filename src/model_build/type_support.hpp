@@ -14,26 +14,26 @@
 #include "model_build/build_state.hpp"
 #include "support/flat_index.hpp"
 
-namespace vf::model::detail {
+namespace vf::model_build::detail {
 
 // Appends a diagnostic naming `element`: its id and the span of its traceability.
 template <std::size_t N>
-void push_element_diagnostic(BuildState& state, const CanonicalElement& element, ModelMessageRef<N> message,
+void push_element_diagnostic(BuildState& state, const model::CanonicalElement& element, ModelMessageRef<N> message,
                              const MessageArgs<N>& values) {
     state.report(message, values, element.id, element.span());
 }
 
 // The diagnostics of type definitions, each naming the type element.
 template <std::size_t N>
-void push_type_definition_diagnostic(BuildState& state, const CanonicalElement& element, ModelMessageRef<N> message,
-                                     const MessageArgs<N>& values) {
+void push_type_definition_diagnostic(BuildState& state, const model::CanonicalElement& element,
+                                     ModelMessageRef<N> message, const MessageArgs<N>& values) {
     push_element_diagnostic(state, element, message, values);
 }
 
 // The diagnostics of values checked against their types, each naming the
 // element that holds the value.
 template <std::size_t N>
-void push_value_diagnostic(BuildState& state, const CanonicalElement& element, ModelMessageRef<N> message,
+void push_value_diagnostic(BuildState& state, const model::CanonicalElement& element, ModelMessageRef<N> message,
                            const MessageArgs<N>& values) {
     push_element_diagnostic(state, element, message, values);
 }
@@ -49,7 +49,7 @@ std::optional<std::int64_t> integer_in_range(const Json& value,
 
 // The diagnostics of function contracts, each naming the function element.
 template <std::size_t N>
-void push_function_diagnostic(BuildState& state, const CanonicalElement& element, ModelMessageRef<N> message,
+void push_function_diagnostic(BuildState& state, const model::CanonicalElement& element, ModelMessageRef<N> message,
                               const MessageArgs<N>& values) {
     push_element_diagnostic(state, element, message, values);
 }
@@ -59,14 +59,14 @@ void push_function_diagnostic(BuildState& state, const CanonicalElement& element
 class TypeReferenceLookup {
 public:
     // Reads `references`, which must outlive the lookup and not change.
-    explicit TypeReferenceLookup(const std::vector<ResolvedTypeReference>& references);
+    explicit TypeReferenceLookup(const std::vector<model::ResolvedTypeReference>& references);
 
-    std::optional<TypeReferenceIndex> find(ElementRef owner, std::string_view path) const;
+    std::optional<model::TypeReferenceIndex> find(model::ElementRef owner, std::string_view path) const;
 
 private:
     static std::size_t hash(std::size_t owner, std::string_view path);
 
-    const std::vector<ResolvedTypeReference>& references_;
+    const std::vector<model::ResolvedTypeReference>& references_;
     FlatIndex table_;
 };
 
@@ -82,18 +82,19 @@ public:
     // Values nested deeper than this (counting every alias and option step) are rejected.
     static constexpr std::size_t kMaxDepth = 64;
 
-    ValueNormalizer(const std::vector<ResolvedTypeReference>& references,
-                    const std::vector<CanonicalTypeDefinition>& definitions);
+    ValueNormalizer(const std::vector<model::ResolvedTypeReference>& references,
+                    const std::vector<model::CanonicalTypeDefinition>& definitions);
 
     // The typed value of `value` against the reference at `reference`, or
     // nothing when it does not conform. `depth` is 0 for a top-level value.
-    std::optional<CanonicalValue> normalize_value_for_reference(const Json& value, TypeReferenceIndex reference,
-                                                                std::size_t depth = 0) const;
+    std::optional<model::CanonicalValue> normalize_value_for_reference(const Json& value,
+                                                                       model::TypeReferenceIndex reference,
+                                                                       std::size_t depth = 0) const;
 
 private:
-    const std::vector<ResolvedTypeReference>& references_;
+    const std::vector<model::ResolvedTypeReference>& references_;
     // For each element position, its first type definition.
-    std::unordered_map<std::size_t, const CanonicalTypeDefinitionBody*> body_by_element_;
+    std::unordered_map<std::size_t, const model::CanonicalTypeDefinitionBody*> body_by_element_;
 };
 
-}  // namespace vf::model::detail
+}  // namespace vf::model_build::detail

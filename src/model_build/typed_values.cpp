@@ -8,7 +8,10 @@
 #include "model_json/model_json_text.hpp"
 #include "support/yaml.hpp"
 
-namespace vf::model {
+namespace vf::model_build {
+
+using model::CanonicalValue;
+using model::PrimitiveType;
 
 // The deepest written values lie under at most six levels of records and lists
 // (envelope, model, list, record, list, record): a property value nests as deep
@@ -16,8 +19,8 @@ namespace vf::model {
 // object and its content) per value level, of which the builder accepts
 // ValueNormalizer::kMaxDepth + 1. So the model JSON reader's depth limit reads
 // every model this builder can produce.
-static_assert(kMaxModelJsonDepth >= yaml::kMaxDepth + 6);
-static_assert(kMaxModelJsonDepth >= 2 * (detail::ValueNormalizer::kMaxDepth + 1) + 6);
+static_assert(model_json::kMaxModelJsonDepth >= yaml::kMaxDepth + 6);
+static_assert(model_json::kMaxModelJsonDepth >= 2 * (detail::ValueNormalizer::kMaxDepth + 1) + 6);
 
 namespace detail {
 
@@ -123,7 +126,7 @@ std::optional<CanonicalValue> normalize_primitive_value(const Json& value, Primi
 struct Child {
     std::string_view name;  // the record field or variant alternative; empty for sequence items
     const Json* value;
-    TypeReferenceIndex reference;
+    model::TypeReferenceIndex reference;
 };
 
 // A container value under construction: its children are normalised one after
@@ -174,8 +177,8 @@ private:
 
 }  // namespace
 
-ValueNormalizer::ValueNormalizer(const std::vector<ResolvedTypeReference>& references,
-                                 const std::vector<CanonicalTypeDefinition>& definitions)
+ValueNormalizer::ValueNormalizer(const std::vector<model::ResolvedTypeReference>& references,
+                                 const std::vector<model::CanonicalTypeDefinition>& definitions)
     : references_(references) {
     body_by_element_.reserve(definitions.size());
     for (const auto& definition : definitions) body_by_element_.try_emplace(definition.element.index, &definition.body);
@@ -183,23 +186,23 @@ ValueNormalizer::ValueNormalizer(const std::vector<ResolvedTypeReference>& refer
 
 namespace {
 
-using Body = CanonicalTypeDefinitionBody;
+using Body = model::CanonicalTypeDefinitionBody;
 
 // Normalises `value` against `reference` as far as its first container: alias
 // and option steps are followed in place, each adding one to the depth.
-Step normalize_level(const Json& value, TypeReferenceIndex reference, std::size_t depth,
-                     const std::vector<ResolvedTypeReference>& references,
+Step normalize_level(const Json& value, model::TypeReferenceIndex reference, std::size_t depth,
+                     const std::vector<model::ResolvedTypeReference>& references,
                      const std::unordered_map<std::size_t, const Body*>& bodies) {
     using V = CanonicalValue;
     for (;;) {
         if (depth > ValueNormalizer::kMaxDepth || reference >= references.size()) return Rejected{};
         const auto& target = references[reference].target.value;
-        if (const auto* primitive = std::get_if<ResolvedTypeTarget::Primitive>(&target)) {
+        if (const auto* primitive = std::get_if<model::ResolvedTypeTarget::Primitive>(&target)) {
             auto result = normalize_primitive_value(value, primitive->primitive);
             if (!result) return Rejected{};
             return std::move(*result);
         }
-        const auto found = bodies.find(std::get<ResolvedTypeTarget::Named>(target).element.index);
+        const auto found = bodies.find(std::get<model::ResolvedTypeTarget::Named>(target).element.index);
         if (found == bodies.end()) return Rejected{};
         const Body& body = *found->second;
         const std::size_t child_depth = depth + 1;
@@ -255,7 +258,7 @@ Step normalize_level(const Json& value, TypeReferenceIndex reference, std::size_
             if (!value.is_object() || value.size() != 1) return Rejected{};
             const auto member = value.begin();
             const std::string& name = member.key();
-            const CanonicalTypeAlternative* alternative = nullptr;
+            const model::CanonicalTypeAlternative* alternative = nullptr;
             for (const auto& candidate : variant->alternatives) {
                 if (candidate.name == name) {
                     alternative = &candidate;
@@ -278,7 +281,7 @@ Step normalize_level(const Json& value, TypeReferenceIndex reference, std::size_
 // Walks the value with an explicit stack of open containers; nesting is
 // bounded by the depth limit, and any rejection rejects the whole value.
 std::optional<CanonicalValue> ValueNormalizer::normalize_value_for_reference(const Json& value,
-                                                                             TypeReferenceIndex reference,
+                                                                             model::TypeReferenceIndex reference,
                                                                              std::size_t depth) const {
     Step first = normalize_level(value, reference, depth, references_, body_by_element_);
     if (std::holds_alternative<Rejected>(first)) return std::nullopt;
@@ -309,4 +312,4 @@ std::optional<CanonicalValue> ValueNormalizer::normalize_value_for_reference(con
 
 }  // namespace detail
 
-}  // namespace vf::model
+}  // namespace vf::model_build

@@ -6,7 +6,10 @@
 #include "support/json_array.hpp"
 #include "support/json_pieces.hpp"
 
-namespace vf::model {
+namespace vf::model_json {
+
+using model::CanonicalBuild;
+using model::CanonicalSystemModel;
 
 using detail::write_list;
 using detail::write_list_if_any;
@@ -53,7 +56,7 @@ bool write_list_if_any_between(JsonWriter& w, std::string_view key, const std::v
 }
 
 template <class Between>
-bool write_dependency_graph(JsonWriter& w, const CanonicalDependencyGraph& graph, const Between& between) {
+bool write_dependency_graph(JsonWriter& w, const model::CanonicalDependencyGraph& graph, const Between& between) {
     w.begin_object();
     const bool written = write_list_if_any_between(w, "edges", graph.edges, between) &&
                          write_list_if_any_between(w, "nodes", graph.nodes, between) &&
@@ -112,25 +115,25 @@ bool write_build(JsonWriter& w, const CanonicalBuild& build, const Between& betw
 
 }  // namespace
 
-void write_json(JsonWriter& w, ElementKind kind) { w.string(kind.as_str()); }
-void write_json(JsonWriter& w, RelationshipPredicate predicate) { w.string(predicate.as_str()); }
-void write_json(JsonWriter& w, PrimitiveType primitive) { w.string(primitive.as_str()); }
-void write_json(JsonWriter& w, ElementRef ref) { w.unsigned_integer(ref.index); }
+void write_json(JsonWriter& w, model::ElementKind kind) { w.string(kind.as_str()); }
+void write_json(JsonWriter& w, model::RelationshipPredicate predicate) { w.string(predicate.as_str()); }
+void write_json(JsonWriter& w, model::PrimitiveType primitive) { w.string(primitive.as_str()); }
+void write_json(JsonWriter& w, model::ElementRef ref) { w.unsigned_integer(ref.index); }
 
-void write_json(JsonWriter& w, const ModelProperty& property) {
+void write_json(JsonWriter& w, const model::ModelProperty& property) {
     w.begin_object();
     w.member("name", property.name);
     w.member_json("value", property.value);
     w.end_object();
 }
 
-void write_json(JsonWriter& w, const Traceability& traceability) {
+void write_json(JsonWriter& w, const model::Traceability& traceability) {
     w.begin_object();
     write_member(w, "source", traceability.source);
     w.end_object();
 }
 
-void write_json(JsonWriter& w, const CanonicalElement& element) {
+void write_json(JsonWriter& w, const model::CanonicalElement& element) {
     w.begin_object();
     write_member(w, "kind", element.kind);
     w.member("id", element.id);
@@ -140,7 +143,7 @@ void write_json(JsonWriter& w, const CanonicalElement& element) {
     w.end_object();
 }
 
-void write_json(JsonWriter& w, const CanonicalRelationship& relationship) {
+void write_json(JsonWriter& w, const model::CanonicalRelationship& relationship) {
     w.begin_object();
     w.member("id", relationship.id);
     write_member(w, "predicate", relationship.predicate);
@@ -152,7 +155,7 @@ void write_json(JsonWriter& w, const CanonicalRelationship& relationship) {
     w.end_object();
 }
 
-void write_json(JsonWriter& w, const CanonicalVersion& version) {
+void write_json(JsonWriter& w, const model::CanonicalVersion& version) {
     w.begin_object();
     w.member("major", version.major);
     w.member("minor", version.minor);
@@ -163,7 +166,7 @@ void write_json(JsonWriter& w, const CanonicalVersion& version) {
     w.end_object();
 }
 
-void write_json(JsonWriter& w, const CanonicalElementVersion& version) {
+void write_json(JsonWriter& w, const model::CanonicalElementVersion& version) {
     w.begin_object();
     write_member(w, "element", version.element);
     w.member("element_id", version.element_id);
@@ -171,10 +174,10 @@ void write_json(JsonWriter& w, const CanonicalElementVersion& version) {
     w.end_object();
 }
 
-void write_json(JsonWriter& w, ConstraintSeverity severity) { w.string(severity.as_str()); }
-void write_json(JsonWriter& w, TestLevel level) { w.string(level.as_str()); }
+void write_json(JsonWriter& w, model::ConstraintSeverity severity) { w.string(severity.as_str()); }
+void write_json(JsonWriter& w, model::TestLevel level) { w.string(level.as_str()); }
 
-void write_json(JsonWriter& w, const CanonicalPackage& package) {
+void write_json(JsonWriter& w, const model::CanonicalPackage& package) {
     w.begin_object();
     write_member(w, "element", package.element);
     w.member("package_id", package.package_id);
@@ -183,7 +186,7 @@ void write_json(JsonWriter& w, const CanonicalPackage& package) {
     w.end_object();
 }
 
-void write_json(JsonWriter& w, const CanonicalDeployment& deployment) {
+void write_json(JsonWriter& w, const model::CanonicalDeployment& deployment) {
     w.begin_object();
     write_member(w, "element", deployment.element);
     w.member("deployment_id", deployment.deployment_id);
@@ -193,7 +196,7 @@ void write_json(JsonWriter& w, const CanonicalDeployment& deployment) {
     w.end_object();
 }
 
-void write_json(JsonWriter& w, const CanonicalRequirement& requirement) {
+void write_json(JsonWriter& w, const model::CanonicalRequirement& requirement) {
     w.begin_object();
     write_member(w, "element", requirement.element);
     w.member("requirement_id", requirement.requirement_id);
@@ -211,7 +214,7 @@ void write_json(JsonWriter& w, const CanonicalRequirement& requirement) {
     w.end_object();
 }
 
-void write_json(JsonWriter& w, const CanonicalConstraint& constraint) {
+void write_json(JsonWriter& w, const model::CanonicalConstraint& constraint) {
     w.begin_object();
     write_member(w, "element", constraint.element);
     w.member("constraint_id", constraint.constraint_id);
@@ -221,7 +224,7 @@ void write_json(JsonWriter& w, const CanonicalConstraint& constraint) {
     w.end_object();
 }
 
-void write_json(JsonWriter& w, const CanonicalTest& test) {
+void write_json(JsonWriter& w, const model::CanonicalTest& test) {
     w.begin_object();
     write_member(w, "element", test.element);
     w.member("test_id", test.test_id);
@@ -231,7 +234,7 @@ void write_json(JsonWriter& w, const CanonicalTest& test) {
     w.end_object();
 }
 
-void write_json(JsonWriter& w, const CanonicalRequirementCoverage& coverage) {
+void write_json(JsonWriter& w, const model::CanonicalRequirementCoverage& coverage) {
     w.begin_object();
     write_member(w, "requirement", coverage.requirement);
     w.member("requirement_id", coverage.requirement_id);
@@ -244,7 +247,7 @@ void write_json(JsonWriter& w, const CanonicalRequirementCoverage& coverage) {
     w.end_object();
 }
 
-void write_json(JsonWriter& w, const CanonicalDependency& dependency) {
+void write_json(JsonWriter& w, const model::CanonicalDependency& dependency) {
     w.begin_object();
     w.member("relationship_id", dependency.relationship_id);
     write_member(w, "subject", dependency.subject);
@@ -254,7 +257,7 @@ void write_json(JsonWriter& w, const CanonicalDependency& dependency) {
     w.end_object();
 }
 
-void write_json(JsonWriter& w, const CanonicalDependencyNode& node) {
+void write_json(JsonWriter& w, const model::CanonicalDependencyNode& node) {
     w.begin_object();
     write_member(w, "element", node.element);
     w.member("element_id", node.element_id);
@@ -263,11 +266,11 @@ void write_json(JsonWriter& w, const CanonicalDependencyNode& node) {
     w.end_object();
 }
 
-void write_json(JsonWriter& w, const CanonicalDependencyGraph& graph) {
+void write_json(JsonWriter& w, const model::CanonicalDependencyGraph& graph) {
     write_dependency_graph(w, graph, [] { return true; });
 }
 
-void write_json(JsonWriter& w, const CompilationMetadata& metadata) {
+void write_json(JsonWriter& w, const model::CompilationMetadata& metadata) {
     w.begin_object();
     write_optional_string(w, "language", metadata.language);
     write_optional_string(w, "version", metadata.version);
@@ -284,9 +287,9 @@ void write_json(JsonWriter& w, const CanonicalBuild& build) {
     write_build(w, build, [] { return true; });
 }
 
-void write_json(JsonWriter& w, ModelDiagnosticCode code) { w.string(code.as_str()); }
+void write_json(JsonWriter& w, model::ModelDiagnosticCode code) { w.string(code.as_str()); }
 
-void write_json(JsonWriter& w, const ModelDiagnostic& diagnostic) {
+void write_json(JsonWriter& w, const model::ModelDiagnostic& diagnostic) {
     w.begin_object();
     write_member(w, "code", diagnostic.code);
     w.member("message", diagnostic.message);
@@ -321,14 +324,15 @@ Status write_json_pieces(const CanonicalSystemModel& model, const TextSink& sink
     return pieces.finish();
 }
 
-std::string diagnostics_to_json(const std::vector<ModelDiagnostic>& diagnostics) {
-    return to_pretty_json_array(diagnostics);
+std::string diagnostics_to_json(const std::vector<model::ModelDiagnostic>& diagnostics) {
+    return to_pretty_json_array(diagnostics,
+                                [](JsonWriter& w, const model::ModelDiagnostic& item) { write_json(w, item); });
 }
 
-std::string diagnostic_code_json(ModelDiagnosticCode code) {
+std::string diagnostic_code_json(model::ModelDiagnosticCode code) {
     std::string out;
     append_json_string(out, code.as_str());
     return out;
 }
 
-}  // namespace vf::model
+}  // namespace vf::model_json

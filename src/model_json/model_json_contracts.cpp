@@ -4,7 +4,7 @@
 #include "model_json/model_json.hpp"
 #include "model_json/model_json_detail.hpp"
 
-namespace vf::model {
+namespace vf::model_json {
 
 using detail::write_list;
 using detail::write_list_if_any;
@@ -12,17 +12,17 @@ using detail::write_member;
 using detail::write_member_if_any;
 using detail::write_type_reference;
 
-void write_json(JsonWriter& w, InvocationMode mode) { w.string(mode.as_str()); }
-void write_json(JsonWriter& w, ReceiverMode mode) { w.string(mode.as_str()); }
+void write_json(JsonWriter& w, model::InvocationMode mode) { w.string(mode.as_str()); }
+void write_json(JsonWriter& w, model::ReceiverMode mode) { w.string(mode.as_str()); }
 
-void write_json(JsonWriter& w, const FunctionErrorReference& error) {
+void write_json(JsonWriter& w, const model::FunctionErrorReference& error) {
     w.begin_object();
     w.member("textual", error.textual);
     write_member(w, "element", error.element);
     w.end_object();
 }
 
-void write_json(JsonWriter& w, const CanonicalFunctionContract& contract) {
+void write_json(JsonWriter& w, const model::CanonicalFunctionContract& contract) {
     w.begin_object();
     write_member(w, "function", contract.function);
     w.member("function_id", contract.function_id);
@@ -36,7 +36,7 @@ void write_json(JsonWriter& w, const CanonicalFunctionContract& contract) {
     w.end_object();
 }
 
-void write_json(JsonWriter& w, const CanonicalInterface& interface) {
+void write_json(JsonWriter& w, const model::CanonicalInterface& interface) {
     w.begin_object();
     write_member(w, "element", interface.element);
     w.member("interface_id", interface.interface_id);
@@ -46,7 +46,7 @@ void write_json(JsonWriter& w, const CanonicalInterface& interface) {
     w.end_object();
 }
 
-void write_json(JsonWriter& w, const CanonicalConfigurationProperty& property) {
+void write_json(JsonWriter& w, const model::CanonicalConfigurationProperty& property) {
     w.begin_object();
     w.member("name", property.name);
     write_type_reference(w, "type_reference", property.type_reference);
@@ -54,7 +54,7 @@ void write_json(JsonWriter& w, const CanonicalConfigurationProperty& property) {
     w.end_object();
 }
 
-void write_json(JsonWriter& w, const CanonicalConfiguration& configuration) {
+void write_json(JsonWriter& w, const model::CanonicalConfiguration& configuration) {
     w.begin_object();
     write_member(w, "element", configuration.element);
     w.member("configuration_id", configuration.configuration_id);
@@ -64,4 +64,4 @@ void write_json(JsonWriter& w, const CanonicalConfiguration& configuration) {
     w.end_object();
 }
 
-}  // namespace vf::model
+}  // namespace vf::model_json

@@ -7,7 +7,7 @@
 #include "model_json/model_json.hpp"
 
 // Helpers shared by the model JSON writers.
-namespace vf::model::detail {
+namespace vf::model_json::detail {
 
 // A value under `key`.
 template <class T>
@@ -37,8 +37,8 @@ void write_list_if_any(JsonWriter& w, std::string_view key, const std::vector<T>
 }
 
 // A type-reference index under `key`.
-inline void write_type_reference(JsonWriter& w, std::string_view key, TypeReferenceIndex index) {
+inline void write_type_reference(JsonWriter& w, std::string_view key, model::TypeReferenceIndex index) {
     w.key(key).unsigned_integer(index);
 }
 
-}  // namespace vf::model::detail
+}  // namespace vf::model_json::detail

@@ -11,7 +11,37 @@
 #include "model_json/model_json_read_specs.hpp"
 #include "support/source_span.hpp"
 
-namespace vf::model {
+namespace vf::model_json {
+
+using model::CanonicalBuild;
+using model::CanonicalConfigurationProperty;
+using model::CanonicalConstant;
+using model::CanonicalConstraint;
+using model::CanonicalDependency;
+using model::CanonicalDependencyGraph;
+using model::CanonicalDependencyNode;
+using model::CanonicalDeployment;
+using model::CanonicalElement;
+using model::CanonicalElementVersion;
+using model::CanonicalEnumVariant;
+using model::CanonicalInterface;
+using model::CanonicalPackage;
+using model::CanonicalRecordField;
+using model::CanonicalRelationship;
+using model::CanonicalRequirementCoverage;
+using model::CanonicalSystemModel;
+using model::CanonicalTest;
+using model::CanonicalTypeAlternative;
+using model::CanonicalTypeDefinition;
+using model::CanonicalTypeDefinitionBody;
+using model::CanonicalValue;
+using model::CanonicalVersion;
+using model::CompilationMetadata;
+using model::FunctionErrorReference;
+using model::ModelProperty;
+using model::ResolvedTypeReference;
+using model::ResolvedTypeTarget;
+using model::Traceability;
 
 namespace jr = json_read;
 
@@ -172,7 +202,7 @@ constexpr std::array kRecordFieldFields{
     jr::optional<&CanonicalRecordField::default_, jr::read_json>("default"),
 };
 constexpr jr::RecordSpec<CanonicalRecordField> kRecordField{"struct CanonicalRecordField", kRecordFieldFields};
-constexpr jr::RecordSpec<CanonicalParameter> kParameter{"struct CanonicalParameter", kRecordFieldFields};
+constexpr jr::RecordSpec<model::CanonicalParameter> kParameter{"struct CanonicalParameter", kRecordFieldFields};
 
 constexpr std::array kEnumVariantFields{
     jr::required<&CanonicalEnumVariant::name, jr::read_string>("name"),
@@ -198,7 +228,7 @@ constexpr jr::RecordSpec<Body::Record> kRecordBody{"struct variant CanonicalType
                                                    kRecordBodyFields};
 constexpr std::array kEnumBodyFields{
     jr::required<&Body::Enum::variants, jr::read_list<read_enum_variant>>("variants"),
-    jr::optional<&Body::Enum::underlying, read_present<PrimitiveType, read_primitive_type>>("underlying"),
+    jr::optional<&Body::Enum::underlying, read_present<model::PrimitiveType, read_primitive_type>>("underlying"),
 };
 constexpr jr::RecordSpec<Body::Enum> kEnumBody{"struct variant CanonicalTypeDefinitionBody::Enum", kEnumBodyFields};
 constexpr std::array kSequenceBodyFields{
@@ -337,7 +367,7 @@ constexpr std::array kFunctionErrorFields{
 };
 constexpr jr::RecordSpec<FunctionErrorReference> kFunctionError{"struct FunctionErrorReference", kFunctionErrorFields};
 
-using Contract = CanonicalFunctionContract;
+using Contract = model::CanonicalFunctionContract;
 constexpr std::array kContractFields{
     jr::required<&Contract::function, read_element_ref>("function"),
     jr::required<&Contract::function_id, jr::read_string>("function_id"),
@@ -368,7 +398,7 @@ constexpr std::array kConfigurationPropertyFields{
 constexpr jr::RecordSpec<CanonicalConfigurationProperty> kConfigurationProperty{"struct CanonicalConfigurationProperty",
                                                                                 kConfigurationPropertyFields};
 
-using Configuration = CanonicalConfiguration;
+using Configuration = model::CanonicalConfiguration;
 constexpr std::array kConfigurationFields{
     jr::required<&Configuration::element, read_element_ref>("element"),
     jr::required<&Configuration::configuration_id, jr::read_string>("configuration_id"),
@@ -398,7 +428,7 @@ constexpr std::array kDeploymentFields{
 };
 constexpr jr::RecordSpec<CanonicalDeployment> kDeployment{"struct CanonicalDeployment", kDeploymentFields};
 
-using Requirement = CanonicalRequirement;
+using Requirement = model::CanonicalRequirement;
 constexpr std::array kRequirementFields{
     jr::required<&Requirement::element, read_element_ref>("element"),
     jr::required<&Requirement::requirement_id, jr::read_string>("requirement_id"),
@@ -416,7 +446,7 @@ constexpr std::array kConstraintFields{
     jr::required<&CanonicalConstraint::element, read_element_ref>("element"),
     jr::required<&CanonicalConstraint::constraint_id, jr::read_string>("constraint_id"),
     jr::optional<&CanonicalConstraint::expression, jr::read_string>("expression"),
-    jr::optional<&CanonicalConstraint::severity, read_present<ConstraintSeverity, read_constraint_severity>>(
+    jr::optional<&CanonicalConstraint::severity, read_present<model::ConstraintSeverity, read_constraint_severity>>(
         "severity"),
     jr::defaults_empty<&CanonicalConstraint::targets, jr::read_list<read_element_ref>>("targets"),
 };
@@ -425,7 +455,7 @@ constexpr jr::RecordSpec<CanonicalConstraint> kConstraint{"struct CanonicalConst
 constexpr std::array kTestFields{
     jr::required<&CanonicalTest::element, read_element_ref>("element"),
     jr::required<&CanonicalTest::test_id, jr::read_string>("test_id"),
-    jr::optional<&CanonicalTest::level, read_present<TestLevel, read_test_level>>("level"),
+    jr::optional<&CanonicalTest::level, read_present<model::TestLevel, read_test_level>>("level"),
     jr::defaults_empty<&CanonicalTest::targets, jr::read_list<read_element_ref>>("targets"),
     jr::defaults_empty<&CanonicalTest::verifies, jr::read_list<read_element_ref>>("verifies"),
 };
@@ -474,33 +504,35 @@ constexpr jr::RecordSpec<CanonicalBuild> kBuild{"struct CanonicalBuild", kBuildF
 
 }  // namespace
 
-Status read_element_kind(Reader& r, const Json& value, ElementKind& out) {
+Status read_element_kind(Reader& r, const Json& value, model::ElementKind& out) {
     return read_vocabulary(r, value, out, false);
 }
 
-Status read_relationship_predicate(Reader& r, const Json& value, RelationshipPredicate& out) {
+Status read_relationship_predicate(Reader& r, const Json& value, model::RelationshipPredicate& out) {
     return read_vocabulary(r, value, out, false);
 }
 
-Status read_primitive_type(Reader& r, const Json& value, PrimitiveType& out) {
+Status read_primitive_type(Reader& r, const Json& value, model::PrimitiveType& out) {
     return read_vocabulary(r, value, out, true);
 }
 
-Status read_invocation_mode(Reader& r, const Json& value, InvocationMode& out) {
+Status read_invocation_mode(Reader& r, const Json& value, model::InvocationMode& out) {
     return read_vocabulary(r, value, out, false);
 }
 
-Status read_receiver_mode(Reader& r, const Json& value, ReceiverMode& out) {
+Status read_receiver_mode(Reader& r, const Json& value, model::ReceiverMode& out) {
     return read_vocabulary(r, value, out, false);
 }
 
-Status read_constraint_severity(Reader& r, const Json& value, ConstraintSeverity& out) {
+Status read_constraint_severity(Reader& r, const Json& value, model::ConstraintSeverity& out) {
     return read_vocabulary(r, value, out, false);
 }
 
-Status read_test_level(Reader& r, const Json& value, TestLevel& out) { return read_vocabulary(r, value, out, false); }
+Status read_test_level(Reader& r, const Json& value, model::TestLevel& out) {
+    return read_vocabulary(r, value, out, false);
+}
 
-Status read_element_ref(Reader& r, const Json& value, ElementRef& out) {
+Status read_element_ref(Reader& r, const Json& value, model::ElementRef& out) {
     std::uint64_t index = 0;
     if (Status s = jr::read_usize(r, value, index); !s.ok()) return s;
     out.index = static_cast<std::size_t>(index);
@@ -531,22 +563,22 @@ Status read_element_version(Reader& r, const Json& value, CanonicalElementVersio
     return jr::read_record(r, value, kElementVersion, out);
 }
 
-Status read_element_id_index(Reader& r, const Json& value, ElementIdIndex& out) {
+Status read_element_id_index(Reader& r, const Json& value, model::ElementIdIndex& out) {
     if (!value.is_object()) return r.invalid_type(value, "a map");
-    out = ElementIdIndex();
+    out = model::ElementIdIndex();
     // A parsed object holds each key once, so every insertion is new.
     for (const auto& [id, member] : value.get_ref<const Json::object_t&>()) {
-        ElementRef ref;
+        model::ElementRef ref;
         if (Status s = read_element_ref(r, member, ref); !s.ok()) return s;
         out.insert(id, ref);
     }
     return {};
 }
 
-Status read_type_reference_index(Reader& r, const Json& value, TypeReferenceIndex& out) {
+Status read_type_reference_index(Reader& r, const Json& value, model::TypeReferenceIndex& out) {
     std::uint64_t index = 0;
     if (Status s = jr::read_usize(r, value, index); !s.ok()) return s;
-    out = static_cast<TypeReferenceIndex>(index);
+    out = static_cast<model::TypeReferenceIndex>(index);
     return {};
 }
 
@@ -611,7 +643,7 @@ Status read_constant(Reader& r, const Json& value, CanonicalConstant& out) {
     return jr::read_record(r, value, kConstant, out);
 }
 
-Status read_parameter(Reader& r, const Json& value, CanonicalParameter& out) {
+Status read_parameter(Reader& r, const Json& value, model::CanonicalParameter& out) {
     return jr::read_record(r, value, kParameter, out);
 }
 
@@ -623,7 +655,7 @@ Status read_configuration_property(Reader& r, const Json& value, CanonicalConfig
     return jr::read_record(r, value, kConfigurationProperty, out);
 }
 
-Status read_function_contract(Reader& r, const Json& value, CanonicalFunctionContract& out) {
+Status read_function_contract(Reader& r, const Json& value, model::CanonicalFunctionContract& out) {
     return jr::read_record(r, value, kContract, out);
 }
 
@@ -639,11 +671,11 @@ Status read_deployment(Reader& r, const Json& value, CanonicalDeployment& out) {
     return jr::read_record(r, value, kDeployment, out);
 }
 
-Status read_configuration(Reader& r, const Json& value, CanonicalConfiguration& out) {
+Status read_configuration(Reader& r, const Json& value, model::CanonicalConfiguration& out) {
     return jr::read_record(r, value, kConfiguration, out);
 }
 
-Status read_requirement(Reader& r, const Json& value, CanonicalRequirement& out) {
+Status read_requirement(Reader& r, const Json& value, model::CanonicalRequirement& out) {
     return jr::read_record(r, value, kRequirement, out);
 }
 
@@ -690,4 +722,4 @@ Result<CanonicalSystemModel> model_document_from_json(const Json& value) {
 
 Result<CanonicalBuild> build_from_json(const Json& value) { return jr::read_value<read_build>(value); }
 
-}  // namespace vf::model
+}  // namespace vf::model_json

@@ -5,9 +5,9 @@
 
 // The reading declarations of the two documents, for readers of model JSON
 // that walk a document's text member by member (model_json_text.cpp).
-namespace vf::model::detail {
+namespace vf::model_json::detail {
 
-const json_read::RecordSpec<CanonicalSystemModel>& model_document_spec();
-const json_read::RecordSpec<CanonicalBuild>& build_spec();
+const json_read::RecordSpec<model::CanonicalSystemModel>& model_document_spec();
+const json_read::RecordSpec<model::CanonicalBuild>& build_spec();
 
-}  // namespace vf::model::detail
+}  // namespace vf::model_json::detail

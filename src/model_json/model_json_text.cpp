@@ -11,13 +11,13 @@
 #include "support/json_parse.hpp"
 #include "support/json_read.hpp"
 
-namespace vf::model {
+namespace vf::model_json {
 
 namespace {
 
 namespace jr = json_read;
 
-constexpr std::string_view kTag = CanonicalSystemModel::kType;
+constexpr std::string_view kTag = model::CanonicalSystemModel::kType;
 
 JsonParseOptions model_json_options() {
     JsonParseOptions options;
@@ -140,7 +140,7 @@ bool read_record(Walker& w, jr::Reader& r, std::size_t depth, std::span<const jr
 }
 
 // The build envelope in its object form, its model read member by member.
-bool read_envelope(Walker& w, jr::Reader& r, CanonicalBuild& build) {
+bool read_envelope(Walker& w, jr::Reader& r, model::CanonicalBuild& build) {
     const auto fields = detail::build_spec().fields();
     const auto model_fields = detail::model_document_spec().fields();
     std::uint64_t seen = 0;
@@ -219,4 +219,4 @@ std::variant<ModelJsonText, ModelJsonTextError> read_model_json_text(std::string
     return read_through_tree(text);
 }
 
-}  // namespace vf::model
+}  // namespace vf::model_json

@@ -8,7 +8,7 @@
 #include "model/model.hpp"
 #include "support/error.hpp"
 
-namespace vf::model {
+namespace vf::model_json {
 
 // Reading a model JSON file's text the way a reader of model JSON files judges
 // it: a top-level object whose "type" member is the model document tag is a
@@ -29,7 +29,7 @@ struct ModelJsonText {
     enum class Form { model_document, build_envelope, other };
     Form form = Form::other;
     // A build envelope whole; for a model document its model alone.
-    CanonicalBuild build;
+    model::CanonicalBuild build;
 };
 
 struct ModelJsonTextError {
@@ -49,4 +49,4 @@ namespace detail {
 std::optional<ModelJsonText> read_model_json_by_walking(std::string_view text);
 }  // namespace detail
 
-}  // namespace vf::model
+}  // namespace vf::model_json

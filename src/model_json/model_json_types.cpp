@@ -10,21 +10,21 @@
 #include "model_json/model_json_kinds.hpp"
 #include "support/overloaded.hpp"
 
-namespace vf::model {
+namespace vf::model_json {
 
 using detail::write_list;
 using detail::write_member;
 using detail::write_member_if_any;
 using detail::write_type_reference;
 
-void write_json(JsonWriter& w, const ResolvedTypeTarget& target) {
+void write_json(JsonWriter& w, const model::ResolvedTypeTarget& target) {
     w.begin_object();
     std::visit(Overloaded{
-                   [&](const ResolvedTypeTarget::Primitive& primitive) {
+                   [&](const model::ResolvedTypeTarget::Primitive& primitive) {
                        w.member("kind", "primitive");
                        write_member(w, "primitive", primitive.primitive);
                    },
-                   [&](const ResolvedTypeTarget::Named& named) {
+                   [&](const model::ResolvedTypeTarget::Named& named) {
                        w.member("kind", "named");
                        write_member(w, "element", named.element);
                    },
@@ -33,7 +33,7 @@ void write_json(JsonWriter& w, const ResolvedTypeTarget& target) {
     w.end_object();
 }
 
-void write_json(JsonWriter& w, const ResolvedTypeReference& reference) {
+void write_json(JsonWriter& w, const model::ResolvedTypeReference& reference) {
     w.begin_object();
     write_member(w, "owner", reference.owner);
     w.member("owner_id", reference.owner_id);
@@ -43,7 +43,7 @@ void write_json(JsonWriter& w, const ResolvedTypeReference& reference) {
     w.end_object();
 }
 
-void write_json(JsonWriter& w, const CanonicalRecordField& field) {
+void write_json(JsonWriter& w, const model::CanonicalRecordField& field) {
     w.begin_object();
     w.member("name", field.name);
     write_type_reference(w, "type_reference", field.type_reference);
@@ -52,22 +52,22 @@ void write_json(JsonWriter& w, const CanonicalRecordField& field) {
     w.end_object();
 }
 
-void write_json(JsonWriter& w, const CanonicalEnumVariant& variant) {
+void write_json(JsonWriter& w, const model::CanonicalEnumVariant& variant) {
     w.begin_object();
     w.member("name", variant.name);
     if (variant.value) w.key("value").integer(*variant.value);
     w.end_object();
 }
 
-void write_json(JsonWriter& w, const CanonicalTypeAlternative& alternative) {
+void write_json(JsonWriter& w, const model::CanonicalTypeAlternative& alternative) {
     w.begin_object();
     w.member("name", alternative.name);
     write_type_reference(w, "type_reference", alternative.type_reference);
     w.end_object();
 }
 
-void write_json(JsonWriter& w, const CanonicalTypeDefinitionBody& body) {
-    using Body = CanonicalTypeDefinitionBody;
+void write_json(JsonWriter& w, const model::CanonicalTypeDefinitionBody& body) {
+    using Body = model::CanonicalTypeDefinitionBody;
     w.begin_object();
     w.member("kind", kTypeDefinitionBodyKinds[body.value.index()]);
     std::visit(
@@ -91,7 +91,7 @@ void write_json(JsonWriter& w, const CanonicalTypeDefinitionBody& body) {
     w.end_object();
 }
 
-void write_json(JsonWriter& w, const CanonicalTypeDefinition& definition) {
+void write_json(JsonWriter& w, const model::CanonicalTypeDefinition& definition) {
     w.begin_object();
     write_member(w, "element", definition.element);
     w.member("type_id", definition.type_id);
@@ -99,8 +99,8 @@ void write_json(JsonWriter& w, const CanonicalTypeDefinition& definition) {
     w.end_object();
 }
 
-void write_json(JsonWriter& w, const CanonicalValue& value) {
-    using V = CanonicalValue;
+void write_json(JsonWriter& w, const model::CanonicalValue& value) {
+    using V = model::CanonicalValue;
     static const V kNull{};
 
     // Work still to do, last first: a value to open, a key, or a bracket to close.
@@ -176,7 +176,7 @@ void write_json(JsonWriter& w, const CanonicalValue& value) {
     }
 }
 
-void write_json(JsonWriter& w, const CanonicalConstant& constant) {
+void write_json(JsonWriter& w, const model::CanonicalConstant& constant) {
     w.begin_object();
     write_member(w, "element", constant.element);
     w.member("constant_id", constant.constant_id);
@@ -185,4 +185,4 @@ void write_json(JsonWriter& w, const CanonicalConstant& constant) {
     w.end_object();
 }
 
-}  // namespace vf::model
+}  // namespace vf::model_json

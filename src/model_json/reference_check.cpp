@@ -9,7 +9,9 @@
 
 #include "support/overloaded.hpp"
 
-namespace vf::model {
+namespace vf::model_json {
+
+using model::CanonicalInterface;
 
 namespace {
 
@@ -66,16 +68,16 @@ struct Place {
 
 class Checker {
 public:
-    explicit Checker(const CanonicalSystemModel& model)
+    explicit Checker(const model::CanonicalSystemModel& model)
         : elements_(model.elements.size()), type_references_(model.type_references.size()) {}
 
-    Status element(ElementRef ref, const Place& place) const {
+    Status element(model::ElementRef ref, const Place& place) const {
         if (ref.index < elements_) return {};
         return Error("element reference " + std::to_string(ref.index) + " in " + place.text() +
                      " lies outside the model's " + count(elements_, "element", "elements"));
     }
 
-    Status elements(const std::vector<ElementRef>& refs, const Place& place) const {
+    Status elements(const std::vector<model::ElementRef>& refs, const Place& place) const {
         for (std::size_t i = 0; i < refs.size(); ++i) {
             if (Status s = element(refs[i], place.at(i)); !s.ok()) return s;
         }
@@ -100,21 +102,21 @@ private:
 
 // One check per collection that holds references.
 
-Status check_id_index(const Checker& c, const ElementIdIndex& index) {
+Status check_id_index(const Checker& c, const model::ElementIdIndex& index) {
     for (const auto& [id, ref] : index.sorted()) {
         if (Status s = c.element(ref, Place::member("elements_by_id", id)); !s.ok()) return s;
     }
     return {};
 }
 
-Status check_versions(const Checker& c, const std::vector<CanonicalElementVersion>& versions) {
+Status check_versions(const Checker& c, const std::vector<model::CanonicalElementVersion>& versions) {
     for (std::size_t i = 0; i < versions.size(); ++i) {
         if (Status s = c.element(versions[i].element, {"versions", i, "element"}); !s.ok()) return s;
     }
     return {};
 }
 
-Status check_relationships(const Checker& c, const std::vector<CanonicalRelationship>& relationships) {
+Status check_relationships(const Checker& c, const std::vector<model::CanonicalRelationship>& relationships) {
     for (std::size_t i = 0; i < relationships.size(); ++i) {
         if (Status s = c.element(relationships[i].subject, {"relationships", i, "subject"}); !s.ok()) return s;
         if (Status s = c.element(relationships[i].object, {"relationships", i, "object"}); !s.ok()) return s;
@@ -131,21 +133,21 @@ Status check_type_reference_members(const Checker& c, const std::vector<T>& list
     return {};
 }
 
-Status check_type_references(const Checker& c, const std::vector<ResolvedTypeReference>& references) {
+Status check_type_references(const Checker& c, const std::vector<model::ResolvedTypeReference>& references) {
     for (std::size_t i = 0; i < references.size(); ++i) {
         if (Status s = c.element(references[i].owner, {"type_references", i, "owner"}); !s.ok()) return s;
-        if (const auto* named = std::get_if<ResolvedTypeTarget::Named>(&references[i].target.value)) {
+        if (const auto* named = std::get_if<model::ResolvedTypeTarget::Named>(&references[i].target.value)) {
             if (Status s = c.element(named->element, {"type_references", i, "target.element"}); !s.ok()) return s;
         }
     }
     return {};
 }
 
-Status check_type_definitions(const Checker& c, const std::vector<CanonicalTypeDefinition>& definitions) {
-    using Body = CanonicalTypeDefinitionBody;
+Status check_type_definitions(const Checker& c, const std::vector<model::CanonicalTypeDefinition>& definitions) {
+    using Body = model::CanonicalTypeDefinitionBody;
     for (std::size_t i = 0; i < definitions.size(); ++i) {
         if (Status s = c.element(definitions[i].element, {"type_definitions", i, "element"}); !s.ok()) return s;
-        const auto type_reference = [&](TypeReferenceIndex index, std::string_view field) {
+        const auto type_reference = [&](model::TypeReferenceIndex index, std::string_view field) {
             return c.type_reference(index, {"type_definitions", i, field});
         };
         const auto members = [&](const auto& list, std::string_view field) {
@@ -168,7 +170,7 @@ Status check_type_definitions(const Checker& c, const std::vector<CanonicalTypeD
     return {};
 }
 
-Status check_constants(const Checker& c, const std::vector<CanonicalConstant>& constants) {
+Status check_constants(const Checker& c, const std::vector<model::CanonicalConstant>& constants) {
     for (std::size_t i = 0; i < constants.size(); ++i) {
         if (Status s = c.element(constants[i].element, {"constants", i, "element"}); !s.ok()) return s;
         if (Status s = c.type_reference(constants[i].type_reference, {"constants", i, "type_reference"}); !s.ok()) {
@@ -178,7 +180,7 @@ Status check_constants(const Checker& c, const std::vector<CanonicalConstant>& c
     return {};
 }
 
-Status check_function_contracts(const Checker& c, const std::vector<CanonicalFunctionContract>& contracts) {
+Status check_function_contracts(const Checker& c, const std::vector<model::CanonicalFunctionContract>& contracts) {
     constexpr std::string_view kList = "function_contracts";
     for (std::size_t i = 0; i < contracts.size(); ++i) {
         const auto& contract = contracts[i];
@@ -206,7 +208,7 @@ Status check_function_contracts(const Checker& c, const std::vector<CanonicalFun
 template <class T>
 struct RefList {
     std::string_view name;
-    std::vector<ElementRef> T::*member;
+    std::vector<model::ElementRef> T::*member;
 };
 
 template <class T, std::size_t N>
@@ -226,23 +228,26 @@ constexpr std::array<RefList<CanonicalInterface>, 3> kInterfaceLists{{
     {"exposed_functions", &CanonicalInterface::exposed_functions},
     {"implementations", &CanonicalInterface::implementations},
 }};
-constexpr std::array<RefList<CanonicalPackage>, 1> kPackageLists{{{"members", &CanonicalPackage::members}}};
-constexpr std::array<RefList<CanonicalDeployment>, 1> kDeploymentLists{{{"packages", &CanonicalDeployment::packages}}};
-constexpr std::array<RefList<CanonicalRequirement>, 2> kRequirementLists{{
-    {"satisfied_by", &CanonicalRequirement::satisfied_by},
-    {"verified_by", &CanonicalRequirement::verified_by},
+constexpr std::array<RefList<model::CanonicalPackage>, 1> kPackageLists{
+    {{"members", &model::CanonicalPackage::members}}};
+constexpr std::array<RefList<model::CanonicalDeployment>, 1> kDeploymentLists{
+    {{"packages", &model::CanonicalDeployment::packages}}};
+constexpr std::array<RefList<model::CanonicalRequirement>, 2> kRequirementLists{{
+    {"satisfied_by", &model::CanonicalRequirement::satisfied_by},
+    {"verified_by", &model::CanonicalRequirement::verified_by},
 }};
-constexpr std::array<RefList<CanonicalConstraint>, 1> kConstraintLists{{{"targets", &CanonicalConstraint::targets}}};
-constexpr std::array<RefList<CanonicalDependencyNode>, 2> kNodeLists{{
-    {"outgoing", &CanonicalDependencyNode::outgoing},
-    {"incoming", &CanonicalDependencyNode::incoming},
+constexpr std::array<RefList<model::CanonicalConstraint>, 1> kConstraintLists{
+    {{"targets", &model::CanonicalConstraint::targets}}};
+constexpr std::array<RefList<model::CanonicalDependencyNode>, 2> kNodeLists{{
+    {"outgoing", &model::CanonicalDependencyNode::outgoing},
+    {"incoming", &model::CanonicalDependencyNode::incoming},
 }};
-constexpr std::array<RefList<CanonicalTest>, 2> kTestLists{{
-    {"targets", &CanonicalTest::targets},
-    {"verifies", &CanonicalTest::verifies},
+constexpr std::array<RefList<model::CanonicalTest>, 2> kTestLists{{
+    {"targets", &model::CanonicalTest::targets},
+    {"verifies", &model::CanonicalTest::verifies},
 }};
 
-Status check_configurations(const Checker& c, const std::vector<CanonicalConfiguration>& configurations) {
+Status check_configurations(const Checker& c, const std::vector<model::CanonicalConfiguration>& configurations) {
     constexpr std::string_view kList = "configurations";
     for (std::size_t i = 0; i < configurations.size(); ++i) {
         const auto& configuration = configurations[i];
@@ -262,7 +267,7 @@ Status check_configurations(const Checker& c, const std::vector<CanonicalConfigu
     return {};
 }
 
-Status check_requirement_coverage(const Checker& c, const std::vector<CanonicalRequirementCoverage>& coverage) {
+Status check_requirement_coverage(const Checker& c, const std::vector<model::CanonicalRequirementCoverage>& coverage) {
     for (std::size_t i = 0; i < coverage.size(); ++i) {
         const auto& entry = coverage[i];
         if (Status s = c.element(entry.requirement, {"requirement_coverage", i, "requirement"}); !s.ok()) return s;
@@ -279,7 +284,7 @@ Status check_requirement_coverage(const Checker& c, const std::vector<CanonicalR
     return {};
 }
 
-Status check_dependency_graph(const Checker& c, const CanonicalDependencyGraph& graph) {
+Status check_dependency_graph(const Checker& c, const model::CanonicalDependencyGraph& graph) {
     for (std::size_t i = 0; i < graph.edges.size(); ++i) {
         if (Status s = c.element(graph.edges[i].subject, {"dependency_graph.edges", i, "subject"}); !s.ok()) return s;
         if (Status s = c.element(graph.edges[i].object, {"dependency_graph.edges", i, "object"}); !s.ok()) return s;
@@ -295,7 +300,7 @@ Status check_dependency_graph(const Checker& c, const CanonicalDependencyGraph& 
 
 }  // namespace
 
-Status check_references(const CanonicalSystemModel& model) {
+Status check_references(const model::CanonicalSystemModel& model) {
     const Checker c(model);
     if (Status s = check_id_index(c, model.elements_by_id); !s.ok()) return s;
     if (Status s = check_versions(c, model.versions); !s.ok()) return s;
@@ -316,4 +321,4 @@ Status check_references(const CanonicalSystemModel& model) {
     return {};
 }
 
-}  // namespace vf::model
+}  // namespace vf::model_json

@@ -3,7 +3,7 @@
 #include "model/model.hpp"
 #include "support/error.hpp"
 
-namespace vf::model {
+namespace vf::model_json {
 
 // Checks that every element reference and every type-reference index held by a
 // model lies inside its list ("elements", "type_references"). A model read from
@@ -12,6 +12,6 @@ namespace vf::model {
 // the input, for example
 //     "element reference 7 in relationships[2].object lies outside the model's 5 elements".
 // Whether references agree with the ids beside them is not checked.
-Status check_references(const CanonicalSystemModel& model);
+Status check_references(const model::CanonicalSystemModel& model);
 
-}  // namespace vf::model
+}  // namespace vf::model_json

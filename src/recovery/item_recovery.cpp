@@ -14,7 +14,7 @@ using Members = std::initializer_list<std::pair<const char*, std::string_view>>;
 void declare(RecoveryCollections& collections, const char* kind, Members members) {
     Json value = Json::object();
     for (const auto& [key, text] : members) value[key] = std::string(text);
-    collections.declarations.push_back(builder::SemanticDeclaration{kind, SourceSpan{1, 1}, std::move(value)});
+    collections.declarations.push_back(extraction::SemanticDeclaration{kind, SourceSpan{1, 1}, std::move(value)});
 }
 
 std::string named_path(std::string_view crate_name, const std::vector<std::string>& segments, std::string_view name) {

@@ -7,7 +7,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "builder/semantic_document.hpp"
+#include "extraction/semantic_document.hpp"
 #include "recovery/report.hpp"
 #include "recovery/rust_source.hpp"
 
@@ -32,7 +32,7 @@ struct PendingTraitImpl {
 
 // What one recovery run fills, file after file. Only appended to.
 struct RecoveryCollections {
-    std::vector<builder::SemanticDeclaration> declarations;
+    std::vector<extraction::SemanticDeclaration> declarations;
     std::vector<RustFact> facts;
     std::vector<RecoveryNotice> notices;
     std::unordered_set<std::string> module_ids;

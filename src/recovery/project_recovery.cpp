@@ -4,7 +4,7 @@
 #include <set>
 #include <utility>
 
-#include "builder/semantic_document.hpp"
+#include "extraction/semantic_document.hpp"
 #include "model_build/builder.hpp"
 #include "project/path_names.hpp"
 #include "recovery/item_recovery.hpp"
@@ -51,7 +51,7 @@ void declare(RecoveryCollections& collections, const char* kind,
              std::initializer_list<std::pair<const char*, std::string_view>> members) {
     Json value = Json::object();
     for (const auto& [key, text] : members) value[key] = std::string(text);
-    collections.declarations.push_back(builder::SemanticDeclaration{kind, SourceSpan{1, 1}, std::move(value)});
+    collections.declarations.push_back(extraction::SemanticDeclaration{kind, SourceSpan{1, 1}, std::move(value)});
 }
 
 RustFact driver_fact(RustFactKind kind, std::string id, std::string rust_path, std::string source,
@@ -121,10 +121,10 @@ Result<ParsedUnit> read_unit(const ProjectFiles& files, const SourceUnit& unit) 
 // Builds the model of the collected declarations and assembles the output.
 Result<RustRecoveryOutput> finish(RecoveryCollections&& collections, std::vector<std::string> source_files,
                                   std::string project, std::string root_id, std::string_view failure) {
-    builder::SemanticDocument document;
+    extraction::SemanticDocument document;
     document.declarations = std::move(collections.declarations);
-    auto built = model::CanonicalModelBuilder().build(std::move(document));
-    if (const auto* failed = std::get_if<model::ModelBuildFailure>(&built)) {
+    auto built = model_build::CanonicalModelBuilder().build(std::move(document));
+    if (const auto* failed = std::get_if<model_build::ModelBuildFailure>(&built)) {
         return Error(std::string(failure) + failed->display());
     }
     RustRecoveryOutput output{std::get<model::CanonicalBuild>(std::move(built)), RustRecoveryReport{}};

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "builder/semantic_document.hpp"
+#include "extraction/semantic_document.hpp"
 #include "support/diagnostics.hpp"
 #include "support/json.hpp"
 

@@ -15,8 +15,8 @@ namespace vf::validator {
 
 namespace {
 
-using builder::SemanticDeclaration;
-using builder::SemanticDocument;
+using extraction::SemanticDeclaration;
+using extraction::SemanticDocument;
 
 // Every finding of the validator: its name, code and message template.
 // clang-format off

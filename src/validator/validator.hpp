@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "builder/semantic_document.hpp"
+#include "extraction/semantic_document.hpp"
 #include "validator/diagnostic.hpp"
 
 namespace vf::validator {
@@ -23,7 +23,7 @@ struct ValidationResult {
 // early: every problem becomes a diagnostic.
 class Validator {
 public:
-    static ValidationResult validate(const builder::SemanticDocument& document);
+    static ValidationResult validate(const extraction::SemanticDocument& document);
 };
 
 // The identifier rule: an ASCII letter or underscore, then any number of ASCII

@@ -25,7 +25,7 @@ using vf::testing::TempDir;
 using vf::testing::write_file;
 
 const fs::path kExamples = VF_EXAMPLES_DIR;
-const fs::path kGolden = fs::path(VF_FIXTURES_DIR) / "builder";
+const fs::path kGolden = fs::path(VF_FIXTURES_DIR) / "extraction";
 
 TEST(BuildSemanticCommand, MixedExampleWritesTheDefaultFile) {
     TempDir dir;

@@ -20,7 +20,7 @@ TEST(BuildValidatedModel, ValidSourceGivesTheBuild) {
     auto build = build_validated_model(example("flight_control.vfg"), false);
     ASSERT_TRUE(build.ok()) << build.error().message();
     vf::testing::expect_golden(fixture("model/flight_control.canonical_system_model.json"),
-                               model::to_json_text(*build));
+                               model_json::to_json_text(*build));
 }
 
 TEST(BuildValidatedModel, StandaloneFlagIsPassedOn) {

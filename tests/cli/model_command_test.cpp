@@ -70,7 +70,7 @@ const char* const kModelFailureDiagnostics = R"([
 ])";
 
 TEST(RequireValidBuild, FailedBuildGivesTheModelDiagnosticsArray) {
-    const auto built = require_valid_build(frontend::run_frontend(builder::SemanticDocument{}));
+    const auto built = require_valid_build(frontend::run_frontend(extraction::SemanticDocument{}));
     ASSERT_FALSE(built);
     EXPECT_EQ(built.error().message(), R"([
   {

@@ -8,8 +8,8 @@
 namespace vf::cli {
 namespace {
 
-using builder::SemanticDeclaration;
-using builder::SemanticDocument;
+using extraction::SemanticDeclaration;
+using extraction::SemanticDocument;
 using frontend::run_frontend;
 
 SemanticDocument document_with_problems() {
@@ -102,7 +102,7 @@ TEST(RequireValidBuild, FailsWithTheValidatorDiagnosticsArray) {
 }
 
 TEST(ValidationReport, TextCountsWarningsApart) {
-    frontend::FrontendRun run{SemanticDocument{}, {}, model::ModelBuildResult{model::CanonicalBuild{}}};
+    frontend::FrontendRun run{SemanticDocument{}, {}, model_build::ModelBuildResult{model::CanonicalBuild{}}};
     run.validation.diagnostics.push_back(
         validator::Diagnostic{validator::DiagnosticCode::V002, validator::Severity::Warning, "m", {2, 3}, "x", {}});
     EXPECT_TRUE(validation_passed(run));

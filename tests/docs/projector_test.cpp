@@ -26,8 +26,8 @@ SectionNode section(std::string number, std::uint64_t line) {
     return s;
 }
 
-builder::SemanticDeclaration declaration(std::string kind, std::uint64_t first, std::uint64_t last, Json body) {
-    return builder::SemanticDeclaration{std::move(kind), SourceSpan{first, last}, std::move(body)};
+extraction::SemanticDeclaration declaration(std::string kind, std::uint64_t first, std::uint64_t last, Json body) {
+    return extraction::SemanticDeclaration{std::move(kind), SourceSpan{first, last}, std::move(body)};
 }
 
 TEST(Projector, CodeBlockOfADeclaration) {
@@ -50,7 +50,7 @@ TEST(Projector, PlacesDeclarationsInTheirSections) {
     d.children.emplace_back(section("2", 10));
     d.children.emplace_back(section("2b", 10));
     d.children.emplace_back(section("x", 0));  // no source reference
-    builder::SemanticDocument semantic;
+    extraction::SemanticDocument semantic;
     semantic.declarations = {declaration("a", 2, 3, nullptr), declaration("b", 5, 6, nullptr),
                              declaration("c", 12, 13, nullptr), declaration("d", 7, 8, nullptr)};
     const auto model = DocumentationProjector::from_models(d, semantic);

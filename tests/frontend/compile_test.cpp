@@ -182,7 +182,7 @@ TEST(Compile, ValidSourceBuildsTheModel) {
     EXPECT_TRUE(c.is_valid());
     EXPECT_EQ(c.error_count(), 0u);
     ASSERT_TRUE(c.canonical.has_value());
-    expect_golden("model/flight_control.canonical_system_model.json", model::to_json_text(*c.canonical));
+    expect_golden("model/flight_control.canonical_system_model.json", model_json::to_json_text(*c.canonical));
     auto build = Compilation(c).into_canonical();
     ASSERT_TRUE(build.has_value());
     EXPECT_EQ(build->root_id, "fcs");
@@ -228,21 +228,21 @@ TEST(Compile, BuiltModelsReadBackToTheSameJson) {
             compile(read_file(entry.path().string()), name.find(".standalone.") != std::string::npos).into_canonical();
         ASSERT_TRUE(build.has_value());
         ++built;
-        for (const std::string& text : {model::to_json_text(*build), model::to_json_text(build->model)}) {
+        for (const std::string& text : {model_json::to_json_text(*build), model_json::to_json_text(build->model)}) {
             auto tree = parse_json(text);
             ASSERT_TRUE(tree.ok()) << tree.error().message();
             const bool bare = !tree->contains("model");
             const std::string expected = model::testing::expected_rewrite(text, *tree, bare);
             if (!bare) {
-                auto read = model::build_from_json(*tree);
+                auto read = model_json::build_from_json(*tree);
                 ASSERT_TRUE(read.ok()) << read.error().message();
-                EXPECT_TRUE(model::check_references(read->model).ok());
-                EXPECT_EQ(model::to_json_text(*read), expected);
+                EXPECT_TRUE(model_json::check_references(read->model).ok());
+                EXPECT_EQ(model_json::to_json_text(*read), expected);
             } else {
-                auto read = model::model_document_from_json(*tree);
+                auto read = model_json::model_document_from_json(*tree);
                 ASSERT_TRUE(read.ok()) << read.error().message();
-                EXPECT_TRUE(model::check_references(*read).ok());
-                EXPECT_EQ(model::to_json_text(*read), expected);
+                EXPECT_TRUE(model_json::check_references(*read).ok());
+                EXPECT_EQ(model_json::to_json_text(*read), expected);
             }
         }
     }

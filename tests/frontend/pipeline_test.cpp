@@ -56,7 +56,7 @@ TEST(RunFrontend, KeepsAnUnbuiltDocumentAndTheExtractionError) {
 }
 
 TEST(RunFrontend, ADocumentAtHandSkipsExtraction) {
-    const auto run = run_frontend(builder::SemanticDocument{});
+    const auto run = run_frontend(extraction::SemanticDocument{});
     EXPECT_TRUE(run.document.ok());
     EXPECT_TRUE(run.validation.is_valid());
     ASSERT_EQ(run.model_diagnostics().size(), 1u);

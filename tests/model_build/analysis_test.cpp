@@ -10,6 +10,8 @@
 #include "model_test_support.hpp"
 
 namespace vf::model {
+
+using model_json::write_json;
 namespace {
 
 using testing::Decl;

@@ -6,6 +6,8 @@
 #include "model_test_support.hpp"
 
 namespace vf::model {
+
+using model_build::version_text;
 namespace {
 
 using testing::Decl;

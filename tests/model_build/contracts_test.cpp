@@ -10,6 +10,9 @@
 #include "model_test_support.hpp"
 
 namespace vf::model {
+
+using model_json::diagnostics_to_json;
+using model_json::write_json;
 namespace {
 
 using testing::Decl;
@@ -21,23 +24,23 @@ using testing::one_line;
 // that later steps would fail (no root, elements outside the containment
 // tree) can be looked at, and the diagnostics are those of these steps alone.
 struct Steps {
-    explicit Steps(builder::SemanticDocument doc) : document(std::move(doc)), state(document) {
-        detail::intake_declarations(state);
-        detail::normalize_relationships(state);
-        detail::collect_type_references(state);
-        detail::validate_direct_type_cycles(state);
-        detail::normalize_type_definitions(state);
-        detail::normalize_constants(state);
-        detail::normalize_configurations(state);
-        detail::normalize_function_contracts(state);
-        detail::normalize_interfaces(state);
+    explicit Steps(extraction::SemanticDocument doc) : document(std::move(doc)), state(document) {
+        model_build::detail::intake_declarations(state);
+        model_build::detail::normalize_relationships(state);
+        model_build::detail::collect_type_references(state);
+        model_build::detail::validate_direct_type_cycles(state);
+        model_build::detail::normalize_type_definitions(state);
+        model_build::detail::normalize_constants(state);
+        model_build::detail::normalize_configurations(state);
+        model_build::detail::normalize_function_contracts(state);
+        model_build::detail::normalize_interfaces(state);
     }
     explicit Steps(const std::vector<Decl>& decls) : Steps(testing::make_document(decls)) {}
 
     const CanonicalSystemModel& model() const { return state.model; }
 
-    builder::SemanticDocument document;
-    detail::BuildState state;
+    extraction::SemanticDocument document;
+    model_build::detail::BuildState state;
 };
 
 struct StepCase {

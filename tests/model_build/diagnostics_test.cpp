@@ -6,6 +6,14 @@
 #include "model_json/model_json.hpp"
 
 namespace vf::model {
+
+using model_build::format_message;
+using model_build::make_diagnostic;
+using model_build::message_code;
+using model_build::ModelBuildFailure;
+using model_build::ModelMessage;
+using model_build::ModelMessageId;
+using model_json::diagnostic_code_json;
 namespace {
 
 TEST(ModelDiagnosticCode, TextIsPositionInThreeDigits) {

@@ -7,12 +7,18 @@
 #include <sstream>
 #include <string>
 
-#include "builder/extract.hpp"
+#include "extraction/extract.hpp"
 #include "model_build/build_state.hpp"
 #include "model_build/builder.hpp"
 #include "model_json/model_json.hpp"
 
 namespace vf::model {
+
+using model_build::CanonicalModelBuilder;
+using model_build::ModelBuildFailure;
+using model_json::diagnostics_to_json;
+using model_json::to_json_text;
+using model_json::write_json_pieces;
 namespace {
 
 std::string read_fixture(const std::string& name) {
@@ -41,7 +47,7 @@ void expect_same_in_pieces(const Document& document, const std::string& whole) {
 
 // A document given up to the build (its values moved into the model, its
 // declarations released part-way) builds the same model and is left empty.
-void expect_same_when_given_up(builder::SemanticDocument document, const CanonicalBuild& expected) {
+void expect_same_when_given_up(extraction::SemanticDocument document, const CanonicalBuild& expected) {
     const auto result = CanonicalModelBuilder{}.build(std::move(document));
     const auto* build = std::get_if<CanonicalBuild>(&result);
     ASSERT_TRUE(build);
@@ -50,12 +56,12 @@ void expect_same_when_given_up(builder::SemanticDocument document, const Canonic
 }
 
 // A semantic document from its JSON form.
-builder::SemanticDocument read_semantic_document(const std::string& text) {
+extraction::SemanticDocument read_semantic_document(const std::string& text) {
     const Json json = Json::parse(text);
-    builder::SemanticDocument document;
+    extraction::SemanticDocument document;
     for (const auto& declaration : json.at("declarations")) {
         const auto& source = declaration.at("source");
-        document.declarations.push_back(builder::SemanticDeclaration{
+        document.declarations.push_back(extraction::SemanticDeclaration{
             declaration.at("kind").get<std::string>(),
             SourceSpan{source.at("start_line").get<std::uint64_t>(), source.at("end_line").get<std::uint64_t>()},
             declaration.at("value")});
@@ -80,7 +86,7 @@ TEST(ModelGolden, TypesShowcaseEnvelope) {
     ASSERT_TRUE(in);
     std::ostringstream source;
     source << in.rdbuf();
-    const auto document = builder::extract_semantics(source.str());
+    const auto document = extraction::extract_semantics(source.str());
     ASSERT_TRUE(document) << document.error().message();
     const auto result = CanonicalModelBuilder{}.build(*document);
     const auto* build = std::get_if<CanonicalBuild>(&result);
@@ -94,10 +100,10 @@ TEST(ModelGolden, TypesShowcaseEnvelope) {
 // coverage and a layered dependency graph with a cycle. The cycle fails the
 // build, so the model is taken as the build steps leave it.
 TEST(ModelGolden, LayeredModelWithADependencyCycle) {
-    auto document = builder::extract_standalone(read_fixture("analysis.vfg"));
+    auto document = extraction::extract_standalone(read_fixture("analysis.vfg"));
     ASSERT_TRUE(document) << document.error().message();
-    detail::BuildState state(*document);
-    detail::run_build_steps(state);
+    model_build::detail::BuildState state(*document);
+    model_build::detail::run_build_steps(state);
     expect_golden("analysis.model.json", to_json_text(state.model));
     expect_same_in_pieces(state.model, read_fixture("analysis.model.json"));
     expect_golden("analysis.diagnostics.json", diagnostics_to_json(state.diagnostics));
@@ -116,10 +122,10 @@ TEST(ModelGolden, LayeredModelWithADependencyCycle) {
 // A failing sink stops the writing: its error is the result and no piece
 // follows it.
 TEST(ModelPieces, StopsAtTheFirstFailureOfTheSink) {
-    auto document = builder::extract_standalone(read_fixture("analysis.vfg"));
+    auto document = extraction::extract_standalone(read_fixture("analysis.vfg"));
     ASSERT_TRUE(document) << document.error().message();
-    detail::BuildState state(*document);
-    detail::run_build_steps(state);
+    model_build::detail::BuildState state(*document);
+    model_build::detail::run_build_steps(state);
     const CanonicalBuild build{state.model, "platform", {}};
     std::size_t pieces = 0;
     const auto sink = [&pieces](std::string_view) -> Status {

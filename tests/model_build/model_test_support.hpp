@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "builder/semantic_document.hpp"
+#include "extraction/semantic_document.hpp"
 #include "model_build/build_state.hpp"
 #include "model_build/builder.hpp"
 #include "model_json/model_json.hpp"
@@ -28,14 +28,14 @@ template <class T>
 std::string write(const T& record) {
     std::string out;
     JsonWriter w(out);
-    write_json(w, record);
+    model_json::write_json(w, record);
     return out;
 }
 
-inline builder::SemanticDocument make_document(const std::vector<Decl>& decls) {
-    builder::SemanticDocument document;
+inline extraction::SemanticDocument make_document(const std::vector<Decl>& decls) {
+    extraction::SemanticDocument document;
     for (const auto& decl : decls) {
-        document.declarations.push_back(builder::SemanticDeclaration{
+        document.declarations.push_back(extraction::SemanticDeclaration{
             decl.kind, SourceSpan{decl.start_line, decl.end_line}, Json::parse(decl.body)});
     }
     return document;
@@ -77,25 +77,25 @@ inline std::vector<std::string> describe_all(const std::vector<Expected>& expect
 }
 
 // The diagnostics of a build (empty when it succeeded).
-inline std::vector<ModelDiagnostic> diagnostics_of(const ModelBuildResult& result) {
-    if (const auto* failure = std::get_if<ModelBuildFailure>(&result)) return failure->diagnostics;
+inline std::vector<ModelDiagnostic> diagnostics_of(const model_build::ModelBuildResult& result) {
+    if (const auto* failure = std::get_if<model_build::ModelBuildFailure>(&result)) return failure->diagnostics;
     return {};
 }
 
-inline ModelBuildResult build(const std::vector<Decl>& decls) {
-    return CanonicalModelBuilder{}.build(make_document(decls));
+inline model_build::ModelBuildResult build(const std::vector<Decl>& decls) {
+    return model_build::CanonicalModelBuilder{}.build(make_document(decls));
 }
 
 // The model as the build steps leave it, also when the build fails.
 struct Steps {
     explicit Steps(const std::vector<Decl>& decls) : document(make_document(decls)), state(document) {
-        detail::run_build_steps(state);
+        model_build::detail::run_build_steps(state);
     }
 
     const CanonicalSystemModel& model() const { return state.model; }
 
-    builder::SemanticDocument document;
-    detail::BuildState state;
+    extraction::SemanticDocument document;
+    model_build::detail::BuildState state;
 };
 
 // A named build with the diagnostics it shall report, all of them in order; a
@@ -118,13 +118,13 @@ inline void expect_diagnostics(const std::vector<DiagnosticCase>& cases) {
 
 template <class T>
 void write_record(JsonWriter& w, const T& record) {
-    write_json(w, record);
+    model_json::write_json(w, record);
 }
 
 template <class T>
 void write_record(JsonWriter& w, const std::vector<T>& records) {
     w.begin_array();
-    for (const auto& record : records) write_json(w, record);
+    for (const auto& record : records) model_json::write_json(w, record);
     w.end_array();
 }
 

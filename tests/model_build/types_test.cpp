@@ -11,6 +11,9 @@
 #include "model_test_support.hpp"
 
 namespace vf::model {
+
+using model_build::ModelBuildFailure;
+using model_json::diagnostics_to_json;
 namespace {
 
 using testing::Decl;
@@ -177,7 +180,7 @@ TEST(TypeReferences, LookupKeepsTheFirstReferenceOfAPath) {
           R"({"id": "V", "kind": "variant", "alternatives": {"a.type": "u8", "a": {"type": "u16"}}})"}});
     const auto& references = steps.model().type_references;
     ASSERT_EQ(references.size(), 2u);
-    const detail::TypeReferenceLookup lookup(references);
+    const model_build::detail::TypeReferenceLookup lookup(references);
     EXPECT_EQ(lookup.find(ElementRef{0}, "alternatives.a.type"), 0u);
     EXPECT_EQ(lookup.find(ElementRef{0}, "alternatives.a"), std::nullopt);
     EXPECT_EQ(lookup.find(ElementRef{1}, "alternatives.a.type"), std::nullopt);
@@ -591,7 +594,7 @@ TEST(Constants, DepthLimit) {
 
 TEST(ValueNormalizer, RejectsBadReferencesAndDepths) {
     const auto build = build_ok({{"constant", 10, 10, R"({"id": "c", "type": "u8", "value": 1})"}});
-    const detail::ValueNormalizer normalizer(build.model.type_references, build.model.type_definitions);
+    const model_build::detail::ValueNormalizer normalizer(build.model.type_references, build.model.type_definitions);
     EXPECT_TRUE(normalizer.normalize_value_for_reference(Json(1), 0, 64));
     EXPECT_FALSE(normalizer.normalize_value_for_reference(Json(1), 0, 65));
     EXPECT_FALSE(normalizer.normalize_value_for_reference(Json(1), 1));

@@ -11,6 +11,45 @@
 #include "support/json_parse.hpp"
 
 namespace vf::model {
+
+using model_json::build_from_json;
+using model_json::check_references;
+using model_json::model_document_from_json;
+using model_json::read_build;
+using model_json::read_compilation_metadata;
+using model_json::read_configuration;
+using model_json::read_configuration_property;
+using model_json::read_constant;
+using model_json::read_constraint;
+using model_json::read_dependency;
+using model_json::read_dependency_graph;
+using model_json::read_dependency_node;
+using model_json::read_deployment;
+using model_json::read_element;
+using model_json::read_element_version;
+using model_json::read_enum_variant;
+using model_json::read_function_contract;
+using model_json::read_function_error;
+using model_json::read_interface;
+using model_json::read_model_document;
+using model_json::read_model_property;
+using model_json::read_package;
+using model_json::read_primitive_type;
+using model_json::read_record_field;
+using model_json::read_relationship;
+using model_json::read_requirement;
+using model_json::read_requirement_coverage;
+using model_json::read_test;
+using model_json::read_traceability;
+using model_json::read_type_alternative;
+using model_json::read_type_definition;
+using model_json::read_type_definition_body;
+using model_json::read_type_reference;
+using model_json::read_type_target;
+using model_json::read_typed_value;
+using model_json::read_version;
+using model_json::to_json_text;
+using model_json::write_json;
 namespace {
 
 namespace jr = json_read;

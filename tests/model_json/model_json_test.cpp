@@ -7,6 +7,11 @@
 #include "model_test_support.hpp"
 
 namespace vf::model {
+
+using model_build::make_diagnostic;
+using model_build::ModelMessage;
+using model_json::diagnostics_to_json;
+using model_json::to_json_text;
 namespace {
 
 using testing::write;

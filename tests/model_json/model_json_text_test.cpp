@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "builder/extract.hpp"
+#include "extraction/extract.hpp"
 #include "model_build/builder.hpp"
 #include "model_goldens.hpp"
 #include "model_json/model_json.hpp"
@@ -14,6 +14,15 @@
 #include "support/json_parse.hpp"
 
 namespace vf::model {
+
+using model_build::CanonicalModelBuilder;
+using model_json::build_from_json;
+using model_json::kMaxModelJsonDepth;
+using model_json::model_document_from_json;
+using model_json::ModelJsonText;
+using model_json::ModelJsonTextError;
+using model_json::read_model_json_text;
+using model_json::to_json_text;
 namespace {
 
 std::string outcome(const ModelJsonText& read) {
@@ -72,7 +81,7 @@ TEST(ModelJsonText, WrittenDocumentsAreReadRecordByRecord) {
         }();
         ASSERT_TRUE(model.ok());
         for (const std::string& text : {golden.text, to_json_text(*model)}) {
-            const auto walked = detail::read_model_json_by_walking(text);
+            const auto walked = model_json::detail::read_model_json_by_walking(text);
             ASSERT_TRUE(walked.has_value()) << text.substr(0, 200);
             EXPECT_EQ(outcome(*walked), tree_outcome(text));
             EXPECT_EQ(outcome(text), tree_outcome(text));
@@ -149,7 +158,7 @@ TEST(ModelJsonText, EveryTextReadsAsTheTreeRoadReadsIt) {
     };
     for (const auto& c : cases) {
         EXPECT_EQ(outcome(c.text), tree_outcome(c.text)) << c.text;
-        EXPECT_EQ(detail::read_model_json_by_walking(c.text).has_value(), c.walked) << c.text;
+        EXPECT_EQ(model_json::detail::read_model_json_by_walking(c.text).has_value(), c.walked) << c.text;
     }
 }
 
@@ -159,7 +168,7 @@ TEST(ModelJsonText, EveryTextReadsAsTheTreeRoadReadsIt) {
 TEST(ModelJsonText, DeepestValuesReadBack) {
     const auto source = read_text_file(std::string(VF_FIXTURES_DIR) + "/model/deep_values.standalone.vfg");
     ASSERT_TRUE(source.ok()) << source.error().message();
-    const auto document = builder::extract_standalone(*source);
+    const auto document = extraction::extract_standalone(*source);
     ASSERT_TRUE(document.ok()) << document.error().message();
     auto built = CanonicalModelBuilder{}.build(*document);
     auto* build = std::get_if<CanonicalBuild>(&built);
@@ -169,7 +178,7 @@ TEST(ModelJsonText, DeepestValuesReadBack) {
         ASSERT_TRUE(std::holds_alternative<ModelJsonText>(read)) << std::get<ModelJsonTextError>(read).error.message();
         const std::string again = outcome(std::get<ModelJsonText>(read));
         EXPECT_EQ(again.substr(again.find('\n') + 1), text);
-        EXPECT_TRUE(detail::read_model_json_by_walking(text).has_value());
+        EXPECT_TRUE(model_json::detail::read_model_json_by_walking(text).has_value());
     }
 }
 

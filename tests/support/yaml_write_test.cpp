@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "builder/yaml_json.hpp"
+#include "extraction/yaml_json.hpp"
 #include "support/yaml.hpp"
 
 namespace vf::yaml {
@@ -64,7 +64,7 @@ TEST(YamlWrite, RoundTrips) {
         ASSERT_TRUE(text) << json_text;
         auto read = parse(*text);
         ASSERT_TRUE(read) << *text << "\n" << read.error().message();
-        auto back = builder::yaml_to_json(*read);
+        auto back = extraction::yaml_to_json(*read);
         ASSERT_TRUE(back) << *text;
         EXPECT_EQ(*back, value) << *text;
     }

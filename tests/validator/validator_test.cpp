@@ -9,8 +9,8 @@
 namespace vf::validator {
 namespace {
 
-using builder::SemanticDeclaration;
-using builder::SemanticDocument;
+using extraction::SemanticDeclaration;
+using extraction::SemanticDocument;
 using ::vf::SourceSpan;
 
 struct Decl {

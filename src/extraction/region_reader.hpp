@@ -4,11 +4,11 @@
 #include <string_view>
 #include <vector>
 
-#include "builder/semantic_document.hpp"
+#include "extraction/semantic_document.hpp"
 #include "support/error.hpp"
 #include "support/yaml.hpp"
 
-namespace vf::builder {
+namespace vf::extraction {
 
 // Reading one declaration region: the YAML text read as one document, tags
 // removed from the top value and from its keys, one declaration per key in
@@ -28,4 +28,4 @@ Status append_region_declarations_from_tree(std::string_view text, std::uint64_t
 Status append_region_declarations_direct(std::string_view text, std::uint64_t start_line, std::uint64_t end_line,
                                          std::vector<SemanticDeclaration>& out, yaml::AliasBudget& budget);
 
-}  // namespace vf::builder
+}  // namespace vf::extraction

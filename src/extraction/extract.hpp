@@ -3,11 +3,11 @@
 #include <cstddef>
 #include <string_view>
 
-#include "builder/semantic_document.hpp"
+#include "extraction/semantic_document.hpp"
 #include "support/error.hpp"
 #include "support/yaml.hpp"
 
-namespace vf::builder {
+namespace vf::extraction {
 
 // Reads one region's YAML text into its declarations (one per top-level key,
 // in written order), each carrying the region's span.
@@ -43,4 +43,4 @@ Status validate_unique_ids(const SemanticDocument& document);
 Status append_region_declarations(std::string_view text, std::uint64_t start_line, std::uint64_t end_line,
                                   std::vector<SemanticDeclaration>& out, yaml::AliasBudget& budget);
 
-}  // namespace vf::builder
+}  // namespace vf::extraction

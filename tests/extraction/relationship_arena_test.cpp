@@ -5,11 +5,11 @@
 #include <string>
 #include <utility>
 
-#include "builder/extract.hpp"
+#include "extraction/extract.hpp"
 #include "frontend/pipeline.hpp"
 #include "support/json_arena.hpp"
 
-namespace vf::builder {
+namespace vf::extraction {
 namespace {
 
 constexpr ExtractOptions kArena{.relationship_arena_bytes = std::size_t{8} << 20};
@@ -110,4 +110,4 @@ TEST(RelationshipArena, SecondSessionWhileValuesLiveUsesTheHeap) {
 }
 
 }  // namespace
-}  // namespace vf::builder
+}  // namespace vf::extraction

@@ -1,4 +1,4 @@
-#include "builder/scan.hpp"
+#include "extraction/scan.hpp"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 
 #include "common/case_name.hpp"
 
-namespace vf::builder {
+namespace vf::extraction {
 namespace {
 
 struct ExpectedRegion {
@@ -153,4 +153,4 @@ TEST(SplitSourceLines, HandlesLineEndings) {
 }
 
 }  // namespace
-}  // namespace vf::builder
+}  // namespace vf::extraction

@@ -4,7 +4,7 @@
 #include "support/json.hpp"
 #include "support/yaml.hpp"
 
-namespace vf::builder {
+namespace vf::extraction {
 
 // Converts a YAML value to a JSON value, consuming it. Mappings become objects
 // with members in written order (a string key as it is; an integer, boolean or
@@ -21,4 +21,4 @@ Json scalar_to_json(yaml::Value::Data&& data);
 // The one-member object that stands for a tagged value.
 Json tagged_to_json(std::string tag, Json value);
 
-}  // namespace vf::builder
+}  // namespace vf::extraction

@@ -1,4 +1,4 @@
-#include "builder/extract.hpp"
+#include "extraction/extract.hpp"
 
 #include <gtest/gtest.h>
 
@@ -8,21 +8,21 @@
 #include <string>
 #include <vector>
 
-#include "builder/scan.hpp"
-#include "builder/yaml_json.hpp"
 #include "common/case_name.hpp"
 #include "common/golden.hpp"
+#include "extraction/scan.hpp"
+#include "extraction/yaml_json.hpp"
 #include "support/yaml.hpp"
 
-namespace vf::builder {
+namespace vf::extraction {
 namespace {
 
 std::string read_fixture(const std::string& name) {
-    return vf::testing::read_file(vf::testing::fixture_path("builder/" + name));
+    return vf::testing::read_file(vf::testing::fixture_path("extraction/" + name));
 }
 
 void expect_golden(const std::string& name, const std::string& actual) {
-    vf::testing::expect_golden(vf::testing::fixture_path("builder/" + name), actual);
+    vf::testing::expect_golden(vf::testing::fixture_path("extraction/" + name), actual);
 }
 
 // The whole error as one text: message, then " <- cause" for each cause.
@@ -393,4 +393,4 @@ TEST(Golden, ParseOfMixedSourceMatchesScanAndRegions) {
 }
 
 }  // namespace
-}  // namespace vf::builder
+}  // namespace vf::extraction

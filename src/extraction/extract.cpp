@@ -1,4 +1,4 @@
-#include "builder/extract.hpp"
+#include "extraction/extract.hpp"
 
 #include <array>
 #include <cstdint>
@@ -7,14 +7,14 @@
 #include <string>
 #include <utility>
 
-#include "builder/messages.hpp"
-#include "builder/region_reader.hpp"
-#include "builder/scan.hpp"
+#include "extraction/messages.hpp"
+#include "extraction/region_reader.hpp"
+#include "extraction/scan.hpp"
 #include "support/flat_index.hpp"
 #include "support/json_arena.hpp"
 #include "support/utf8.hpp"
 
-namespace vf::builder {
+namespace vf::extraction {
 
 namespace {
 
@@ -196,4 +196,4 @@ Status validate_unique_ids(const SemanticDocument& document) {
     return {};
 }
 
-}  // namespace vf::builder
+}  // namespace vf::extraction

@@ -1,6 +1,6 @@
-#include "builder/semantic_document.hpp"
+#include "extraction/semantic_document.hpp"
 
-namespace vf::builder {
+namespace vf::extraction {
 
 void write_json(JsonWriter& w, const SemanticDeclaration& declaration) {
     w.begin_object();
@@ -42,4 +42,4 @@ Status write_json_pieces(const SemanticDocument& document, const TextSink& sink,
     return pieces.finish();
 }
 
-}  // namespace vf::builder
+}  // namespace vf::extraction

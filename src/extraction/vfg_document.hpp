@@ -4,13 +4,13 @@
 #include <string>
 #include <string_view>
 
-#include "builder/semantic_document.hpp"
+#include "extraction/semantic_document.hpp"
 #include "narrative_ast/document.hpp"
 #include "support/error.hpp"
 #include "support/json.hpp"
 #include "support/json_pieces.hpp"
 
-namespace vf::builder {
+namespace vf::extraction {
 
 // Both trees of one mixed source: the narrative tree and the semantic document.
 struct VfgDocument {
@@ -32,4 +32,4 @@ Status write_json_pieces(const VfgDocument& document, const TextSink& sink,
                          std::size_t piece_size = std::size_t{1} << 20);
 std::string to_json_text(const VfgDocument& document);
 
-}  // namespace vf::builder
+}  // namespace vf::extraction

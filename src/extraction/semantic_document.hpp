@@ -11,7 +11,7 @@
 #include "support/json_pieces.hpp"
 #include "support/source_span.hpp"
 
-namespace vf::builder {
+namespace vf::extraction {
 
 // One declaration: the region's top-level key as written, its span and its
 // body converted to JSON (null when the key has no body).
@@ -45,4 +45,4 @@ std::string to_json_text(const SemanticDocument& document);
 Status write_json_pieces(const SemanticDocument& document, const TextSink& sink,
                          std::size_t piece_size = std::size_t{1} << 20);
 
-}  // namespace vf::builder
+}  // namespace vf::extraction

@@ -1,11 +1,11 @@
-#include "builder/vfg_document.hpp"
+#include "extraction/vfg_document.hpp"
 
-#include "builder/extract.hpp"
-#include "builder/messages.hpp"
-#include "builder/scan.hpp"
+#include "extraction/extract.hpp"
+#include "extraction/messages.hpp"
+#include "extraction/scan.hpp"
 #include "parser/parser.hpp"
 
-namespace vf::builder {
+namespace vf::extraction {
 
 Result<VfgDocument> parse_vfg(std::string_view source) {
     MixedSourceScan scan = scan_mixed_source(source);
@@ -62,4 +62,4 @@ std::string to_json_text(const VfgDocument& document) {
     return out;
 }
 
-}  // namespace vf::builder
+}  // namespace vf::extraction

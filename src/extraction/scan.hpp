@@ -5,10 +5,10 @@
 #include <string_view>
 #include <vector>
 
-#include "builder/semantic_document.hpp"
+#include "extraction/semantic_document.hpp"
 #include "support/error.hpp"
 
-namespace vf::builder {
+namespace vf::extraction {
 
 // The two products of scanning a mixed source. `narrative` has exactly as many
 // lines as the source, every region line emptied, so narrative line N is
@@ -48,4 +48,4 @@ Status for_each_standalone_region(std::string_view source, const RegionVisitor& 
 // a line feed dropped with it, no empty line after a final line ending.
 std::vector<std::string_view> split_source_lines(std::string_view source);
 
-}  // namespace vf::builder
+}  // namespace vf::extraction

@@ -1,11 +1,11 @@
-#include "builder/region_reader.hpp"
+#include "extraction/region_reader.hpp"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-namespace vf::builder {
+namespace vf::extraction {
 namespace {
 
 // The whole outcome of reading a region as one text.
@@ -106,4 +106,4 @@ TEST(RegionReader, TagsAreRemovedOnlyAtTheTop) {
 }
 
 }  // namespace
-}  // namespace vf::builder
+}  // namespace vf::extraction

@@ -1,11 +1,11 @@
-#include "builder/yaml_json.hpp"
+#include "extraction/yaml_json.hpp"
 
 #include <cmath>
 #include <vector>
 
-#include "builder/messages.hpp"
+#include "extraction/messages.hpp"
 
-namespace vf::builder {
+namespace vf::extraction {
 
 namespace {
 
@@ -107,4 +107,4 @@ Result<Json> yaml_to_json(yaml::Value value) {
     return root;
 }
 
-}  // namespace vf::builder
+}  // namespace vf::extraction

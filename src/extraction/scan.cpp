@@ -1,11 +1,11 @@
-#include "builder/scan.hpp"
+#include "extraction/scan.hpp"
 
 #include <cstddef>
 
-#include "builder/messages.hpp"
+#include "extraction/messages.hpp"
 #include "support/utf8.hpp"
 
-namespace vf::builder {
+namespace vf::extraction {
 
 namespace {
 
@@ -222,4 +222,4 @@ Status for_each_standalone_region(std::string_view source, const RegionVisitor& 
     return {};
 }
 
-}  // namespace vf::builder
+}  // namespace vf::extraction

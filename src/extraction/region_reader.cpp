@@ -1,16 +1,16 @@
-#include "builder/region_reader.hpp"
+#include "extraction/region_reader.hpp"
 
 #include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
 
-#include "builder/messages.hpp"
-#include "builder/yaml_json.hpp"
+#include "extraction/messages.hpp"
+#include "extraction/yaml_json.hpp"
 #include "support/scratch_vector.hpp"
 #include "support/yaml.hpp"
 
-namespace vf::builder {
+namespace vf::extraction {
 
 namespace {
 
@@ -234,4 +234,4 @@ Status append_region_declarations_direct(std::string_view text, std::uint64_t st
     return take_declarations(builder, start_line, end_line, out);
 }
 
-}  // namespace vf::builder
+}  // namespace vf::extraction

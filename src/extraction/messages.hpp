@@ -8,7 +8,7 @@
 #include "support/diagnostics.hpp"
 
 // Every message of the semantic extraction, in one table of templates.
-namespace vf::builder::messages {
+namespace vf::extraction::messages {
 
 // clang-format off
 #define VF_EXTRACTION_MESSAGES(X) \
@@ -59,4 +59,4 @@ std::string format(MessageRef<MessageId, N> id, const MessageArgs<N>& args = {})
     return fill_message(kMessages[static_cast<std::size_t>(id.id)], args);
 }
 
-}  // namespace vf::builder::messages
+}  // namespace vf::extraction::messages

@@ -1,14 +1,14 @@
 // Whole-source parse: both trees of one source, narrative problems first.
-#include "builder/vfg_document.hpp"
+#include "extraction/vfg_document.hpp"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "builder/extract.hpp"
+#include "extraction/extract.hpp"
 #include "support/file_io.hpp"
 
-namespace vf::builder {
+namespace vf::extraction {
 namespace {
 
 const std::string kCover = "Title\n\n  Author: Ann\n  Version: v2024.01.05\n\n";  // lines 1 to 5
@@ -110,4 +110,4 @@ TEST(ParseVfg, JsonPiecesMakeTheSameText) {
 }
 
 }  // namespace
-}  // namespace vf::builder
+}  // namespace vf::extraction
