@@ -116,7 +116,8 @@ CommandSpec project_command() {
     CommandSpec pdf =
         documentation_command("pdf", "Project Narrative AST + Semantic Source AST into PDF-ready documentation HTML",
                               run_project_pdf, "Output print HTML file");
-    return group("project", "Run an explicit VFG projector", {graph_command(), rust_command(), html, pdf});
+    return group("project", "Run an explicit VFG projector",
+                 {graph_command(), rust_command(), std::move(html), std::move(pdf)});
 }
 
 CommandSpec implement_command() {
@@ -198,7 +199,7 @@ CommandSpec make_definition() {
     root.version = kVersion;
     root.has_version = true;
     root.requires_subcommand = true;
-    root.subcommands = {
+    root.subcommands = moved_list<CommandSpec>({
         init_command(),
         canonical_command("validate", "Validate the Semantic Source AST and Canonical System Model", run_validate,
                           OutputFormat::Text,
@@ -222,7 +223,7 @@ CommandSpec make_definition() {
                        {positional(&ParseArgs::input, "INPUT", ""),
                         option(&ParseArgs::o, 'o', "o", "Output JSON file; defaults to <source>.narrative_ast.json")})),
         build_semantic_command(),
-    };
+    });
     return root;
 }
 

@@ -46,11 +46,11 @@ CommandSpec hidden(CommandSpec command) {
     return command;
 }
 
-CommandSpec group(std::string name, std::string about, std::vector<CommandSpec> subcommands) {
+CommandSpec group(std::string name, std::string about, std::initializer_list<ListEntry<CommandSpec>> subcommands) {
     CommandSpec spec;
     spec.name = std::move(name);
     spec.about = std::move(about);
-    spec.subcommands = std::move(subcommands);
+    spec.subcommands = moved_list<CommandSpec>(subcommands);
     spec.requires_subcommand = true;
     return spec;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <utility>
@@ -60,6 +61,24 @@ private:
     const Matches& matches_;
     std::optional<std::string> missing_;
 };
+
+// One entry of a braced list whose items are moved out of it. The entries of a
+// braced list are constant, so a list of plain items would copy each one (and
+// a command, its whole tree) once more while the command table is built.
+template <class T>
+struct ListEntry {
+    ListEntry(T item) : value(std::move(item)) {}  // NOLINT(google-explicit-constructor)
+    mutable T value;
+};
+
+// The items of a braced list, in order, moved out of it.
+template <class T>
+std::vector<T> moved_list(std::initializer_list<ListEntry<T>> entries) {
+    std::vector<T> list;
+    list.reserve(entries.size());
+    for (const auto& entry : entries) list.push_back(std::move(entry.value));
+    return list;
+}
 
 // One argument of a command whose options record is `Args`: how it is written
 // and where its value goes.
@@ -209,6 +228,6 @@ CommandSpec command(std::string name, std::string about, Handler<Args> handler, 
 CommandSpec hidden(CommandSpec command);
 
 // A command that only groups subcommands; given none, it shows its help.
-CommandSpec group(std::string name, std::string about, std::vector<CommandSpec> subcommands);
+CommandSpec group(std::string name, std::string about, std::initializer_list<ListEntry<CommandSpec>> subcommands);
 
 }  // namespace vf::cli

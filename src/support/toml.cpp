@@ -1,3 +1,7 @@
+// The TOML reader's compiled code lives in this file; the other files that
+// include its header see declarations only.
+#define TOML_IMPLEMENTATION
+
 #include "support/toml.hpp"
 
 #include <string>
