@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "cli/handlers.hpp"
+#include "cli/memory_policy.hpp"
 #include "extraction/extract.hpp"
 #include "extraction/scan.hpp"
 #include "support/file_io.hpp"
@@ -79,6 +80,11 @@ BENCHMARK(BM_BuildSemantics)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BuildSemanticCommand)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
+    // The commands run here prepare memory as in the program; their trees are
+    // torn down, since each runs many times in this process.
+    auto policy = vf::cli::MemoryPolicy::one_shot_command();
+    policy.leave_trees_to_exit = false;
+    vf::cli::set_memory_policy(policy);
     std::vector<char*> args;
     for (int i = 0; i < argc; ++i) {
         if (std::strncmp(argv[i], "--source=", 9) == 0)

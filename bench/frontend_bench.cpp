@@ -38,6 +38,7 @@
 #include "child_process.hpp"
 #include "cli/canonical_cli.hpp"
 #include "cli/handlers.hpp"
+#include "cli/memory_policy.hpp"
 #include "extraction/extract.hpp"
 #include "extraction/scan.hpp"
 #include "model_build/builder.hpp"
@@ -448,6 +449,11 @@ int usage() {
 }
 
 int main(int argc, char** argv) {
+    // The commands run here prepare memory as in the program; their trees are
+    // torn down, since each runs many times in this process.
+    auto policy = vf::cli::MemoryPolicy::one_shot_command();
+    policy.leave_trees_to_exit = false;
+    vf::cli::set_memory_policy(policy);
     self_path = argv[0];
     if (argc == 3 && std::strcmp(argv[1], "--floor") == 0) return floor_process(argv[2]);
     if (argc >= 3 && std::strcmp(argv[1], "--measure") == 0) return measure_process(argv + 2);

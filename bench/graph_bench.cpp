@@ -22,6 +22,7 @@
 
 #include "child_process.hpp"
 #include "cli/handlers.hpp"
+#include "cli/memory_policy.hpp"
 #include "cli/project_graph.hpp"
 #include "model/model.hpp"
 #include "model_json/model_json.hpp"
@@ -233,6 +234,11 @@ BENCHMARK(BM_GravitySvgProcess)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The commands run here prepare memory as in the program; their trees are
+    // torn down, since each runs many times in this process.
+    auto policy = vf::cli::MemoryPolicy::one_shot_command();
+    policy.leave_trees_to_exit = false;
+    vf::cli::set_memory_policy(policy);
     // graph_bench --write-model PATH: writes the model document and ends (to time the binary by hand).
     if (argc == 3 && std::string(argv[1]) == "--write-model")
         return vf::write_file(argv[2], model_document_text()).ok() ? 0 : 1;

@@ -16,6 +16,7 @@
 
 #include "child_process.hpp"
 #include "cli/handlers.hpp"
+#include "cli/memory_policy.hpp"
 #include "narrative_generator.hpp"
 #include "parser/lines.hpp"
 #include "parser/parser.hpp"
@@ -118,6 +119,11 @@ BENCHMARK(BM_ParseNarrativeProcess)->Unit(benchmark::kMillisecond)->UseRealTime(
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The commands run here prepare memory as in the program; their trees are
+    // torn down, since each runs many times in this process.
+    auto policy = vf::cli::MemoryPolicy::one_shot_command();
+    policy.leave_trees_to_exit = false;
+    vf::cli::set_memory_policy(policy);
     // The child of BM_ReadAndSplitProcess.
     if (argc == 3 && std::string_view(argv[1]) == "--read-and-split") {
         auto text = vf::read_text_file(argv[2]);

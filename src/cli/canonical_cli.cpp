@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "cli/handlers.hpp"
+#include "cli/memory_policy.hpp"
 #include "cli/output_names.hpp"
 #include "frontend/compile.hpp"
 #include "model_json/model_json.hpp"
@@ -12,26 +13,22 @@
 
 namespace vf::cli {
 
-namespace {
-
-// The address space set aside for the relationship bodies per byte of source:
-// a body takes about four times the bytes of its text.
-constexpr std::size_t kRelationshipArenaPerInputByte = 8;
-
-}  // namespace
-
 Result<frontend::FrontendRun> load_source(const std::string& input, bool standalone) {
     auto text = read_input_file(input);
     if (!text) return std::move(text).error();
     // The model build lets the relationship bodies go first: they are kept
     // apart from the values that the model keeps.
-    auto document = frontend::extract(*text, standalone,
-                                      {.relationship_arena_bytes = kRelationshipArenaPerInputByte * text->size()});
+    auto document = frontend::extract(
+        *text, standalone,
+        {.relationship_arena_bytes = memory_policy().relationship_arena_per_source_byte * text->size()});
     // The later stages read only the declarations: the text is let go before
     // the model grows.
     std::string().swap(*text);
     if (!document) return std::move(document).error().context("failed to build semantic source AST: " + input);
-    return frontend::run_frontend(std::move(document).value());
+    auto run = frontend::run_frontend(std::move(document).value());
+    // The document now lies taken apart between the model's records.
+    return_pages_between_stages();
+    return run;
 }
 
 Result<model::CanonicalBuild> require_valid_build(frontend::FrontendRun run) {
@@ -44,6 +41,7 @@ Result<model::CanonicalBuild> build_validated_model(const std::string& input, bo
     auto text = read_input_file(input);
     if (!text) return std::move(text).error();
     auto compilation = frontend::compile(*text, standalone);
+    return_pages_between_stages();
     if (!compilation.is_valid()) return Error(frontend::to_json_text(compilation.diagnostics));
     auto build = std::move(compilation).into_canonical();
     if (!build) return Error("validated frontend did not produce a Canonical System Model");

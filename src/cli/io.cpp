@@ -3,23 +3,13 @@
 #include <system_error>
 
 #include "cli/handlers.hpp"
+#include "cli/memory_policy.hpp"
 #include "support/file_io.hpp"
-#include "support/heap.hpp"
 
 namespace vf::cli {
 
-namespace {
-
-// What a command holds at its peak for each byte of its input: the text, the
-// copies the stages take and the trees they build.
-constexpr std::uintmax_t kHeapPerInputByte = 8;
-
-}  // namespace
-
 Result<std::string> read_input_file(const std::string& input) {
-    std::error_code ignored;
-    const std::uintmax_t size = std::filesystem::file_size(input, ignored);
-    if (!ignored && size <= kMaxInputBytes) reserve_heap(static_cast<std::size_t>(size * kHeapPerInputByte));
+    prepare_heap_for_file(input, memory_policy().heap_per_source_byte);
     auto text = read_text_file(input);
     if (!text) return std::move(text).error().context("failed to read input file: " + input);
     return text;

@@ -12,6 +12,7 @@
 
 #include "cli/canonical_cli.hpp"
 #include "cli/handlers.hpp"
+#include "cli/memory_policy.hpp"
 #include "cli/output_names.hpp"
 #include "graph/projector.hpp"
 #include "graph/provenance.hpp"
@@ -21,7 +22,6 @@
 #include "model_json/model_json_text.hpp"
 #include "recovery/report.hpp"
 #include "support/file_io.hpp"
-#include "support/heap.hpp"
 #include "support/json_parse.hpp"
 #include "support/json_pieces.hpp"
 
@@ -33,7 +33,6 @@ namespace fs = std::filesystem;
 
 constexpr std::string_view kRecoveredModelName = "recovered.canonical_system_model.json";
 constexpr std::string_view kRecoveryReportName = "rust.recovery.json";
-constexpr std::size_t kHeapPerJsonByte = 8;
 
 // The last component of a path as written: trailing separators and "."
 // components are passed over; empty for an empty path, a root, or "..".
@@ -67,10 +66,7 @@ std::string parent_of(const std::string& path) { return fs::path(path).parent_pa
 // A JSON input: a model document or a build envelope is read as such; any other
 // JSON is compiled as a VFG source from the same path.
 Result<model::CanonicalSystemModel> load_json_input(const std::string& input, bool standalone) {
-    // The model and the working data of the run take a few times the text's size.
-    std::error_code unknown_size;
-    const std::uintmax_t size = fs::file_size(input, unknown_size);
-    if (!unknown_size && size <= kMaxInputBytes) reserve_heap(static_cast<std::size_t>(size) * kHeapPerJsonByte);
+    prepare_heap_for_file(input, memory_policy().heap_per_json_byte);
     auto text = read_text_file(input);
     if (!text) return std::move(text).error().context("failed to read graph input: " + input);
     auto read = model_json::read_model_json_text(*text);

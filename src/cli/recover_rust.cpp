@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "cli/handlers.hpp"
+#include "cli/memory_policy.hpp"
 #include "model_json/model_json.hpp"
 #include "recovery/project_recovery.hpp"
 #include "support/file_io.hpp"
@@ -71,12 +72,10 @@ Status run_recover_rust(const RecoverRust& args) {
     const fs::path project(args.project);
     const fs::path base = files.is_file(project) ? project.parent_path() : project;
 
-    // Each file's syntax tree is built and freed in turn; a heap that keeps
-    // what is freed saves giving the same pages back and faulting them in
-    // again for every file (about a third of the run on a large crate).
-    reserve_heap(std::size_t{64} << 20);
+    reserve_heap(memory_policy().recovery_heap_bytes);
     auto recovered = recovery::recover_project(args.project, files);
     if (!recovered) return std::move(recovered).error();
+    return_pages_between_stages();
 
     const std::string model_path =
         args.output ? *args.output : (base / "recovered.canonical_system_model.json").string();

@@ -1,7 +1,6 @@
 #include "model_build/builder.hpp"
 
 #include "model_build/build_state.hpp"
-#include "support/heap.hpp"
 
 namespace vf::model_build {
 
@@ -14,9 +13,6 @@ void run_build_steps(BuildState& state) {
         // No later step reads the declarations: their memory is given back
         // before the model grows further.
         std::vector<extraction::SemanticDeclaration>().swap(state.consumable->declarations);
-        // The document's memory lies scattered between the model's records,
-        // where the larger records to come do not fit: its pages go back.
-        return_free_heap();
     }
     collect_type_references(state);
     validate_direct_type_cycles(state);

@@ -26,10 +26,11 @@ void return_free_heap();
 // Lets this process end without tearing down the large trees that
 // leave_to_exit() is given: freeing millions of small pieces one by one costs
 // a one-shot command a good part of its run, and the system takes the whole
-// heap back at exit anyway. Called once by the command-line program's main;
-// a process that serves many requests (the language server inside the same
-// program) never reaches leave_to_exit() and frees as usual. Does nothing in
-// the sanitizer and fuzzing builds, whose leak checks must see every tree freed.
+// heap back at exit anyway. Called once, when the command-line program's main
+// sets its memory policy; a process that serves many requests (the language
+// server inside the same program) never reaches leave_to_exit() and frees as
+// usual. Does nothing in the sanitizer and fuzzing builds, whose leak checks
+// must see every tree freed.
 void allow_exit_without_teardown();
 bool exit_without_teardown_allowed();
 
