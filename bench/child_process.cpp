@@ -49,6 +49,7 @@ std::optional<ChildRun> run_child(std::vector<std::string> args, ChildOutput out
     run.wall_seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     run.cpu_seconds = seconds_of(usage.ru_utime) + seconds_of(usage.ru_stime);
     run.max_rss_kib = usage.ru_maxrss;
+    run.page_faults = usage.ru_minflt + usage.ru_majflt;
     return run;
 }
 

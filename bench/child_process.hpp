@@ -7,11 +7,12 @@
 namespace vf::bench {
 
 // What a finished child process cost: wall seconds, user plus system CPU
-// seconds, and its peak resident memory in KiB.
+// seconds, its peak resident memory in KiB and the page faults it took.
 struct ChildRun {
     double wall_seconds = 0;
     double cpu_seconds = 0;
     long max_rss_kib = 0;
+    long page_faults = 0;
 };
 
 enum class ChildOutput { Keep, DiscardStdout, DiscardAll };
