@@ -1,6 +1,5 @@
 #include "cli/app.hpp"
 
-#include <iostream>
 #include <string>
 #include <vector>
 
@@ -8,28 +7,36 @@
 #include "cli/cli_definition.hpp"
 #include "cli/cli_reader.hpp"
 #include "cli/error_report.hpp"
+#include "support/file_io.hpp"
 
 namespace vf::cli {
 
 int main_entry(int argc, char** argv) {
-    std::ios::sync_with_stdio(false);
     const std::vector<std::string> args(argv, argv + argc);
 
     auto parsed = parse_command_line(cli_definition(), args);
     if (auto* exit = std::get_if<ParserExit>(&parsed)) {
-        (exit->to_stdout ? std::cout : std::cerr) << exit->text << std::flush;
-        return exit->status;
+        if (!exit->to_stdout) {
+            write_standard_error(exit->text);
+            return exit->status;
+        }
+        // Help and version text: a failure to write it is an error too.
+        Status written = write_standard_output(exit->text);
+        if (written) written = flush_standard_output();
+        if (written) return exit->status;
+        write_standard_error(format_error_report(written.error()));
+        return 1;
     }
     auto command = read_command(cli_definition(), std::get<Matches>(parsed));
     if (!command) {
-        std::cerr << argument_error(command.error().message()).text << std::flush;
+        write_standard_error(argument_error(command.error().message()).text);
         return 2;
     }
 
     Status status = command->run();
-    std::cout.flush();
+    if (status) status = flush_standard_output();
     if (status) return 0;
-    std::cerr << format_error_report(status.error()) << std::flush;
+    write_standard_error(format_error_report(status.error()));
     return 1;
 }
 

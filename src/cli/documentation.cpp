@@ -1,9 +1,8 @@
 #include "cli/documentation.hpp"
 
-#include <iostream>
-
 #include "cli/handlers.hpp"
 #include "docs/pipeline.hpp"
+#include "support/file_io.hpp"
 #include "support/utf8.hpp"
 
 namespace vf::cli {
@@ -17,16 +16,15 @@ Status run_documentation(const docs::BuildPlan& plan, docs::RenderProfile profil
                          const std::optional<std::string>& projection_json) {
     auto source = read_input_file(plan.input.string());
     if (!source) return std::move(source).error();
-    const docs::PipelineOutputs outputs{[](const std::filesystem::path& path, const std::string& context,
-                                           const std::function<Status(const TextSink&)>& write) -> Status {
-                                            if (auto written = write_file_in_pieces(path.string(), write); !written) {
-                                                return std::move(written).error().context(context);
-                                            }
-                                            return {};
-                                        },
-                                        [](std::string_view warning) {
-                                            std::cerr << "WARN: " << warning << '\n' << std::flush;
-                                        }};
+    const docs::PipelineOutputs outputs{
+        [](const std::filesystem::path& path, const std::string& context,
+           const std::function<Status(const TextSink&)>& write) -> Status {
+            if (auto written = write_file_in_pieces(path.string(), write); !written) {
+                return std::move(written).error().context(context);
+            }
+            return {};
+        },
+        [](std::string_view warning) { write_standard_error("WARN: " + std::string(warning) + "\n"); }};
     return docs::run_pipeline(plan, std::move(source).value(), profile, polish, projection_json, outputs);
 }
 

@@ -1,5 +1,4 @@
 #include <filesystem>
-#include <iostream>
 #include <system_error>
 
 #include "cli/handlers.hpp"
@@ -48,22 +47,18 @@ Status ensure_parent_directory(const std::string& path) {
 
 Status write_output(const std::optional<std::string>& output, const std::string& content) {
     if (output) return write_output_file(*output, content);
-    std::cout << content << '\n';
-    std::cout.flush();
-    return {};
+    if (auto written = write_standard_output(content); !written) return written;
+    if (auto written = write_standard_output("\n"); !written) return written;
+    return flush_standard_output();
 }
 
 Status write_output_in_pieces(const std::optional<std::string>& output,
                               const std::function<Status(const TextSink&)>& write) {
     if (output) return write_output_file_in_pieces(*output, write);
-    auto written = write([](std::string_view piece) -> Status {
-        std::cout << piece;
-        return {};
-    });
+    auto written = write([](std::string_view piece) { return write_standard_output(piece); });
     if (!written) return written;
-    std::cout << '\n';
-    std::cout.flush();
-    return {};
+    if (auto newline = write_standard_output("\n"); !newline) return newline;
+    return flush_standard_output();
 }
 
 }  // namespace vf::cli

@@ -1,7 +1,6 @@
 #include "cli/recover_rust.hpp"
 
 #include <filesystem>
-#include <iostream>
 #include <system_error>
 #include <utility>
 
@@ -87,15 +86,15 @@ Status run_recover_rust(const RecoverRust& args) {
     }
 
     const recovery::RustRecoveryReport& report = recovered->report;
-    std::cout << "Rust architecture recovery successful\n"
-              << "Project:  " << report.project << '\n'
-              << "Sources:  " << report.source_files.size() << '\n'
-              << "Facts:    " << report.facts.size() << '\n'
-              << "Notices:  " << report.notices.size() << '\n'
-              << "Model:    " << model_path << '\n'
-              << "Recovery: " << report_path << '\n';
-    std::cout.flush();
-    return {};
+    if (auto written = write_standard_output("Rust architecture recovery successful\nProject:  " + report.project +
+                                             "\nSources:  " + std::to_string(report.source_files.size()) +
+                                             "\nFacts:    " + std::to_string(report.facts.size()) +
+                                             "\nNotices:  " + std::to_string(report.notices.size()) +
+                                             "\nModel:    " + model_path + "\nRecovery: " + report_path + "\n");
+        !written) {
+        return written;
+    }
+    return flush_standard_output();
 }
 
 }  // namespace vf::cli

@@ -1,6 +1,8 @@
 #include "lsp/server.hpp"
 
-#include <iostream>
+#include <ext/stdio_filebuf.h>
+#include <istream>
+#include <ostream>
 #include <string_view>
 
 #include "lsp/diagnostics.hpp"
@@ -161,6 +163,15 @@ Status serve(std::istream& in, std::ostream& out) {
     return {};
 }
 
-Status run_stdio() { return serve(std::cin, std::cout); }
+Status run_stdio() {
+    // Streams over the standard descriptors, made only when a server runs (the
+    // program keeps no global stream objects). Every message is flushed whole.
+    constexpr std::size_t kBufferBytes = 64 * 1024;
+    __gnu_cxx::stdio_filebuf<char> input(0, std::ios::in, kBufferBytes);
+    __gnu_cxx::stdio_filebuf<char> output(1, std::ios::out, kBufferBytes);
+    std::istream in(&input);
+    std::ostream out(&output);
+    return serve(in, out);
+}
 
 }  // namespace vf::lsp

@@ -170,4 +170,19 @@ Status write_file(const std::string& path, std::string_view content) {
     return file->commit();
 }
 
+Status write_standard_output(std::string_view text) {
+    if (std::fwrite(text.data(), 1, text.size(), stdout) == text.size()) return {};
+    return system_error(errno).context("failed to write standard output");
+}
+
+Status flush_standard_output() {
+    if (std::fflush(stdout) == 0) return {};
+    return system_error(errno).context("failed to write standard output");
+}
+
+void write_standard_error(std::string_view text) {
+    static_cast<void>(std::fwrite(text.data(), 1, text.size(), stderr));
+    static_cast<void>(std::fflush(stderr));
+}
+
 }  // namespace vf

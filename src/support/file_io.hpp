@@ -62,4 +62,14 @@ private:
 // temporary names made from it are bounded instead of growing with it.
 std::string temporary_sibling_name(std::string_view name, std::string_view suffix);
 
+// Standard output and standard error, written through the C library's streams:
+// the program keeps no C++ stream objects, whose set-up every run would pay
+// for at start. A failed write of standard output (a full disk, a closed
+// pipe) is an error with the system's reason, so a command whose result was
+// lost does not report success.
+Status write_standard_output(std::string_view text);
+Status flush_standard_output();
+// Best effort: there is nowhere left to report a failure to write an error.
+void write_standard_error(std::string_view text);
+
 }  // namespace vf

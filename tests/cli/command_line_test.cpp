@@ -267,6 +267,19 @@ TEST(CommandLine, HiddenCommandsAndOptionsStayOutOfHelp) {
     EXPECT_EQ(run_vellumforge({"init", "--help"}).out.find("--template"), std::string::npos);
 }
 
+// Output that cannot be written is a failure, never a silent success.
+TEST(CommandLine, UnwritableStandardOutputFails) {
+    const std::string source = std::string(VF_FIXTURES_DIR) + "/project/init/rust-x-source/x.vfg";
+    const std::vector<std::vector<std::string>> cases{
+        {"--version"}, {"validate", source}, {"model", "--format", "text", source}};
+    for (const auto& args : cases) {
+        const auto result = run_vellumforge(args, {}, "/dev/full");
+        EXPECT_EQ(result.status, 1) << args.front();
+        EXPECT_EQ(result.err, "Error: failed to write standard output\n\nCaused by:\n    No space left on device\n")
+            << args.front();
+    }
+}
+
 TEST(CommandLine, NonUnicodeArgumentIsRefused) {
     auto r = run_vellumforge({"parse", "bad\xFFname.vfg"});
     EXPECT_EQ(r.status, 2);

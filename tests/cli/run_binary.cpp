@@ -42,9 +42,9 @@ TempDir::~TempDir() {
     fs::remove_all(path_, ec);
 }
 
-RunResult run_vellumforge(const std::vector<std::string>& args, const fs::path& cwd) {
+RunResult run_vellumforge(const std::vector<std::string>& args, const fs::path& cwd, const std::string& stdout_path) {
     TempDir io;
-    const std::string out_path = (io / "stdout").string();
+    const std::string out_path = stdout_path.empty() ? (io / "stdout").string() : stdout_path;
     const std::string err_path = (io / "stderr").string();
 
     posix_spawn_file_actions_t actions;
@@ -70,7 +70,7 @@ RunResult run_vellumforge(const std::vector<std::string>& args, const fs::path& 
 
     RunResult result;
     result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
-    result.out = read_file(out_path);
+    if (stdout_path.empty()) result.out = read_file(out_path);
     result.err = read_file(err_path);
     return result;
 }

@@ -15,8 +15,10 @@ struct RunResult {
 };
 
 // Runs the real vellumforge binary with `args` (without the program name) in
-// `cwd` (the current directory when empty), with no standard input.
-RunResult run_vellumforge(const std::vector<std::string>& args, const std::filesystem::path& cwd = {});
+// `cwd` (the current directory when empty), with no standard input. Standard
+// output goes to `stdout_path` instead of `out` when one is given.
+RunResult run_vellumforge(const std::vector<std::string>& args, const std::filesystem::path& cwd = {},
+                          const std::string& stdout_path = {});
 
 // Path of the built program.
 std::string vellumforge_binary();
