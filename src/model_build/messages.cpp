@@ -4,32 +4,17 @@
 
 namespace vf::model {
 
-namespace {
-
-struct MessageEntry {
-    ModelDiagnosticCode code;
-    std::string_view format;
-};
-
-constexpr MessageEntry kMessages[] = {
-#define VF_MODEL_MESSAGE_ENTRY(name, code, text) {ModelDiagnosticCode::code, text},
-    VF_MODEL_MESSAGES(VF_MODEL_MESSAGE_ENTRY)
-#undef VF_MODEL_MESSAGE_ENTRY
-};
-
-const MessageEntry& entry(ModelMessageId message) { return kMessages[static_cast<std::size_t>(message)]; }
-
-}  // namespace
-
-ModelDiagnosticCode message_code(ModelMessageId message) { return entry(message).code; }
+ModelDiagnosticCode message_code(ModelMessageId message) {
+    return static_cast<ModelDiagnosticCode::Value>(kModelMessages.code_index(message));
+}
 
 std::string format_message(ModelMessageId message, std::span<const std::string_view> values) {
-    return fill_template(entry(message).format, values);
+    return fill_template(kModelMessages.text(message), values);
 }
 
 ModelDiagnostic make_diagnostic(ModelMessageId message, std::span<const std::string_view> values,
                                 std::optional<std::string> element_id, std::optional<SourceSpan> source) {
-    return ModelDiagnostic{entry(message).code, format_message(message, values), std::move(element_id), source};
+    return ModelDiagnostic{message_code(message), format_message(message, values), std::move(element_id), source};
 }
 
 std::string ModelBuildFailure::display() const {
