@@ -11,7 +11,7 @@
 namespace vf::extraction::messages {
 
 // clang-format off
-#define VF_EXTRACTION_MESSAGES(X) \
+#define VF_EXTRACTION_MESSAGES(CODE, X) \
     /* Context over the YAML reader's error: start line, end line. */ \
     X(InvalidYaml, "invalid VFG semantic YAML at lines {}-{}") \
     /* Start line, end line. */ \
@@ -30,33 +30,17 @@ namespace vf::extraction::messages {
     X(NarrativeParseFailed, "failed to parse PWZ narrative regions")
 // clang-format on
 
-enum class MessageId : std::uint8_t {
-#define VF_EXTRACTION_MESSAGE_ID(name, text) name,
-    VF_EXTRACTION_MESSAGES(VF_EXTRACTION_MESSAGE_ID)
-#undef VF_EXTRACTION_MESSAGE_ID
-};
-
-inline constexpr std::string_view kMessages[] = {
-#define VF_EXTRACTION_MESSAGE_TEXT(name, text) text,
-    VF_EXTRACTION_MESSAGES(VF_EXTRACTION_MESSAGE_TEXT)
-#undef VF_EXTRACTION_MESSAGE_TEXT
-};
-
-// One constant per message, typed with its number of places.
-struct Message {
-#define VF_EXTRACTION_MESSAGE_REF(name, text) \
-    static constexpr MessageRef<MessageId, placeholder_count(text)> name{MessageId::name};
-    VF_EXTRACTION_MESSAGES(VF_EXTRACTION_MESSAGE_REF)
-#undef VF_EXTRACTION_MESSAGE_REF
-};
+// The id enum, one constant per message typed with its number of places, and
+// the table of templates.
+VF_MESSAGE_FAMILY(VF_EXTRACTION_MESSAGES, MessageId, std::uint8_t, Message, kMessages);
 
 // The text of a message without places.
-constexpr std::string_view text(MessageRef<MessageId, 0> id) { return kMessages[static_cast<std::size_t>(id.id)]; }
+constexpr std::string_view text(MessageRef<MessageId, 0> id) { return kMessages.text(id.id); }
 
 // The message text with its places filled.
 template <std::size_t N>
 std::string format(MessageRef<MessageId, N> id, const MessageArgs<N>& args = {}) {
-    return fill_message(kMessages[static_cast<std::size_t>(id.id)], args);
+    return kMessages.format(id, args);
 }
 
 }  // namespace vf::extraction::messages

@@ -10,7 +10,7 @@ Error line_error(MessageId id, std::uint64_t line, std::span<const std::string_v
     all.reserve(args.size() + 1);
     all.push_back(number);
     all.insert(all.end(), args.begin(), args.end());
-    return Error(fill_template(kMessages[static_cast<std::size_t>(id)], all));
+    return Error(fill_template(kMessages.text(id), all));
 }
 
 }  // namespace vf::parser

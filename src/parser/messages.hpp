@@ -14,7 +14,7 @@ namespace vf::parser {
 // one sentence; "{}" places are filled in order (the source line first where
 // the message names one).
 // clang-format off
-#define VF_PARSER_MESSAGES(X) \
+#define VF_PARSER_MESSAGES(CODE, X) \
     /* Line rules. */ \
     X(TabCharacter, "Line {}: Tab character is forbidden (spaces only).") \
     X(CarriageReturn, "Line {}: Windows-style CR characters are forbidden.") \
@@ -53,30 +53,14 @@ namespace vf::parser {
     X(NumberTooLarge, "number too large to fit in target type")
 // clang-format on
 
-enum class MessageId : std::uint8_t {
-#define VF_PARSER_MESSAGE_ID(name, text) name,
-    VF_PARSER_MESSAGES(VF_PARSER_MESSAGE_ID)
-#undef VF_PARSER_MESSAGE_ID
-};
-
-inline constexpr std::string_view kMessages[] = {
-#define VF_PARSER_MESSAGE_TEXT(name, text) text,
-    VF_PARSER_MESSAGES(VF_PARSER_MESSAGE_TEXT)
-#undef VF_PARSER_MESSAGE_TEXT
-};
-
-// One constant per message, typed with its number of places.
-struct Message {
-#define VF_PARSER_MESSAGE_REF(name, text) \
-    static constexpr MessageRef<MessageId, placeholder_count(text)> name{MessageId::name};
-    VF_PARSER_MESSAGES(VF_PARSER_MESSAGE_REF)
-#undef VF_PARSER_MESSAGE_REF
-};
+// The id enum, one constant per message typed with its number of places, and
+// the table of templates.
+VF_MESSAGE_FAMILY(VF_PARSER_MESSAGES, MessageId, std::uint8_t, Message, kMessages);
 
 // The message text with its places filled.
 template <std::size_t N>
 std::string format_message(MessageRef<MessageId, N> id, const MessageArgs<N>& args = {}) {
-    return fill_message(kMessages[static_cast<std::size_t>(id.id)], args);
+    return kMessages.format(id, args);
 }
 
 // An error carrying one message and no cause.

@@ -4,6 +4,7 @@
 #include <string>
 #include <utility>
 
+#include "recovery/notices.hpp"
 #include "support/utf8.hpp"
 
 namespace vf::recovery {
@@ -235,19 +236,13 @@ void recover_impl(const RustItem& item, std::string_view id_prefix, const std::v
 void resolve_pending_impls(RecoveryCollections& collections) {
     for (const PendingTraitImpl& pending : collections.pending_impls) {
         if (!collections.type_ids.contains(pending.type_id)) {
-            collections.notices.push_back(RecoveryNotice{
-                "RUST-R003",
-                "trait implementation target '" + pending.type_id + "' was not declared in recovered source",
-                pending.type_id});
+            collections.notices.push_back(
+                make_notice(Notice::ImplTargetNotDeclared, {pending.type_id}, pending.type_id));
             continue;
         }
         auto found = collections.trait_map.find(pending.trait_name);
         if (found == collections.trait_map.end()) {
-            collections.notices.push_back(RecoveryNotice{"RUST-R001",
-                                                         "trait implementation references trait '" +
-                                                             pending.trait_name +
-                                                             "' not resolved within recovered sources",
-                                                         pending.type_id});
+            collections.notices.push_back(make_notice(Notice::TraitNotResolved, {pending.trait_name}, pending.type_id));
             continue;
         }
         const std::string& interface_id = found->second;

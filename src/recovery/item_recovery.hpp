@@ -103,7 +103,7 @@ void recover_impl(const RustItem& item, std::string_view id_prefix, const std::v
                   std::string_view source, RecoveryCollections& collections);
 
 // After the last file: each pending implementation becomes an "implements"
-// relationship and fact, or a RUST-R003 / RUST-R001 notice.
+// relationship and fact, or a notice that its type or its trait is missing.
 void resolve_pending_impls(RecoveryCollections& collections);
 
 }  // namespace vf::recovery

@@ -8,6 +8,7 @@
 #include "model_build/builder.hpp"
 #include "project/path_names.hpp"
 #include "recovery/item_recovery.hpp"
+#include "recovery/notices.hpp"
 #include "recovery/rust_source.hpp"
 #include "support/toml.hpp"
 #include "support/utf8.hpp"
@@ -255,8 +256,7 @@ Result<RustRecoveryOutput> recover_workspace(const ProjectFiles& files, const fs
 
         const fs::path src = member_dir / "src";
         if (!files.is_directory(src)) {
-            collections.notices.push_back(
-                RecoveryNotice{"RUST-R004", "workspace member '" + crate_name + "' has no src directory", crate_name});
+            collections.notices.push_back(make_notice(Notice::MemberWithoutSrc, {crate_name}, crate_name));
             continue;
         }
         auto units = sorted_units(files, member_dir, src);

@@ -295,32 +295,46 @@ Projected<RustProjectionModel> Projection::run() {
 
 // --- Errors ----------------------------------------------------------------------------
 
-std::string_view RustProjectionError::code() const { return kRustProjectionErrorCases[value.index()].code; }
+namespace {
+
+RustProjectionErrorId case_id(const RustProjectionError& error) {
+    return static_cast<RustProjectionErrorId>(error.value.index());
+}
+
+}  // namespace
+
+std::string_view RustProjectionError::code() const {
+    return kRustProjectionCodes[kRustProjectionMessages.code_index(case_id(*this))];
+}
 
 std::string RustProjectionError::message() const {
-    const std::string_view pattern = kRustProjectionErrorCases[value.index()].message;
-    return std::visit(Overloaded{
-                          [&](const MissingElement& e) { return fill_template(pattern, {e.id}); },
-                          [&](const MissingTypeReference& e) {
-                              return fill_template(pattern, {number_text(e.index), e.owner_id});
-                          },
-                          [&](const NamedReferenceTargetsNonType& e) {
-                              return fill_template(pattern, {e.owner_id, e.target_id});
-                          },
-                          [&](const InvalidElementName& e) { return fill_template(pattern, {e.id}); },
-                          [&](const InvalidIdentifier& e) {
-                              return fill_template(pattern, {e.name, e.id});
-                          },
-                          [&](const UnsupportedEnumUnderlying& e) { return fill_template(pattern, {e.id}); },
-                          [&](const MissingFunctionContract& e) {
-                              return fill_template(pattern, {e.interface_id, number_text(e.function_ref)});
-                          },
-                      },
-                      value);
+    using Message = RustProjectionMessage;
+    const auto& table = kRustProjectionMessages;
+    return std::visit(
+        Overloaded{
+            [&](const MissingElement& e) { return table.format(Message::MissingElement, {e.id}); },
+            [&](const MissingTypeReference& e) {
+                return table.format(Message::MissingTypeReference, {number_text(e.index), e.owner_id});
+            },
+            [&](const NamedReferenceTargetsNonType& e) {
+                return table.format(Message::NamedReferenceTargetsNonType, {e.owner_id, e.target_id});
+            },
+            [&](const InvalidElementName& e) { return table.format(Message::InvalidElementName, {e.id}); },
+            [&](const InvalidIdentifier& e) {
+                return table.format(Message::InvalidIdentifier, {e.name, e.id});
+            },
+            [&](const UnsupportedEnumUnderlying& e) {
+                return table.format(Message::UnsupportedEnumUnderlying, {e.id});
+            },
+            [&](const MissingFunctionContract& e) {
+                return table.format(Message::MissingFunctionContract, {e.interface_id, number_text(e.function_ref)});
+            },
+        },
+        value);
 }
 
 std::string RustProjectionError::debug() const {
-    const std::string name(kRustProjectionErrorCases[value.index()].name);
+    const std::string name(kRustProjectionMessages.name(case_id(*this)));
     auto fields = [&](std::initializer_list<std::pair<std::string_view, std::string>> list) {
         std::string out = name + " {";
         bool first = true;

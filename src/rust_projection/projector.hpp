@@ -12,6 +12,7 @@
 
 #include "model/model.hpp"
 #include "rust_projection/model.hpp"
+#include "support/diagnostics.hpp"
 #include "support/error.hpp"
 
 namespace vf::rust {
@@ -48,7 +49,7 @@ struct RustProjectionError {
                  InvalidIdentifier, UnsupportedEnumUnderlying, MissingFunctionContract>
         value;
 
-    // "VFG-RUS001" to "VFG-RUS007".
+    // The code of the case, in case order.
     std::string_view code() const;
     // The display form: the case's message with its fields filled in.
     std::string message() const;
@@ -58,28 +59,34 @@ struct RustProjectionError {
     const std::string& element_id() const;
 };
 
-// One row per case of RustProjectionError, in case order: its name, code and
-// message. The "{}" placeholders take, in order: MissingElement id;
+// Every case of RustProjectionError, in case order, under its code: its name
+// and message. The "{}" places take, in order: MissingElement id;
 // MissingTypeReference index, owner_id; NamedReferenceTargetsNonType owner_id,
 // target_id; InvalidElementName id; InvalidIdentifier name, id;
 // UnsupportedEnumUnderlying id; MissingFunctionContract interface_id,
 // function_ref.
-struct RustProjectionErrorCase {
-    std::string_view name;
-    std::string_view code;
-    std::string_view message;
-};
-inline constexpr std::array<RustProjectionErrorCase, 7> kRustProjectionErrorCases{{
-    {"MissingElement", "VFG-RUS001", "canonical element '{}' required by the Rust projector is missing"},
-    {"MissingTypeReference", "VFG-RUS002", "canonical type reference index {} required by '{}' is missing"},
-    {"NamedReferenceTargetsNonType", "VFG-RUS003", "named type reference from '{}' points to non-type element '{}'"},
-    {"InvalidElementName", "VFG-RUS004", "cannot derive a Rust identifier for canonical element '{}'"},
-    {"InvalidIdentifier", "VFG-RUS005", "'{}' is not a valid Rust identifier in canonical element '{}'"},
-    {"UnsupportedEnumUnderlying", "VFG-RUS006",
-     "enum '{}' uses an underlying type that the current Rust projector does not project"},
-    {"MissingFunctionContract", "VFG-RUS007",
-     "interface '{}' exposes element reference {} without a canonical function contract"},
-}};
+// clang-format off
+#define VF_RUST_PROJECTION_ERRORS(CODE, X) \
+    CODE("VFG-RUS001") \
+    X(MissingElement, "canonical element '{}' required by the Rust projector is missing") \
+    CODE("VFG-RUS002") \
+    X(MissingTypeReference, "canonical type reference index {} required by '{}' is missing") \
+    CODE("VFG-RUS003") \
+    X(NamedReferenceTargetsNonType, "named type reference from '{}' points to non-type element '{}'") \
+    CODE("VFG-RUS004") \
+    X(InvalidElementName, "cannot derive a Rust identifier for canonical element '{}'") \
+    CODE("VFG-RUS005") \
+    X(InvalidIdentifier, "'{}' is not a valid Rust identifier in canonical element '{}'") \
+    CODE("VFG-RUS006") \
+    X(UnsupportedEnumUnderlying, "enum '{}' uses an underlying type that the current Rust projector does not project") \
+    CODE("VFG-RUS007") \
+    X(MissingFunctionContract, "interface '{}' exposes element reference {} without a canonical function contract")
+// clang-format on
+
+VF_MESSAGE_FAMILY(VF_RUST_PROJECTION_ERRORS, RustProjectionErrorId, std::uint8_t, RustProjectionMessage,
+                  kRustProjectionMessages);
+inline constexpr std::string_view kRustProjectionCodes[] = VF_MESSAGE_CODES(VF_RUST_PROJECTION_ERRORS);
+static_assert(std::variant_size_v<decltype(RustProjectionError::value)> == kRustProjectionMessages.size());
 
 // What preflight reports for a model that cannot be projected.
 struct RustProjectionDiagnostic {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <initializer_list>
 #include <optional>
 #include <string>
@@ -18,48 +19,38 @@ namespace {
 using extraction::SemanticDeclaration;
 using extraction::SemanticDocument;
 
-// Every finding of the validator: its name, code and message template.
+// Every finding of the validator, grouped under its code: its name and its
+// message template.
 // clang-format off
-#define VF_VALIDATOR_FINDINGS(X) \
-    X(UnknownKind, V001, "unknown VFG declaration kind '{}'") \
-    X(NotMapping, V002, "VFG '{}' declaration must contain a mapping") \
-    X(NotPropertyMapping, V002, "'{}' must be a property mapping or null") \
-    X(NotSequence, V002, "'{}' must be a sequence") \
-    X(MissingIdentifier, V003, "VFG '{}' declaration has a missing or non-string identifier") \
-    X(InvalidIdentifier, V003, "invalid VFG identifier '{}'") \
-    X(DuplicateIdentifier, V004, "duplicate semantic identifier '{}'; first declared as '{}' at lines {}-{}") \
-    X(RepeatedSection, V005, "schema branch contains more than one '{}' section") \
-    X(MandatoryAndOptional, V006, "property '{}' cannot be both mandatory and optional") \
-    X(PropertyWithoutType, V007, "property '{}' in '{}' must define a non-empty string 'type'") \
-    X(EmptyEntry, V007, "every entry in '{}' must be a non-empty string")
+#define VF_VALIDATOR_FINDINGS(CODE, X) \
+    CODE(V001) \
+    X(UnknownKind, "unknown VFG declaration kind '{}'") \
+    CODE(V002) \
+    X(NotMapping, "VFG '{}' declaration must contain a mapping") \
+    X(NotPropertyMapping, "'{}' must be a property mapping or null") \
+    X(NotSequence, "'{}' must be a sequence") \
+    CODE(V003) \
+    X(MissingIdentifier, "VFG '{}' declaration has a missing or non-string identifier") \
+    X(InvalidIdentifier, "invalid VFG identifier '{}'") \
+    CODE(V004) \
+    X(DuplicateIdentifier, "duplicate semantic identifier '{}'; first declared as '{}' at lines {}-{}") \
+    CODE(V005) \
+    X(RepeatedSection, "schema branch contains more than one '{}' section") \
+    CODE(V006) \
+    X(MandatoryAndOptional, "property '{}' cannot be both mandatory and optional") \
+    CODE(V007) \
+    X(PropertyWithoutType, "property '{}' in '{}' must define a non-empty string 'type'") \
+    X(EmptyEntry, "every entry in '{}' must be a non-empty string")
 // clang-format on
 
-enum class FindingId {
-#define VF_FINDING_ID(name, code, text) name,
-    VF_VALIDATOR_FINDINGS(VF_FINDING_ID)
-#undef VF_FINDING_ID
-};
+VF_MESSAGE_FAMILY(VF_VALIDATOR_FINDINGS, FindingId, std::uint8_t, Finding, kFindings);
 
 template <std::size_t N>
 using FindingRef = MessageRef<FindingId, N>;
 
-// One constant per finding, typed with its number of values.
-struct Finding {
-#define VF_FINDING_REF(name, code, text) static constexpr FindingRef<placeholder_count(text)> name{FindingId::name};
-    VF_VALIDATOR_FINDINGS(VF_FINDING_REF)
-#undef VF_FINDING_REF
-};
-
-struct FindingSpec {
-    DiagnosticCode code;
-    std::string_view message;
-};
-
-constexpr FindingSpec kFindings[] = {
-#define VF_FINDING_SPEC(name, code, text) {DiagnosticCode::code, text},
-    VF_VALIDATOR_FINDINGS(VF_FINDING_SPEC)
-#undef VF_FINDING_SPEC
-};
+using enum DiagnosticCode;
+constexpr DiagnosticCode kFindingCodes[] = VF_MESSAGE_CODES(VF_VALIDATOR_FINDINGS);
+static_assert(std::size(kFindingCodes) == kFindings.code_count);
 
 // The schema-definition sections; every other known kind is an ordinary kind.
 enum class Section { Nested, Optional, Outgoing, Incoming, Mandatory };
@@ -113,11 +104,10 @@ public:
     template <std::size_t N>
     void add(FindingRef<N> finding, const SemanticDeclaration& declaration, const MessageArgs<N>& args,
              std::optional<std::string> element_id = std::nullopt) {
-        const auto& spec = kFindings[static_cast<std::size_t>(finding.id)];
         out_.push_back(Diagnostic{
-            .code = spec.code,
+            .code = kFindingCodes[kFindings.code_index(finding.id)],
             .severity = Severity::Error,
-            .message = fill_message(spec.message, args),
+            .message = kFindings.format(finding, args),
             .source = declaration.source,
             .declaration_kind = declaration.kind,
             .element_id = std::move(element_id),

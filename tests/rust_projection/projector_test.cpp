@@ -470,8 +470,9 @@ TEST(RustProjectionError, DebugFormNamesTheCaseAndItsFields) {
     const RustProjectionError invalid{RustProjectionError::InvalidIdentifier{"a\"b", "x"}};
     EXPECT_EQ(missing.debug(), "MissingTypeReference { owner_id: \"Rec\", index: 3 }");
     EXPECT_EQ(invalid.debug(), "InvalidIdentifier { id: \"a\\\"b\", name: \"x\" }");
-    for (std::size_t i = 0; i < kRustProjectionErrorCases.size(); ++i) {
-        EXPECT_EQ(kRustProjectionErrorCases[i].code, "VFG-RUS00" + std::to_string(i + 1));
+    for (std::size_t i = 0; i < kRustProjectionMessages.size(); ++i) {
+        const auto id = static_cast<RustProjectionErrorId>(i);
+        EXPECT_EQ(kRustProjectionCodes[kRustProjectionMessages.code_index(id)], "VFG-RUS00" + std::to_string(i + 1));
     }
 }
 
