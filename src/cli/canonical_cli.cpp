@@ -88,26 +88,18 @@ std::string validation_report_text(const frontend::FrontendRun& run) {
 
 namespace {
 
-// The JSON report; `between`, asked before each diagnostic, may hand the text
-// written so far on, and its false stops the writing.
-template <class Between>
-void write_validation_report(JsonWriter& w, const frontend::FrontendRun& run, const Between& between) {
+// The JSON report; its diagnostics are records, where a piecewise writer cuts its text.
+void write_validation_report(JsonWriter& w, const frontend::FrontendRun& run) {
     const auto& source = run.validation;
     w.begin_object();
     w.member("valid", validation_passed(run));
     w.member("source_errors", source.error_count());
     w.member("source_warnings", source.warning_count());
-    w.key("source_diagnostics").begin_array();
-    for (const auto& d : source.diagnostics) {
-        if (!between()) return;
-        validator::write_json(w, d);
-    }
+    w.key("source_diagnostics").begin_record_array();
+    for (const auto& d : source.diagnostics) validator::write_json(w, d);
     w.end_array();
-    w.key("model_diagnostics").begin_array();
-    for (const auto& d : run.model_diagnostics()) {
-        if (!between()) return;
-        model_json::write_json(w, d);
-    }
+    w.key("model_diagnostics").begin_record_array();
+    for (const auto& d : run.model_diagnostics()) model_json::write_json(w, d);
     w.end_array();
     w.end_object();
 }
@@ -117,13 +109,13 @@ void write_validation_report(JsonWriter& w, const frontend::FrontendRun& run, co
 std::string validation_report_json(const frontend::FrontendRun& run) {
     std::string out;
     JsonWriter w(out);
-    write_validation_report(w, run, [] { return true; });
+    write_validation_report(w, run);
     return out;
 }
 
 Status write_validation_report_json(const frontend::FrontendRun& run, const TextSink& sink, std::size_t piece_size) {
     JsonPieces pieces(sink, piece_size);
-    write_validation_report(pieces.writer(), run, [&pieces] { return pieces.flush_if_full(); });
+    write_validation_report(pieces.writer(), run);
     return pieces.finish();
 }
 

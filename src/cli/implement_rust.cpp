@@ -8,7 +8,7 @@
 #include "project/path_names.hpp"
 #include "project/project_guards.hpp"
 #include "rust_projection/crate_templates.hpp"
-#include "rust_projection/model_json.hpp"
+#include "rust_projection/projection_json.hpp"
 #include "support/file_io.hpp"
 #include "support/utf8.hpp"
 

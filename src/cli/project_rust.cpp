@@ -12,7 +12,7 @@
 #include "project/path_names.hpp"
 #include "project/project_guards.hpp"
 #include "rust_projection/crate_templates.hpp"
-#include "rust_projection/model_json.hpp"
+#include "rust_projection/projection_json.hpp"
 #include "rust_projection/projector.hpp"
 #include "rust_projection/renderer.hpp"
 #include "support/file_io.hpp"

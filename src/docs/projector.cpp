@@ -56,23 +56,6 @@ void place(std::vector<Node>& nodes, const SectionIndex& index, CodeBlockNode bl
     }
 }
 
-void write_model(JsonWriter& w, const DocumentationProjectionModel& model, const Between& between) {
-    w.begin_object();
-    w.member("type", DocumentationProjectionModel::kType);
-    w.key("narrative_ast");
-    write_json(w, model.narrative_ast, between);
-    w.key("semantic_ast").begin_object();
-    w.member("type", extraction::SemanticDocument::kType);
-    w.key("declarations").begin_array();
-    for (const auto& declaration : model.semantic_ast.declarations) {
-        if (!between()) return;
-        extraction::write_json(w, declaration);
-    }
-    w.end_array();
-    w.end_object();
-    w.end_object();
-}
-
 }  // namespace
 
 CodeBlockNode declaration_code_block(const extraction::SemanticDeclaration& declaration) {
@@ -123,13 +106,21 @@ Result<DocumentationProjectionModel> DocumentationProjector::project(std::string
     return from_models(std::move(parsed->narrative_ast), std::move(parsed->semantic_ast));
 }
 
+// The narrative tree's nodes and the declarations are records, where a
+// piecewise writer cuts its text.
 void write_json(JsonWriter& w, const DocumentationProjectionModel& model) {
-    write_model(w, model, [] { return true; });
+    w.begin_object();
+    w.member("type", DocumentationProjectionModel::kType);
+    w.key("narrative_ast");
+    write_json(w, model.narrative_ast);
+    w.key("semantic_ast");
+    extraction::write_json(w, model.semantic_ast);
+    w.end_object();
 }
 
 Status write_json_pieces(const DocumentationProjectionModel& model, const TextSink& sink, std::size_t piece_size) {
     JsonPieces pieces(sink, piece_size);
-    write_model(pieces.writer(), model, [&pieces] { return pieces.flush_if_full(); });
+    write_json(pieces.writer(), model);
     return pieces.finish();
 }
 

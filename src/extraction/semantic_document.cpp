@@ -11,10 +11,11 @@ void write_json(JsonWriter& w, const SemanticDeclaration& declaration) {
     w.end_object();
 }
 
+// The declarations are records, where a piecewise writer cuts its text.
 void write_json(JsonWriter& w, const SemanticDocument& document) {
     w.begin_object();
     w.member("type", SemanticDocument::kType);
-    w.key("declarations").begin_array();
+    w.key("declarations").begin_record_array();
     for (const auto& declaration : document.declarations) write_json(w, declaration);
     w.end_array();
     w.end_object();
@@ -29,16 +30,7 @@ std::string to_json_text(const SemanticDocument& document) {
 
 Status write_json_pieces(const SemanticDocument& document, const TextSink& sink, std::size_t piece_size) {
     JsonPieces pieces(sink, piece_size);
-    JsonWriter& w = pieces.writer();
-    w.begin_object();
-    w.member("type", SemanticDocument::kType);
-    w.key("declarations").begin_array();
-    for (const auto& declaration : document.declarations) {
-        write_json(w, declaration);
-        if (!pieces.flush_if_full()) break;
-    }
-    w.end_array();
-    w.end_object();
+    write_json(pieces.writer(), document);
     return pieces.finish();
 }
 

@@ -23,35 +23,21 @@ Result<VfgDocument> parse_vfg(std::string_view source) {
     return VfgDocument{std::move(narrative).value(), std::move(semantic)};
 }
 
-namespace {
-
-// Writes the document; `between` runs between elements and may stop the writing.
-void write_document(JsonWriter& w, const VfgDocument& document, const narrative::Between& between) {
+// The narrative tree's nodes and the declarations are records, where a
+// piecewise writer cuts its text.
+void write_json(JsonWriter& w, const VfgDocument& document) {
     w.begin_object();
     w.member("type", VfgDocument::kType);
     w.key("narrative_ast");
-    narrative::write_json(w, document.narrative_ast, between);
-    w.key("semantic_ast").begin_object();
-    w.member("type", SemanticDocument::kType);
-    w.key("declarations").begin_array();
-    for (const auto& declaration : document.semantic_ast.declarations) {
-        if (!between()) return;
-        write_json(w, declaration);
-    }
-    w.end_array();
+    narrative::write_json(w, document.narrative_ast);
+    w.key("semantic_ast");
+    write_json(w, document.semantic_ast);
     w.end_object();
-    w.end_object();
-}
-
-}  // namespace
-
-void write_json(JsonWriter& w, const VfgDocument& document) {
-    write_document(w, document, [] { return true; });
 }
 
 Status write_json_pieces(const VfgDocument& document, const TextSink& sink, std::size_t piece_size) {
     JsonPieces pieces(sink, piece_size);
-    write_document(pieces.writer(), document, [&pieces] { return pieces.flush_if_full(); });
+    write_json(pieces.writer(), document);
     return pieces.finish();
 }
 

@@ -46,30 +46,19 @@ void write_edge(JsonWriter& w, const GraphEdge& edge) {
     w.end_object();
 }
 
-// Writes the model, calling `after_item` after each node and edge (false stops).
-template <class AfterItem>
-void write_model(JsonWriter& w, const GraphProjectionModel& model, AfterItem&& after_item) {
-    w.begin_object();
-    w.member("type", model.type);
-    w.key("nodes").begin_array();
-    for (const auto& node : model.nodes) {
-        write_node(w, node);
-        if (!after_item()) return;
-    }
-    w.end_array();
-    w.key("edges").begin_array();
-    for (const auto& edge : model.edges) {
-        write_edge(w, edge);
-        if (!after_item()) return;
-    }
-    w.end_array();
-    w.end_object();
-}
-
 }  // namespace
 
+// The nodes and edges are records, where a piecewise writer cuts its text.
 void write_json(JsonWriter& w, const GraphProjectionModel& model) {
-    write_model(w, model, [] { return true; });
+    w.begin_object();
+    w.member("type", model.type);
+    w.key("nodes").begin_record_array();
+    for (const auto& node : model.nodes) write_node(w, node);
+    w.end_array();
+    w.key("edges").begin_record_array();
+    for (const auto& edge : model.edges) write_edge(w, edge);
+    w.end_array();
+    w.end_object();
 }
 
 std::string to_json_text(const GraphProjectionModel& model) {
@@ -81,7 +70,7 @@ std::string to_json_text(const GraphProjectionModel& model) {
 
 Status write_json_pieces(const GraphProjectionModel& model, const TextSink& sink) {
     JsonPieces pieces(sink);
-    write_model(pieces.writer(), model, [&pieces] { return pieces.flush_if_full(); });
+    write_json(pieces.writer(), model);
     return pieces.finish();
 }
 

@@ -32,85 +32,21 @@ void write_string_if_any(JsonWriter& w, std::string_view key, const std::optiona
     if (value) w.member(key, *value);
 }
 
-// The writers of the large records take `between`, asked before each record of
-// their lists: it may hand the text written so far on, and its false stops the
-// writing (the text is abandoned then). Each returns false when stopped.
+// The lists of the large records are record containers, where a piecewise
+// writer cuts its text.
 
-// A list under `key`, written even when empty.
-template <class T, class Between>
-bool write_list_between(JsonWriter& w, std::string_view key, const std::vector<T>& list, const Between& between) {
-    w.key(key).begin_array();
-    for (const auto& item : list) {
-        if (!between()) return false;
-        write_json(w, item);
-    }
+// A list of records under `key`, written even when empty.
+template <class T>
+void write_records(JsonWriter& w, std::string_view key, const std::vector<T>& list) {
+    w.key(key).begin_record_array();
+    for (const auto& item : list) write_json(w, item);
     w.end_array();
-    return true;
 }
 
-// A list under `key`, left out when empty.
-template <class T, class Between>
-bool write_list_if_any_between(JsonWriter& w, std::string_view key, const std::vector<T>& list,
-                               const Between& between) {
-    return list.empty() || write_list_between(w, key, list, between);
-}
-
-template <class Between>
-bool write_dependency_graph(JsonWriter& w, const model::CanonicalDependencyGraph& graph, const Between& between) {
-    w.begin_object();
-    const bool written = write_list_if_any_between(w, "edges", graph.edges, between) &&
-                         write_list_if_any_between(w, "nodes", graph.nodes, between) &&
-                         write_list_if_any_between(w, "unused_modules", graph.unused_modules, between);
-    if (!written) return false;
-    w.end_object();
-    return true;
-}
-
-template <class Between>
-bool write_model(JsonWriter& w, const CanonicalSystemModel& model, const Between& between) {
-    w.begin_object();
-    w.member("type", model.type);
-    if (!write_list_between(w, "elements", model.elements, between)) return false;
-    w.key("elements_by_id").begin_object();
-    for (const auto& [id, ref] : model.elements_by_id.sorted()) {
-        if (!between()) return false;
-        w.key(id);
-        write_json(w, ref);
-    }
-    w.end_object();
-    const bool written = write_list_if_any_between(w, "versions", model.versions, between) &&
-                         write_list_if_any_between(w, "relationships", model.relationships, between) &&
-                         write_list_if_any_between(w, "type_references", model.type_references, between) &&
-                         write_list_if_any_between(w, "function_contracts", model.function_contracts, between) &&
-                         write_list_if_any_between(w, "interfaces", model.interfaces, between) &&
-                         write_list_if_any_between(w, "packages", model.packages, between) &&
-                         write_list_if_any_between(w, "deployments", model.deployments, between) &&
-                         write_list_if_any_between(w, "type_definitions", model.type_definitions, between) &&
-                         write_list_if_any_between(w, "constants", model.constants, between) &&
-                         write_list_if_any_between(w, "configurations", model.configurations, between) &&
-                         write_list_if_any_between(w, "requirements", model.requirements, between) &&
-                         write_list_if_any_between(w, "requirement_coverage", model.requirement_coverage, between);
-    if (!written) return false;
-    w.key("dependency_graph");
-    if (!write_dependency_graph(w, model.dependency_graph, between)) return false;
-    if (!write_list_if_any_between(w, "constraints", model.constraints, between) ||
-        !write_list_if_any_between(w, "tests", model.tests, between)) {
-        return false;
-    }
-    w.end_object();
-    return true;
-}
-
-// The envelope: the model document one level deeper, then the root and the metadata.
-template <class Between>
-bool write_build(JsonWriter& w, const CanonicalBuild& build, const Between& between) {
-    w.begin_object();
-    w.key("model");
-    if (!write_model(w, build.model, between)) return false;
-    w.member("root_id", build.root_id);
-    write_member(w, "compilation", build.compilation);
-    w.end_object();
-    return true;
+// A list of records under `key`, left out when empty.
+template <class T>
+void write_records_if_any(JsonWriter& w, std::string_view key, const std::vector<T>& list) {
+    if (!list.empty()) write_records(w, key, list);
 }
 
 }  // namespace
@@ -267,7 +203,11 @@ void write_json(JsonWriter& w, const model::CanonicalDependencyNode& node) {
 }
 
 void write_json(JsonWriter& w, const model::CanonicalDependencyGraph& graph) {
-    write_dependency_graph(w, graph, [] { return true; });
+    w.begin_object();
+    write_records_if_any(w, "edges", graph.edges);
+    write_records_if_any(w, "nodes", graph.nodes);
+    write_records_if_any(w, "unused_modules", graph.unused_modules);
+    w.end_object();
 }
 
 void write_json(JsonWriter& w, const model::CompilationMetadata& metadata) {
@@ -280,11 +220,42 @@ void write_json(JsonWriter& w, const model::CompilationMetadata& metadata) {
 }
 
 void write_json(JsonWriter& w, const CanonicalSystemModel& model) {
-    write_model(w, model, [] { return true; });
+    w.begin_object();
+    w.member("type", model.type);
+    write_records(w, "elements", model.elements);
+    w.key("elements_by_id").begin_record_object();
+    for (const auto& [id, ref] : model.elements_by_id.sorted()) {
+        w.key(id);
+        write_json(w, ref);
+    }
+    w.end_object();
+    write_records_if_any(w, "versions", model.versions);
+    write_records_if_any(w, "relationships", model.relationships);
+    write_records_if_any(w, "type_references", model.type_references);
+    write_records_if_any(w, "function_contracts", model.function_contracts);
+    write_records_if_any(w, "interfaces", model.interfaces);
+    write_records_if_any(w, "packages", model.packages);
+    write_records_if_any(w, "deployments", model.deployments);
+    write_records_if_any(w, "type_definitions", model.type_definitions);
+    write_records_if_any(w, "constants", model.constants);
+    write_records_if_any(w, "configurations", model.configurations);
+    write_records_if_any(w, "requirements", model.requirements);
+    write_records_if_any(w, "requirement_coverage", model.requirement_coverage);
+    w.key("dependency_graph");
+    write_json(w, model.dependency_graph);
+    write_records_if_any(w, "constraints", model.constraints);
+    write_records_if_any(w, "tests", model.tests);
+    w.end_object();
 }
 
+// The envelope: the model document one level deeper, then the root and the metadata.
 void write_json(JsonWriter& w, const CanonicalBuild& build) {
-    write_build(w, build, [] { return true; });
+    w.begin_object();
+    w.key("model");
+    write_json(w, build.model);
+    w.member("root_id", build.root_id);
+    write_member(w, "compilation", build.compilation);
+    w.end_object();
 }
 
 void write_json(JsonWriter& w, model::ModelDiagnosticCode code) { w.string(code.as_str()); }
@@ -314,13 +285,13 @@ std::string to_json_text(const CanonicalSystemModel& model) {
 
 Status write_json_pieces(const CanonicalBuild& build, const TextSink& sink, std::size_t piece_size) {
     JsonPieces pieces(sink, piece_size);
-    write_build(pieces.writer(), build, [&pieces] { return pieces.flush_if_full(); });
+    write_json(pieces.writer(), build);
     return pieces.finish();
 }
 
 Status write_json_pieces(const CanonicalSystemModel& model, const TextSink& sink, std::size_t piece_size) {
     JsonPieces pieces(sink, piece_size);
-    write_model(pieces.writer(), model, [&pieces] { return pieces.flush_if_full(); });
+    write_json(pieces.writer(), model);
     return pieces.finish();
 }
 

@@ -10,6 +10,7 @@
 #include "model_json/model_json_read_specs.hpp"
 #include "support/json_parse.hpp"
 #include "support/json_read.hpp"
+#include "support/json_stream.hpp"
 
 namespace vf::model_json {
 
@@ -25,69 +26,15 @@ JsonParseOptions model_json_options() {
     return options;
 }
 
-// A walk over a JSON text, one member or list item at a time. Every step either
-// succeeds or gives up; a walk that gives up leaves the outcome to the tree
-// road, which knows every error. So a step gives up whenever the tree road
+// The walk over a JSON text, one member or list item at a time. Every step
+// either succeeds or gives up; a walk that gives up leaves the outcome to the
+// tree road, which knows every error. So a step gives up whenever the tree road
 // could come out differently: on any error, and on a repeated member, of which
-// a parsed tree keeps only the later value.
-class Walker {
-public:
-    explicit Walker(std::string_view text) : text_(text), parser_(text, model_json_options()) {}
+// a parsed tree keeps only the later value. The texts of the walk's errors are
+// never shown.
 
-    std::size_t position() const { return pos_; }
-    void rewind(std::size_t position) { pos_ = position; }
-
-    // Consumes `c` after white space.
-    bool eat(char c) {
-        if (!peek(c)) return false;
-        ++pos_;
-        return true;
-    }
-    // Whether `c` comes next after white space.
-    bool peek(char c) {
-        while (pos_ < text_.size() && is_space(text_[pos_])) ++pos_;
-        return pos_ < text_.size() && text_[pos_] == c;
-    }
-    bool at_end() {
-        while (pos_ < text_.size() && is_space(text_[pos_])) ++pos_;
-        return pos_ == text_.size();
-    }
-
-    // One whole value lying inside `depth` containers, parsed as parse_json parses it.
-    bool value(std::size_t depth, Json& out) { return parser_.parse(pos_, depth, out).ok(); }
-
-    // A member's key and its colon.
-    bool key(std::string& out) {
-        if (!peek('"') || !value(0, key_)) return false;
-        out = std::move(key_.get_ref<std::string&>());
-        return eat(':');
-    }
-
-    // Space for one value at a time.
-    Json& scratch() { return scratch_; }
-
-private:
-    static bool is_space(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; }
-
-    std::string_view text_;
-    std::size_t pos_ = 0;
-    JsonValueParser parser_;
-    Json key_;
-    Json scratch_;
-};
-
-// Walks the members of the object that comes next; `member(key)` reads or
-// skips the member's value.
-template <class F>
-bool walk_object(Walker& w, F&& member) {
-    if (!w.eat('{')) return false;
-    if (w.eat('}')) return true;
-    std::string key;
-    do {
-        if (!w.key(key) || !member(key)) return false;
-    } while (w.eat(','));
-    return w.eat('}');
-}
+// Gives up the walk.
+Status give_up() { return Error(); }
 
 std::size_t find_field(std::span<const jr::FieldDef> fields, std::string_view key) {
     for (std::size_t i = 0; i < fields.size(); ++i) {
@@ -97,24 +44,22 @@ std::size_t find_field(std::span<const jr::FieldDef> fields, std::string_view ke
 }
 
 // A list field's array, item by item; the array lies inside `depth` containers.
-bool read_items(Walker& w, jr::Reader& r, std::size_t depth, const jr::FieldDef& field, void* record) {
+Status read_items(JsonStreamReader& in, jr::Reader& r, std::size_t depth, const jr::FieldDef& field, void* record) {
     field.clear_items(record);
-    if (!w.eat('[')) return false;
-    if (w.eat(']')) return true;
-    Json& item = w.scratch();
-    do {
-        if (!w.value(depth + 1, item) || !field.append_item(r, item, record).ok()) return false;
-    } while (w.eat(','));
-    return w.eat(']');
+    return in.walk_array(depth, [&](std::size_t d) -> Status {
+        Json& item = in.scratch();
+        if (Status s = in.value(d, item); !s.ok()) return s;
+        return field.append_item(r, item, record);
+    });
 }
 
 // The value of field `field`, inside `depth` containers.
-bool read_field(Walker& w, jr::Reader& r, std::size_t depth, const jr::FieldDef& field, void* record) {
-    if (field.append_item != nullptr && w.peek('[')) return read_items(w, r, depth, field, record);
-    Json& value = w.scratch();
-    if (!w.value(depth, value)) return false;
-    if (field.rule == jr::FieldRule::optional && value.is_null()) return true;
-    return field.read(r, value, record).ok();
+Status read_field(JsonStreamReader& in, jr::Reader& r, std::size_t depth, const jr::FieldDef& field, void* record) {
+    if (field.append_item != nullptr && in.peek('[')) return read_items(in, r, depth, field, record);
+    Json& value = in.scratch();
+    if (Status s = in.value(depth, value); !s.ok()) return s;
+    if (field.rule == jr::FieldRule::optional && value.is_null()) return {};
+    return field.read(r, value, record);
 }
 
 bool required_fields_seen(std::span<const jr::FieldDef> fields, std::uint64_t seen) {
@@ -124,38 +69,49 @@ bool required_fields_seen(std::span<const jr::FieldDef> fields, std::uint64_t se
     return true;
 }
 
-// A record in its object form, lying inside `depth` containers; fields missing
-// from it keep the record's defaults (absent, empty).
-bool read_record(Walker& w, jr::Reader& r, std::size_t depth, std::span<const jr::FieldDef> fields, void* record) {
+// The object of a record or of the envelope, lying inside `depth` containers:
+// `member(index, value_depth)` reads the value of field `index`; members that
+// are no field are checked and dropped. Gives up on a repeated field, and on a
+// member named `refused` when one is given.
+template <class F>
+bool walk_fields(JsonStreamReader& in, std::size_t depth, std::span<const jr::FieldDef> fields, F&& member,
+                 std::string_view refused = {}) {
+    if (!in.peek('{')) return false;
     std::uint64_t seen = 0;
-    const bool walked = walk_object(w, [&](const std::string& key) {
-        const std::size_t i = find_field(fields, key);
-        if (i == fields.size()) return w.value(depth + 1, w.scratch());  // not a field: checked and dropped
-        const std::uint64_t bit = std::uint64_t{1} << i;
-        if ((seen & bit) != 0) return false;
-        seen |= bit;
-        return read_field(w, r, depth + 1, fields[i], record);
-    });
-    return walked && required_fields_seen(fields, seen);
+    const Status walked = in.walk_object(
+        depth, [&](const std::string& key) { return !refused.empty() && key == refused ? give_up() : Status{}; },
+        [&](const std::string& key, std::size_t d) -> Status {
+            const std::size_t i = find_field(fields, key);
+            if (i == fields.size()) return in.skip(d);
+            const std::uint64_t bit = std::uint64_t{1} << i;
+            if ((seen & bit) != 0) return give_up();
+            seen |= bit;
+            return member(i, d);
+        });
+    return walked.ok() && required_fields_seen(fields, seen);
 }
 
-// The build envelope in its object form, its model read member by member.
-bool read_envelope(Walker& w, jr::Reader& r, model::CanonicalBuild& build) {
+// A record in its object form, lying inside `depth` containers; fields missing
+// from it keep the record's defaults (absent, empty).
+bool read_record(JsonStreamReader& in, jr::Reader& r, std::size_t depth, std::span<const jr::FieldDef> fields,
+                 void* record) {
+    return walk_fields(in, depth, fields,
+                       [&](std::size_t i, std::size_t d) { return read_field(in, r, d, fields[i], record); });
+}
+
+// The build envelope in its object form, its model read member by member. A
+// top-level tag could make the text a model document instead: the walk gives
+// up on a "type" member.
+bool read_envelope(JsonStreamReader& in, jr::Reader& r, model::CanonicalBuild& build) {
     const auto fields = detail::build_spec().fields();
     const auto model_fields = detail::model_document_spec().fields();
-    std::uint64_t seen = 0;
-    const bool walked = walk_object(w, [&](const std::string& key) {
-        // A top-level tag could make the text a model document instead.
-        if (key == "type") return false;
-        const std::size_t i = find_field(fields, key);
-        if (i == fields.size()) return w.value(1, w.scratch());
-        const std::uint64_t bit = std::uint64_t{1} << i;
-        if ((seen & bit) != 0) return false;
-        seen |= bit;
-        if (key == "model") return w.peek('{') && read_record(w, r, 1, model_fields, &build.model);
-        return read_field(w, r, 1, fields[i], &build);
-    });
-    return walked && required_fields_seen(fields, seen);
+    return walk_fields(
+        in, 0, fields,
+        [&](std::size_t i, std::size_t d) -> Status {
+            if (fields[i].name != "model") return read_field(in, r, d, fields[i], &build);
+            return read_record(in, r, d, model_fields, &build.model) ? Status{} : give_up();
+        },
+        "type");
 }
 
 bool has_tag(const Json& value) {
@@ -195,22 +151,32 @@ std::variant<ModelJsonText, ModelJsonTextError> read_through_tree(std::string_vi
 // The walk: a text that begins like a written document ("type" or "model"
 // first) and reads without any doubt; nothing otherwise.
 std::optional<ModelJsonText> detail::read_model_json_by_walking(std::string_view text) {
-    Walker w(text);
+    JsonStreamReader in(text, model_json_options());
     jr::Reader r;
+    // The first key tells the form; the walk stops there.
     std::string first;
-    if (!w.eat('{') || !w.key(first)) return std::nullopt;
-    w.rewind(0);
+    if (in.peek('{')) {
+        const Status stopped = in.walk_object(
+            0,
+            [&](const std::string& key) {
+                first = key;
+                return give_up();
+            },
+            [](const std::string&, std::size_t) { return Status{}; });
+        (void)stopped;
+    }
+    in.rewind(0);
     ModelJsonText out;
     if (first == "type") {
         out.form = ModelJsonText::Form::model_document;
-        if (!read_record(w, r, 0, detail::model_document_spec().fields(), &out.build.model)) return std::nullopt;
+        if (!read_record(in, r, 0, detail::model_document_spec().fields(), &out.build.model)) return std::nullopt;
     } else if (first == "model") {
         out.form = ModelJsonText::Form::build_envelope;
-        if (!read_envelope(w, r, out.build)) return std::nullopt;
+        if (!read_envelope(in, r, out.build)) return std::nullopt;
     } else {
         return std::nullopt;
     }
-    if (out.build.model.type != kTag || !w.at_end()) return std::nullopt;
+    if (out.build.model.type != kTag || !in.end().ok()) return std::nullopt;
     return out;
 }
 

@@ -35,7 +35,7 @@ void write_optional(JsonWriter& w, std::string_view name, const std::optional<st
 // written is a frame; its closing members are written when the frame ends.
 class TreeWriter {
 public:
-    TreeWriter(JsonWriter& w, const Between* between = nullptr) : w_(w), between_(between) {}
+    explicit TreeWriter(JsonWriter& w) : w_(w) {}
 
     void document(const Document& document) {
         w_.begin_object();
@@ -51,7 +51,7 @@ public:
             w_.key("metadata");
             write_text_map(w_, document.metadata);
         }
-        w_.key("children").begin_array();
+        w_.key("children").begin_record_array();
         stack_.push_back({Tail::Document, &document, &document.children, nullptr});
         drain();
     }
@@ -77,10 +77,9 @@ private:
         std::size_t next = 0;
     };
 
-    // Writes the open frames to their end, or until `between` says stop.
+    // Writes the open frames to their end.
     void drain() {
         while (!stack_.empty()) {
-            if (between_ && !(*between_)()) return;
             Frame& top = stack_.back();
             if (top.nodes && top.next < top.nodes->size()) {
                 open_node((*top.nodes)[top.next++]);  // may push: `top` is not used after this
@@ -103,7 +102,7 @@ private:
             w_.end_object();
             return;
         }
-        w_.key("children").begin_array();
+        w_.key("children").begin_record_array();
         stack_.push_back({Tail::Item, &item, nullptr, &item.children});
     }
 
@@ -121,7 +120,7 @@ private:
         w_.member("number", s.number);
         w_.member("title", s.title);
         w_.member("level", static_cast<std::uint64_t>(s.level));
-        w_.key("children").begin_array();
+        w_.key("children").begin_record_array();
         stack_.push_back({Tail::Section, &s, &s.children, nullptr});
     }
     void open(const ParagraphNode& p) {
@@ -170,12 +169,12 @@ private:
     }
     void open(const AdmonitionNode& a) {
         w_.member("level", a.level);
-        w_.key("children").begin_array();
+        w_.key("children").begin_record_array();
         stack_.push_back({Tail::Admonition, &a, &a.children, nullptr});
     }
 
     void open_list(const std::vector<ListItemNode>& items, const std::string* node_id) {
-        w_.key("items").begin_array();
+        w_.key("items").begin_record_array();
         stack_.push_back({Tail::List, node_id, nullptr, &items});
     }
 
@@ -213,7 +212,6 @@ private:
     }
 
     JsonWriter& w_;
-    const Between* between_;
     std::vector<Frame> stack_;
 };
 
@@ -245,15 +243,12 @@ void write_json(JsonWriter& w, const DocumentCover& cover) {
 }
 
 void write_json(JsonWriter& w, const Document& document) { TreeWriter(w).document(document); }
-void write_json(JsonWriter& w, const Document& document, const Between& between) {
-    TreeWriter(w, &between).document(document);
-}
 void write_json(JsonWriter& w, const Node& node) { TreeWriter(w).node(node); }
 void write_json(JsonWriter& w, const ListItemNode& item) { TreeWriter(w).item(item); }
 
 Status write_json_pieces(const Document& document, const TextSink& sink, std::size_t piece_size) {
     JsonPieces pieces(sink, piece_size);
-    write_json(pieces.writer(), document, [&pieces] { return pieces.flush_if_full(); });
+    write_json(pieces.writer(), document);
     return pieces.finish();
 }
 

@@ -2,7 +2,6 @@
 
 #include <concepts>
 #include <cstdint>
-#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -218,11 +217,6 @@ void write_json(JsonWriter& w, const SourceRef& source);
 void write_json(JsonWriter& w, const Node& node);
 // A list item as it stands inside `items` or `children` arrays: no `type` member.
 void write_json(JsonWriter& w, const ListItemNode& item);
-
-// Runs between two elements while a tree is written; returning false stops
-// the writing (the text is then incomplete).
-using Between = std::function<bool()>;
-void write_json(JsonWriter& w, const Document& document, const Between& between);
 
 // The narrative AST text handed to `sink` in pieces of about `piece_size`
 // bytes, so a large document never needs its whole text in memory.

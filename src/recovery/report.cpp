@@ -3,11 +3,13 @@
 #include <array>
 #include <cstddef>
 #include <span>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "support/json.hpp"
-#include "support/json_parse.hpp"
 #include "support/json_read.hpp"
+#include "support/json_stream.hpp"
 
 namespace vf::recovery {
 
@@ -97,189 +99,94 @@ constexpr std::array<Field, 3> kNoticeFields = {{
 
 class ReportReader {
 public:
-    explicit ReportReader(std::string_view text) : text_(text), parser_(text) {}
+    explicit ReportReader(std::string_view text) : in_(text) {}
 
     Result<RustRecoveryReport> read() {
         RustRecoveryReport report;
-        if (!read_report(report)) return std::move(error_);
-        skip_space();
-        if (pos_ != text_.size()) {
-            fail_here("trailing characters");
-            return std::move(error_);
-        }
+        if (Status s = read_report(report); !s.ok()) return std::move(s).error();
+        if (Status s = in_.end(); !s.ok()) return std::move(s).error();
         return report;
     }
 
 private:
-    // -- errors --------------------------------------------------------------
-
-    // The error `message` placed just after the first `end` bytes of the text.
-    bool fail_after(std::string message, std::size_t end) {
-        error_ = Error(with_position(std::move(message), position_at(text_, end)));
-        return false;
-    }
-    // An error about the byte at the current position (not yet taken).
-    bool fail_here(std::string message) {
-        return fail_after(std::move(message), pos_ < text_.size() ? pos_ + 1 : text_.size());
-    }
-    // An error about the value that just ended.
-    bool fail_value(std::string message) { return fail_after(std::move(message), pos_); }
-    bool fail_status(Status status) {
-        error_ = std::move(status).error();
-        return false;
-    }
-
-    // -- the text ------------------------------------------------------------
-
-    void skip_space() {
-        while (pos_ < text_.size() &&
-               (text_[pos_] == ' ' || text_[pos_] == '\n' || text_[pos_] == '\r' || text_[pos_] == '\t')) {
-            ++pos_;
-        }
-    }
-    bool next_is(char c) {
-        skip_space();
-        return pos_ < text_.size() && text_[pos_] == c;
-    }
-
-    // One whole value lying inside `depth` containers.
-    bool value(std::size_t depth, Json& out) {
-        if (Status s = parser_.parse(pos_, depth, out); !s.ok()) return fail_status(std::move(s));
-        return true;
-    }
-
-    // Runs a value reader over the next value; its error is placed at the value's end.
-    template <auto Read>
-    bool typed(std::size_t depth, json_read::read_value_t<Read>& out) {
-        if (!value(depth, scratch_)) return false;
-        json_read::Reader r;
-        if (Status s = Read(r, scratch_, out); !s.ok()) return fail_value(s.error().message());
-        return true;
-    }
-
-    // The next value, which is not what was expected.
-    bool invalid_type(std::size_t depth, std::string_view expected) {
-        if (!value(depth, scratch_)) return false;
-        return fail_value("invalid type: " + json_read::describe(scratch_) + ", expected " + std::string(expected));
-    }
-
-    // Walks the items of the array that comes next (lying inside `depth`
-    // containers); `item(depth + 1)` reads each one.
-    template <class F>
-    bool walk_array(std::size_t depth, F&& item) {
-        if (!next_is('[')) return invalid_type(depth, "a sequence");
-        ++pos_;
-        skip_space();
-        if (pos_ == text_.size()) return fail_here("EOF while parsing a list");
-        if (text_[pos_] == ']') {
-            ++pos_;
-            return true;
-        }
-        for (;;) {
-            if (!item(depth + 1)) return false;
-            skip_space();
-            if (pos_ == text_.size()) return fail_here("EOF while parsing a list");
-            if (text_[pos_] == ']') {
-                ++pos_;
-                return true;
-            }
-            if (text_[pos_] != ',') return fail_here("expected `,` or `]`");
-            ++pos_;
-            skip_space();
-            if (pos_ == text_.size()) return fail_here("EOF while parsing a value");
-            if (text_[pos_] == ']') return fail_here("trailing comma");
-        }
-    }
-
     // Reads the record object that comes next (lying inside `depth`
     // containers): `member(index, depth + 1)` reads the value of field `index`;
     // other members are checked and dropped.
     template <class F>
-    bool walk_record(std::size_t depth, std::string_view expecting, std::span<const Field> fields, F&& member) {
-        if (!next_is('{')) return invalid_type(depth, expecting);
-        ++pos_;
+    Status walk_record(std::size_t depth, std::string_view expecting, std::span<const Field> fields, F&& member) {
+        if (!in_.peek('{')) return in_.invalid_type(depth, expecting);
         std::uint64_t seen = 0;
-        skip_space();
-        if (pos_ < text_.size() && text_[pos_] == '}') {
-            ++pos_;
-        } else {
-            for (;;) {
-                skip_space();
-                if (pos_ == text_.size()) return fail_here("EOF while parsing an object");
-                if (text_[pos_] != '"') return fail_here("key must be a string");
-                if (!value(depth + 1, key_)) return false;
-                const auto& key = key_.get_ref<const std::string&>();
-                std::size_t index = 0;
+        std::size_t index = 0;
+        Status walked = in_.walk_object(
+            depth,
+            [&](const std::string& key) -> Status {
+                index = 0;
                 while (index < fields.size() && fields[index].name != key) ++index;
                 if (index < fields.size()) {
                     const std::uint64_t bit = std::uint64_t{1} << index;
-                    if ((seen & bit) != 0) return fail_value("duplicate field `" + key + "`");
+                    if ((seen & bit) != 0) return in_.error_after_value("duplicate field `" + key + "`");
                     seen |= bit;
                 }
-                skip_space();
-                if (pos_ == text_.size()) return fail_here("EOF while parsing an object");
-                if (text_[pos_] != ':') return fail_here("expected `:`");
-                ++pos_;
-                if (index < fields.size()) {
-                    if (!member(index, depth + 1)) return false;
-                } else if (!value(depth + 1, scratch_)) {
-                    return false;
-                }
-                skip_space();
-                if (pos_ == text_.size()) return fail_here("EOF while parsing an object");
-                if (text_[pos_] == '}') {
-                    ++pos_;
-                    break;
-                }
-                if (text_[pos_] != ',') return fail_here("expected `,` or `}`");
-                ++pos_;
-                skip_space();
-                if (pos_ == text_.size()) return fail_here("EOF while parsing a value");
-                if (text_[pos_] == '}') return fail_here("trailing comma");
-            }
-        }
+                return {};
+            },
+            [&](const std::string&, std::size_t d) -> Status {
+                if (index < fields.size()) return member(index, d);
+                return in_.skip(d);
+            });
+        if (!walked.ok()) return walked;
         for (std::size_t i = 0; i < fields.size(); ++i) {
             if (fields[i].required && (seen & (std::uint64_t{1} << i)) == 0) {
-                return fail_value("missing field `" + std::string(fields[i].name) + "`");
+                return in_.error_after_value("missing field `" + std::string(fields[i].name) + "`");
             }
         }
-        return true;
+        return {};
+    }
+
+    // The array that comes next, each item appended to `out` by `read_item`.
+    template <class T, class F>
+    Status list(std::size_t depth, std::vector<T>& out, F&& read_item) {
+        out.clear();
+        if (!in_.peek('[')) return in_.invalid_type(depth, "a sequence");
+        return in_.walk_array(depth, [&](std::size_t d) { return read_item(d, out.emplace_back()); });
     }
 
     // null as absent; anything else read by `read`.
     template <class T, class F>
-    bool optional(std::size_t depth, std::optional<T>& out, F&& read) {
-        if (next_is('n')) {
-            const std::size_t start = pos_;
-            if (!value(depth, scratch_)) return false;
-            if (scratch_.is_null()) {
+    Status optional(std::size_t depth, std::optional<T>& out, F&& read) {
+        if (in_.peek('n')) {
+            const std::size_t start = in_.offset();
+            if (Status s = in_.skip(depth); !s.ok()) return s;
+            if (in_.scratch().is_null()) {
                 out.reset();
-                return true;
+                return {};
             }
-            pos_ = start;
+            in_.rewind(start);
         }
         return read(depth, out.emplace());
     }
 
-    bool string(std::size_t depth, std::string& out) { return typed<json_read::read_string>(depth, out); }
-    bool u64(std::size_t depth, std::uint64_t& out) { return typed<json_read::read_u64>(depth, out); }
+    Status string(std::size_t depth, std::string& out) { return in_.read<json_read::read_string>(depth, out); }
+    Status u64(std::size_t depth, std::uint64_t& out) { return in_.read<json_read::read_u64>(depth, out); }
 
-    bool fact_kind(std::size_t depth, RustFactKind& out) {
-        if (!value(depth, scratch_)) return false;
-        if (!scratch_.is_string()) {
-            return fail_value("invalid type: " + json_read::describe(scratch_) + ", expected enum RustFactKind");
+    Status fact_kind(std::size_t depth, RustFactKind& out) {
+        if (Status s = in_.skip(depth); !s.ok()) return s;
+        const Json& value = in_.scratch();
+        if (!value.is_string()) {
+            return in_.error_after_value("invalid type: " + json_read::describe(value) +
+                                         ", expected enum RustFactKind");
         }
-        const auto& text = scratch_.get_ref<const std::string&>();
+        const auto& text = value.get_ref<const std::string&>();
         for (std::size_t i = 0; i < kFactKindNames.size(); ++i) {
             if (kFactKindNames[i] == text) {
                 out = static_cast<RustFactKind>(i);
-                return true;
+                return {};
             }
         }
-        return fail_value("unknown variant `" + text + "`, expected " + json_read::expected_variants(kFactKindNames));
+        return in_.error_after_value("unknown variant `" + text + "`, expected " +
+                                     json_read::expected_variants(kFactKindNames));
     }
 
-    bool span(std::size_t depth, RustSourceSpan& out) {
+    Status span(std::size_t depth, RustSourceSpan& out) {
         return walk_record(depth, "struct RustSourceSpan", kSpanFields, [&](std::size_t field, std::size_t d) {
             switch (field) {
                 case 0:
@@ -294,7 +201,7 @@ private:
         });
     }
 
-    bool fact(std::size_t depth, RustFact& out) {
+    Status fact(std::size_t depth, RustFact& out) {
         return walk_record(depth, "struct RustFact", kFactFields, [&](std::size_t field, std::size_t d) {
             auto text = [this](std::size_t dd, std::string& s) { return string(dd, s); };
             switch (field) {
@@ -317,7 +224,7 @@ private:
         });
     }
 
-    bool notice(std::size_t depth, RecoveryNotice& out) {
+    Status notice(std::size_t depth, RecoveryNotice& out) {
         return walk_record(depth, "struct RecoveryNotice", kNoticeFields, [&](std::size_t field, std::size_t d) {
             switch (field) {
                 case 0:
@@ -330,7 +237,7 @@ private:
         });
     }
 
-    bool read_report(RustRecoveryReport& out) {
+    Status read_report(RustRecoveryReport& out) {
         return walk_record(0, "struct RustRecoveryReport", kReportFields, [&](std::size_t field, std::size_t d) {
             switch (field) {
                 case 0:
@@ -340,24 +247,16 @@ private:
                 case 2:
                     return string(d, out.root_id);
                 case 3:
-                    out.source_files.clear();
-                    return walk_array(d, [&](std::size_t dd) { return string(dd, out.source_files.emplace_back()); });
+                    return list(d, out.source_files, [this](std::size_t dd, std::string& s) { return string(dd, s); });
                 case 4:
-                    out.facts.clear();
-                    return walk_array(d, [&](std::size_t dd) { return fact(dd, out.facts.emplace_back()); });
+                    return list(d, out.facts, [this](std::size_t dd, RustFact& f) { return fact(dd, f); });
                 default:
-                    out.notices.clear();
-                    return walk_array(d, [&](std::size_t dd) { return notice(dd, out.notices.emplace_back()); });
+                    return list(d, out.notices, [this](std::size_t dd, RecoveryNotice& n) { return notice(dd, n); });
             }
         });
     }
 
-    std::string_view text_;
-    std::size_t pos_ = 0;
-    JsonValueParser parser_;
-    Json key_;
-    Json scratch_;
-    Error error_;
+    JsonStreamReader in_;
 };
 
 }  // namespace

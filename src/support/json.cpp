@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "support/json_pieces.hpp"
 #include "support/utf8.hpp"
 
 namespace vf {
@@ -108,40 +109,48 @@ void append_json_string(std::string& out, std::string_view text) {
     out.push_back('"');
 }
 
+JsonWriter::JsonWriter(TextPieces& pieces, bool compact) : out_(pieces.buffer()), pieces_(&pieces), compact_(compact) {}
+
 void JsonWriter::before_value() {
     if (after_key_) {
         after_key_ = false;
         return;
     }
-    if (has_members_.empty()) return;
+    if (open_.empty()) return;
+    unsigned char& top = open_.back();
+    if ((top & kRecords) != 0 && pieces_ != nullptr) pieces_->flush_if_full();
     if (compact_) {
-        if (has_members_.back()) out_.push_back(',');
-        has_members_.back() = true;
+        if ((top & kHasMembers) != 0) out_.push_back(',');
+        top |= kHasMembers;
         return;
     }
-    out_ += has_members_.back() ? ",\n" : "\n";
-    has_members_.back() = true;
-    out_.append(has_members_.size() * 2, ' ');
+    out_ += (top & kHasMembers) != 0 ? ",\n" : "\n";
+    top |= kHasMembers;
+    out_.append(open_.size() * 2, ' ');
 }
 
-void JsonWriter::open(char bracket) {
+void JsonWriter::open(char bracket, unsigned char records) {
     before_value();
     out_.push_back(bracket);
-    has_members_.push_back(false);
+    open_.push_back(records);
 }
 
 void JsonWriter::close(char bracket) {
-    const bool had = has_members_.back();
-    has_members_.pop_back();
+    const bool had = (open_.back() & kHasMembers) != 0;
+    open_.pop_back();
     if (had && !compact_) {
         out_.push_back('\n');
-        out_.append(has_members_.size() * 2, ' ');
+        out_.append(open_.size() * 2, ' ');
     }
     out_.push_back(bracket);
 }
 
 JsonWriter& JsonWriter::begin_object() {
-    open('{');
+    open('{', 0);
+    return *this;
+}
+JsonWriter& JsonWriter::begin_record_object() {
+    open('{', kRecords);
     return *this;
 }
 JsonWriter& JsonWriter::end_object() {
@@ -149,7 +158,11 @@ JsonWriter& JsonWriter::end_object() {
     return *this;
 }
 JsonWriter& JsonWriter::begin_array() {
-    open('[');
+    open('[', 0);
+    return *this;
+}
+JsonWriter& JsonWriter::begin_record_array() {
+    open('[', kRecords);
     return *this;
 }
 JsonWriter& JsonWriter::end_array() {

@@ -27,17 +27,28 @@ std::string format_float(double value);
 // Appends `text` as a JSON string literal (quotes included) to `out`.
 void append_json_string(std::string& out, std::string_view text);
 
+class TextPieces;
+
 // Streaming writer of pretty JSON: two-space indentation, "key": value,
 // {} and [] for empty containers, no line feed after the last bracket. A
 // compact writer puts no white space between tokens ("key":value,...).
 class JsonWriter {
 public:
     explicit JsonWriter(std::string& out, bool compact = false) : out_(out), compact_(compact) {}
+    // A writer whose text is gathered in `pieces` and handed to its sink piece
+    // by piece: before each item of a record container (below), the writer
+    // hands on the text written so far once it fills a piece, so pieces are cut
+    // between records and a large document never needs its whole text in memory.
+    explicit JsonWriter(TextPieces& pieces, bool compact = false);
 
     JsonWriter& begin_object();
     JsonWriter& end_object();
     JsonWriter& begin_array();
     JsonWriter& end_array();
+    // Containers whose members or items are records: written as the plain
+    // ones, and the places where a piecewise writer may cut its text.
+    JsonWriter& begin_record_object();
+    JsonWriter& begin_record_array();
     JsonWriter& key(std::string_view name);
 
     JsonWriter& null();
@@ -64,12 +75,17 @@ public:
     JsonWriter& member_json(std::string_view name, const Json& value) { return key(name).value(value); }
 
 private:
+    // Flags of an open container.
+    static constexpr unsigned char kHasMembers = 1;
+    static constexpr unsigned char kRecords = 2;
+
     void before_value();
-    void open(char bracket);
+    void open(char bracket, unsigned char records);
     void close(char bracket);
 
     std::string& out_;
-    std::vector<bool> has_members_;  // one entry per open container
+    TextPieces* pieces_ = nullptr;
+    std::vector<unsigned char> open_;  // the flags of each open container
     bool after_key_ = false;
     bool compact_ = false;
 };

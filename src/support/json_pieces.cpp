@@ -7,9 +7,8 @@ TextPieces::TextPieces(TextSink sink, std::size_t piece_size) : sink_(std::move(
 }
 
 bool TextPieces::flush_if_full() {
-    if (!status_) return false;
-    if (buffer_.size() < piece_size_) return true;
-    status_ = sink_(buffer_);
+    if (buffer_.size() < piece_size_) return status_.ok();
+    if (status_) status_ = sink_(buffer_);
     buffer_.clear();
     return status_.ok();
 }
@@ -22,6 +21,6 @@ Status TextPieces::finish() {
 }
 
 JsonPieces::JsonPieces(TextSink sink, std::size_t piece_size)
-    : pieces_(std::move(sink), piece_size), writer_(pieces_.buffer()) {}
+    : pieces_(std::move(sink), piece_size), writer_(pieces_) {}
 
 }  // namespace vf

@@ -25,7 +25,8 @@ public:
     std::string& buffer() { return buffer_; }
 
     // Hands the text gathered so far to the sink once it has reached the
-    // piece size. False once the sink has failed: the writing should stop.
+    // piece size. False once the sink has failed: the writing should stop;
+    // text gathered after the failure is dropped, never handed on.
     bool flush_if_full();
 
     // Hands out the rest; returns the sink's first failure, if any.
@@ -39,8 +40,8 @@ private:
 };
 
 // A JsonWriter whose text goes to a sink in pieces of about `piece_size`
-// bytes. The writer keeps its nesting state apart from the text, so the buffer
-// can be handed out and emptied between any two values.
+// bytes, cut between the records of its record containers. After a failure
+// of the sink the rest of the text is dropped.
 class JsonPieces {
 public:
     explicit JsonPieces(TextSink sink, std::size_t piece_size = std::size_t{1} << 20);
@@ -48,10 +49,6 @@ public:
     JsonPieces& operator=(const JsonPieces&) = delete;
 
     JsonWriter& writer() { return writer_; }
-
-    // Hands the text written so far to the sink once it has reached the piece
-    // size. False once the sink has failed: the writing should stop.
-    bool flush_if_full() { return pieces_.flush_if_full(); }
 
     // Hands out the rest; returns the sink's first failure, if any.
     Status finish() { return pieces_.finish(); }

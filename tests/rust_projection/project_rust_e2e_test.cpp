@@ -17,7 +17,7 @@
 #include "common/golden.hpp"
 #include "frontend/compile.hpp"
 #include "run_binary.hpp"
-#include "rust_projection/model_json.hpp"
+#include "rust_projection/projection_json.hpp"
 #include "rust_projection/projector.hpp"
 #include "rust_projection/renderer.hpp"
 

@@ -3,8 +3,11 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <string>
+#include <vector>
 
 #include "support/json.hpp"
+#include "support/json_pieces.hpp"
 
 namespace vf {
 namespace {
@@ -114,6 +117,56 @@ TEST(JsonWriter, StreamingMembers) {
 }
 
 }  // namespace
+// Writes [{"n": [0, 1]}, ...] with the outer list a record container.
+void write_records(JsonWriter& w, int count) {
+    w.begin_record_array();
+    for (int i = 0; i < count; ++i) {
+        w.begin_object();
+        w.key("n").begin_array().integer(i).integer(i + 1).end_array();
+        w.end_object();
+    }
+    w.end_array();
+}
+
+TEST(JsonPieces, CutsOnlyBeforeRecordsAndKeepsTheText) {
+    std::string whole;
+    JsonWriter plain(whole);
+    write_records(plain, 20);
+    for (const std::size_t piece_size : {std::size_t{1}, std::size_t{50}, std::size_t{1} << 20}) {
+        std::vector<std::string> pieces;
+        JsonPieces out(
+            [&pieces](std::string_view piece) {
+                pieces.emplace_back(piece);
+                return Status{};
+            },
+            piece_size);
+        write_records(out.writer(), 20);
+        ASSERT_TRUE(out.finish().ok());
+        std::string joined;
+        for (const auto& piece : pieces) joined += piece;
+        EXPECT_EQ(joined, whole);
+        // The first piece ends before the first record, every other one just
+        // before a record or at the end.
+        EXPECT_LE(pieces.size(), 21u);
+        for (std::size_t i = 0; i + 1 < pieces.size(); ++i) EXPECT_TRUE(pieces[i + 1].starts_with(",\n  {") || i == 0);
+    }
+}
+
+TEST(JsonPieces, SinkFailureDropsTheRest) {
+    int calls = 0;
+    JsonPieces out(
+        [&calls](std::string_view) {
+            ++calls;
+            return calls == 2 ? Status(Error("disk full")) : Status{};
+        },
+        1);
+    write_records(out.writer(), 50);
+    const Status finished = out.finish();
+    ASSERT_FALSE(finished.ok());
+    EXPECT_EQ(finished.error().message(), "disk full");
+    EXPECT_EQ(calls, 2);
+}
+
 }  // namespace vf
 
 TEST(JsonWriter, CompactLayout) {

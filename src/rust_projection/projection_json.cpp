@@ -1,4 +1,4 @@
-#include "rust_projection/model_json.hpp"
+#include "rust_projection/projection_json.hpp"
 
 #include <array>
 #include <cstdint>
@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "rust_projection/names.hpp"
-#include "support/json_parse.hpp"
+#include "support/json_stream.hpp"
 #include "support/overloaded.hpp"
 
 namespace vf::rust {
@@ -390,9 +390,13 @@ namespace {
 
 class DocumentReader {
 public:
-    explicit DocumentReader(std::string_view text) : text_(text), parser_(text, options()) {}
+    explicit DocumentReader(std::string_view text) : in_(text, options()) {}
 
-    Result<RustProjectionModel> read();
+    Result<RustProjectionModel> read() {
+        RustProjectionModel model;
+        if (Status s = read_document(model); !s.ok()) return std::move(s).error();
+        return model;
+    }
 
 private:
     static JsonParseOptions options() {
@@ -401,139 +405,47 @@ private:
         return options;
     }
 
-    void skip_ws() {
-        while (pos_ < text_.size() &&
-               (text_[pos_] == ' ' || text_[pos_] == '\n' || text_[pos_] == '\r' || text_[pos_] == '\t')) {
-            ++pos_;
-        }
-    }
-    bool at(char c) const { return pos_ < text_.size() && text_[pos_] == c; }
+    Status read_document(RustProjectionModel& model);
+    Status read_member(const std::string& name, std::size_t depth, RustProjectionModel& model);
 
-    // An error placed just after the first `offset` bytes of the text.
-    Error at_offset(std::string message, std::size_t offset) const {
-        return Error(with_position(std::move(message), position_at(text_, offset)));
-    }
-    // The text is not JSON here: the parser's own error, which the parse of the
-    // whole text meets first at this very place (everything before it was read
-    // by the same parser's rules).
-    Error syntax_error() const {
-        auto parsed = parse_json(text_);
-        if (!parsed) return std::move(parsed).error();
-        return at_offset("expected value", pos_ + 1);
-    }
-    // One whole value lying inside `depth` containers. A value that is not JSON
-    // fails as the whole text does, which also names an end of text inside a
-    // container as such.
-    Status value(std::size_t depth, Json& out) {
-        if (parser_.parse(pos_, depth, out).ok()) return {};
-        return syntax_error();
-    }
-
-    Status read_items(std::vector<RustItem>& items);
-
-    std::string_view text_;
-    JsonValueParser parser_;
-    std::size_t pos_ = 0;
+    JsonStreamReader in_;
+    bool has_type_ = false;
+    bool has_items_ = false;
+    std::size_t key_end_ = 0;
 };
 
-Status DocumentReader::read_items(std::vector<RustItem>& items) {
-    ++pos_;  // '['
-    skip_ws();
-    if (at(']')) {
-        ++pos_;
-        return {};
+Status DocumentReader::read_member(const std::string& name, std::size_t depth, RustProjectionModel& model) {
+    if (name == "type") {
+        if (has_type_) return in_.error_after("duplicate field `type`", key_end_);
+        has_type_ = true;
+        return in_.read<jr::read_string>(depth, model.type);
     }
-    Json item;
-    for (;;) {
-        if (Status s = value(2, item); !s.ok()) return s;
-        // The item is taken in whole before its members are read, so every
+    if (name == "items") {
+        if (has_items_) return in_.error_after("duplicate field `items`", key_end_);
+        has_items_ = true;
+        if (!in_.peek('[')) return in_.invalid_type(depth, "a sequence");
+        // Each item is taken in whole before its members are read, so every
         // problem in it is placed at its end.
-        Reader r;
-        if (Status s = read_rust_item(r, item, items.emplace_back()); !s.ok()) {
-            return at_offset(s.error().message(), pos_);
-        }
-        skip_ws();
-        if (at(',')) {
-            ++pos_;
-            skip_ws();
-            if (at(']')) return syntax_error();
-            continue;
-        }
-        if (at(']')) {
-            ++pos_;
-            return {};
-        }
-        return syntax_error();
+        return in_.walk_array(depth,
+                              [&](std::size_t d) { return in_.read<read_rust_item>(d, model.items.emplace_back()); });
     }
+    // Another member: checked as JSON and dropped.
+    return in_.skip(depth);
 }
 
-Result<RustProjectionModel> DocumentReader::read() {
-    RustProjectionModel model;
-    skip_ws();
-    if (!at('{')) {
-        Json document;
-        if (Status s = value(0, document); !s.ok()) return std::move(s).error();
-        Reader r;
-        return at_offset(r.invalid_type(document, "struct RustProjectionModel").message(), pos_);
-    }
-    ++pos_;
-    bool has_type = false;
-    bool has_items = false;
-    skip_ws();
-    if (at('}')) {
-        ++pos_;
-    } else {
-        Json key;
-        Json scratch;
-        for (;;) {
-            if (!at('"')) return syntax_error();
-            if (Status s = value(1, key); !s.ok()) return std::move(s).error();
-            const std::size_t key_end = pos_;
-            skip_ws();
-            if (!at(':')) return syntax_error();
-            ++pos_;
-            const std::string& name = key.get_ref<const std::string&>();
-            if (name == "type") {
-                if (has_type) return at_offset("duplicate field `type`", key_end);
-                has_type = true;
-                if (Status s = value(1, scratch); !s.ok()) return std::move(s).error();
-                Reader r;
-                if (Status s = jr::read_string(r, scratch, model.type); !s.ok()) {
-                    return at_offset(s.error().message(), pos_);
-                }
-            } else if (name == "items") {
-                if (has_items) return at_offset("duplicate field `items`", key_end);
-                has_items = true;
-                skip_ws();
-                if (at('[')) {
-                    if (Status s = read_items(model.items); !s.ok()) return std::move(s).error();
-                } else {
-                    if (Status s = value(1, scratch); !s.ok()) return std::move(s).error();
-                    Reader r;
-                    return at_offset(r.invalid_type(scratch, "a sequence").message(), pos_);
-                }
-            } else {
-                // Another member: checked as JSON and dropped.
-                if (Status s = value(1, scratch); !s.ok()) return std::move(s).error();
-            }
-            skip_ws();
-            if (at(',')) {
-                ++pos_;
-                skip_ws();
-                continue;
-            }
-            if (at('}')) {
-                ++pos_;
-                break;
-            }
-            return syntax_error();
-        }
-    }
-    if (!has_type) return at_offset("missing field `type`", pos_);
-    if (!has_items) return at_offset("missing field `items`", pos_);
-    skip_ws();
-    if (pos_ != text_.size()) return syntax_error();
-    return model;
+Status DocumentReader::read_document(RustProjectionModel& model) {
+    if (!in_.peek('{')) return in_.invalid_type(0, "struct RustProjectionModel");
+    Status walked = in_.walk_object(
+        0,
+        [&](const std::string&) -> Status {
+            key_end_ = in_.offset();
+            return {};
+        },
+        [&](const std::string& name, std::size_t depth) { return read_member(name, depth, model); });
+    if (!walked.ok()) return walked;
+    if (!has_type_) return in_.error_after_value("missing field `type`");
+    if (!has_items_) return in_.error_after_value("missing field `items`");
+    return in_.end();
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "rust_projection/model_json.hpp"
+#include "rust_projection/projection_json.hpp"
 
 #include <gtest/gtest.h>
 
