@@ -2,12 +2,12 @@
 
 #include <toml++/toml.h>
 
-#include <cstdio>
 #include <utility>
 #include <vector>
 
 #include "project/path_names.hpp"
 #include "support/file_io.hpp"
+#include "support/quoted_string.hpp"
 #include "support/toml.hpp"
 #include "support/utf8.hpp"
 
@@ -246,42 +246,8 @@ Result<ImplementRustManifest> load_implement_rust_manifest(const fs::path& proje
 }
 
 std::string toml_basic_string(std::string_view text) {
-    std::string out = "\"";
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        switch (c) {
-            case '"':
-                out += "\\\"";
-                break;
-            case '\\':
-                out += "\\\\";
-                break;
-            case '\b':
-                out += "\\b";
-                break;
-            case '\t':
-                out += "\\t";
-                break;
-            case '\n':
-                out += "\\n";
-                break;
-            case '\f':
-                out += "\\f";
-                break;
-            case '\r':
-                out += "\\r";
-                break;
-            default:
-                if (byte < 0x20 || byte == 0x7f) {
-                    char escaped[8];
-                    std::snprintf(escaped, sizeof escaped, "\\u%04X", byte);
-                    out += escaped;
-                } else {
-                    out += c;
-                }
-        }
-    }
-    out += '"';
+    std::string out;
+    append_quoted<QuotedForm::TomlBasicString>(out, text);
     return out;
 }
 

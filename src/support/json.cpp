@@ -1,11 +1,10 @@
 #include "support/json.hpp"
 
-#include <array>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 
 #include "support/json_pieces.hpp"
+#include "support/quoted_string.hpp"
 #include "support/utf8.hpp"
 
 namespace vf {
@@ -60,54 +59,7 @@ std::string format_float(double value) {
     return out;
 }
 
-void append_json_string(std::string& out, std::string_view text) {
-    static constexpr char hex[] = "0123456789abcdef";
-    // The bytes written escaped: controls, '"' and '\\'.
-    static constexpr auto kEscaped = [] {
-        std::array<bool, 256> table{};
-        for (std::size_t c = 0; c < 0x20; ++c) table[c] = true;
-        table['"'] = true;
-        table['\\'] = true;
-        return table;
-    }();
-    out.push_back('"');
-    std::size_t run = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        if (!kEscaped[c]) continue;
-        out.append(text.data() + run, i - run);
-        run = i + 1;
-        switch (c) {
-            case '"':
-                out += "\\\"";
-                break;
-            case '\\':
-                out += "\\\\";
-                break;
-            case '\b':
-                out += "\\b";
-                break;
-            case '\t':
-                out += "\\t";
-                break;
-            case '\n':
-                out += "\\n";
-                break;
-            case '\f':
-                out += "\\f";
-                break;
-            case '\r':
-                out += "\\r";
-                break;
-            default:
-                out += "\\u00";
-                out.push_back(hex[c >> 4]);
-                out.push_back(hex[c & 0xF]);
-        }
-    }
-    out.append(text.data() + run, text.size() - run);
-    out.push_back('"');
-}
+void append_json_string(std::string& out, std::string_view text) { append_quoted<QuotedForm::JsonString>(out, text); }
 
 JsonWriter::JsonWriter(TextPieces& pieces, bool compact) : out_(pieces.buffer()), pieces_(&pieces), compact_(compact) {}
 

@@ -256,6 +256,8 @@ TEST(ProjectManifest, WrittenTemplateReadsBack) {
         EXPECT_EQ(m->implementation->rust.template_, "binary");
     }
     EXPECT_EQ(toml_basic_string("a\"b\\c\x1f"), "\"a\\\"b\\\\c\\u001F\"");
+    // DEL is written escaped, as TOML asks (JSON keeps it as it is).
+    EXPECT_EQ(toml_basic_string("\x7f\x1b"), "\"\\u007F\\u001B\"");
 }
 
 TEST_F(ManifestFile, WriterReplacesTheFileAndNamesTheDirectoryOnFailure) {
