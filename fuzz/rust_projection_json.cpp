@@ -6,7 +6,7 @@
 #include <variant>
 
 #include "fuzz_support.hpp"
-#include "rust_projection/model_json.hpp"
+#include "rust_projection/projection_json.hpp"
 #include "rust_projection/renderer.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
