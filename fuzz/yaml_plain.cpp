@@ -20,23 +20,6 @@ namespace {
 
 using namespace vf::yaml;
 
-// The shape of a mapping key, from its value.
-KeyShape shape_of(const Value::Data& data) {
-    KeyShape shape;
-    if (std::holds_alternative<Null>(data)) {
-        shape.kind = KeyKind::Null;
-    } else if (std::holds_alternative<bool>(data)) {
-        shape.kind = KeyKind::Bool;
-    } else if (std::holds_alternative<std::uint64_t>(data) || std::holds_alternative<std::int64_t>(data)) {
-        shape.kind = KeyKind::Integer;
-    } else if (const auto* d = std::get_if<double>(&data)) {
-        shape.kind = std::isfinite(*d) ? KeyKind::Float : KeyKind::NonFiniteFloat;
-    } else {
-        shape.kind = KeyKind::String;
-    }
-    return shape;
-}
-
 std::string_view text_of(const yaml_char_t* text) {
     return text == nullptr ? std::string_view{} : std::string_view(reinterpret_cast<const char*>(text));
 }
@@ -83,7 +66,7 @@ std::string read_by_events(std::string_view text, TraceBuilder& out) {
                 Value::Data data = s.style == YAML_PLAIN_SCALAR_STYLE && s.tag == nullptr
                                        ? core_schema::resolve(value)
                                        : Value::Data(std::string(value));
-                if (place.key) out.key(shape_of(data), place.depth);
+                if (place.key) out.key(scalar_shape(data, false), place.depth);
                 out.scalar(std::move(data), text_of(s.tag), mark, place);
                 if (s.anchor != nullptr) out.anchor(anchors++);
                 finished();

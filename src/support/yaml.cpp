@@ -348,6 +348,8 @@ std::string describe_key(const std::string& id, bool is_string) {
     return id == "fnan" ? ".nan" : id == "finf" ? ".inf" : "-.inf";
 }
 
+}  // namespace
+
 KeyShape scalar_shape(const Value::Data& data, bool tagged) {
     KeyShape shape;
     shape.tagged = tagged;
@@ -364,6 +366,8 @@ KeyShape scalar_shape(const Value::Data& data, bool tagged) {
     }
     return shape;
 }
+
+namespace {
 
 // ---------------------------------------------------------------------------
 // The reading engine: libyaml events, limits, anchors and mapping keys, with

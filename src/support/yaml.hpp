@@ -139,6 +139,9 @@ struct KeyShape {
     bool tagged = false;  // marked with a tag other than the core tags
 };
 
+// The shape of a scalar key with the resolved value `data`.
+KeyShape scalar_shape(const Value::Data& data, bool tagged);
+
 // Receives the nodes of one document in document order. Scalars arrive
 // resolved; `tag` is the shown form of a tag other than the core tags (empty
 // when there is none). Every collection is opened by begin() and closed by
