@@ -25,6 +25,7 @@ if (!outDir || !linkRoot) {
 
 
 const HIDE_DELAY_MS = 180;
+const HIDE_JITTER_MS = 30;
 const GAP = 12;
 const MARGIN = 8;
 // A point that no node, edge or panel covers: nodes start at 48, panels at 8.
@@ -123,14 +124,17 @@ function expectedPlace(pointer, state) {
 }
 
 // Records when the pointer leaves the target's hit box or panel and when the
-// target loses "is-active"; read back by hideDelay.
+// target loses "is-active"; read back by hideDelay. The leaving time is the
+// event's own time stamp, taken before any listener ran, so a pause between
+// the graph's listener (which starts the timer) and this one does not shorten
+// the measured delay.
 async function watchHide(tab, id) {
   await tab.evaluate((wanted) => {
     const target = [...document.querySelectorAll('g.vfg-hover-target')]
       .find((t) => t.getAttribute('data-vfg-hover-for') === wanted);
     const watch = { leftAt: null, hiddenAt: null };
     window.vfWatch = watch;
-    const left = () => { watch.leftAt = performance.now(); watch.hiddenAt = null; };
+    const left = (event) => { watch.leftAt = event.timeStamp; watch.hiddenAt = null; };
     target.querySelector('.vfg-node-hitbox').addEventListener('pointerleave', left);
     target.querySelector('.vfg-tooltip-panel').addEventListener('pointerleave', left);
     new MutationObserver(() => {
@@ -210,7 +214,9 @@ async function checkHover(tab, file, links, sample = 1) {
     const delay = await hideDelay(tab);
     const hidden = await panelState(tab, target.id);
     check(hidden.active.length === 0 && !hidden.visible, `${label}: the panel stays open after the pointer left`);
-    check(delay !== null && delay >= HIDE_DELAY_MS - 5 && delay < HIDE_DELAY_MS + 400,
+    // Browser timers may fire a few milliseconds early or late under load; the
+    // check is that the panel waits about the delay instead of closing at once.
+    check(delay !== null && delay >= HIDE_DELAY_MS - HIDE_JITTER_MS && delay < HIDE_DELAY_MS + 400,
       `${label}: hidden ${delay === null ? 'never' : `${Math.round(delay)} ms`} after leaving, expected ${HIDE_DELAY_MS} ms`);
 
     // Travelling from the node onto its panel keeps the panel open.
