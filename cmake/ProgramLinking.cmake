@@ -11,6 +11,12 @@
 # keeps their links quick; the sanitizer and fuzzing builds link everything as
 # before.
 #
+# Page faults are most of what a short run costs: each first touch of a code
+# page far from the last one is a fault. Every function is compiled into a
+# section of its own, and the program is linked by lld with the functions that
+# short runs execute (src/cli/startup_order.txt, written by
+# scripts/startup-order.sh) placed together at the start of its code.
+#
 # vf_icu, vf_pcre2 and vf_yaml stand for the three libraries: the shared ones
 # for any target, the static archives for a target marked by
 # vf_link_program().
@@ -18,6 +24,7 @@
 set(VF_STATIC_PROGRAM OFF)
 if(NOT VF_SANITIZE AND NOT VF_BUILD_FUZZ)
   set(VF_STATIC_PROGRAM ON)
+  add_compile_options(-ffunction-sections)
 endif()
 
 add_library(vf_icu INTERFACE)
@@ -25,6 +32,7 @@ add_library(vf_pcre2 INTERFACE)
 add_library(vf_yaml INTERFACE)
 
 if(VF_STATIC_PROGRAM)
+  find_program(VF_LLD NAMES ld.lld REQUIRED)
   find_library(VF_ICUUC_ARCHIVE NAMES libicuuc.a REQUIRED)
   find_library(VF_ICUDATA_ARCHIVE NAMES libicudata.a REQUIRED)
   find_library(VF_PCRE2_ARCHIVE NAMES libpcre2-8.a REQUIRED)
@@ -50,7 +58,9 @@ endif()
 # vf_link_program(<target>): links the executable <target> as described above.
 function(vf_link_program target)
   if(VF_STATIC_PROGRAM)
-    set_target_properties(${target} PROPERTIES VF_STATIC_LIBRARIES ON)
-    target_link_options(${target} PRIVATE -static-libstdc++ -static-libgcc -no-pie)
+    set(order "${PROJECT_SOURCE_DIR}/src/cli/startup_order.txt")
+    set_target_properties(${target} PROPERTIES VF_STATIC_LIBRARIES ON LINK_DEPENDS "${order}")
+    target_link_options(${target} PRIVATE -static-libstdc++ -static-libgcc -no-pie -fuse-ld=lld
+      "-Wl,--symbol-ordering-file=${order}" -Wl,--no-warn-symbol-ordering)
   endif()
 endfunction()

@@ -10,16 +10,18 @@ case "${1:-}" in
   *) echo "usage: scripts/setup.sh [--program]" >&2; exit 2 ;;
 esac
 
-# The program: compilers, CMake and Ninja, and the libraries it links.
+# The program: compilers, CMake and Ninja, the linker lld and the libraries it
+# links.
 packages=(
-  build-essential cmake ninja-build pkg-config
+  build-essential cmake ninja-build pkg-config lld
   libyaml-dev nlohmann-json3-dev libpcre2-dev libicu-dev libtomlplusplus-dev libmimalloc-dev
 )
 # The tests, benchmarks, fuzzing and format check: GoogleTest, Google Benchmark,
 # clang with libFuzzer, clang-format, Chromium and poppler for the pages, and a
-# Debian Rust crate that the recovery tests read.
+# Debian Rust crate that the recovery tests read; valgrind for
+# scripts/startup-order.sh.
 test_packages=(
-  libgtest-dev googletest libbenchmark-dev
+  libgtest-dev googletest libbenchmark-dev valgrind
   clang libclang-rt-14-dev llvm clang-format
   chromium fonts-dejavu-core poppler-utils
   librust-itertools-dev
