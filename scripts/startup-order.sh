@@ -15,7 +15,7 @@
 # an old list costs speed, never correctness.
 set -euo pipefail
 repo="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-program="$(realpath "${1:-$repo/build/src/cli/vellumforge}")"
+program="$(realpath -m "${1:-$repo/build/src/cli/vellumforge}")"
 out="$repo/src/cli/startup_order.txt"
 
 for tool in valgrind nm; do
