@@ -26,6 +26,9 @@ if (!outDir || !linkRoot) {
 
 const HIDE_DELAY_MS = 180;
 const HIDE_JITTER_MS = 30;
+// How late a hide may come on a loaded machine (the input event's time stamp
+// is taken when it is queued, before the page handles it).
+const HIDE_LATE_MS = 1000;
 const GAP = 12;
 const MARGIN = 8;
 // A point that no node, edge or panel covers: nodes start at 48, panels at 8.
@@ -145,7 +148,7 @@ async function watchHide(tab, id) {
 
 async function hideDelay(tab) {
   let watch;
-  for (let waited = 0; waited < HIDE_DELAY_MS * 8; waited += 60) {
+  for (let waited = 0; waited < HIDE_DELAY_MS + HIDE_LATE_MS; waited += 60) {
     await sleep(60);
     watch = await tab.evaluate(() => window.vfWatch);
     if (watch.hiddenAt !== null) break;
@@ -216,7 +219,7 @@ async function checkHover(tab, file, links, sample = 1) {
     check(hidden.active.length === 0 && !hidden.visible, `${label}: the panel stays open after the pointer left`);
     // Browser timers may fire a few milliseconds early or late under load; the
     // check is that the panel waits about the delay instead of closing at once.
-    check(delay !== null && delay >= HIDE_DELAY_MS - HIDE_JITTER_MS && delay < HIDE_DELAY_MS + 400,
+    check(delay !== null && delay >= HIDE_DELAY_MS - HIDE_JITTER_MS && delay < HIDE_DELAY_MS + HIDE_LATE_MS,
       `${label}: hidden ${delay === null ? 'never' : `${Math.round(delay)} ms`} after leaving, expected ${HIDE_DELAY_MS} ms`);
 
     // Travelling from the node onto its panel keeps the panel open.
