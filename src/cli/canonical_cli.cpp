@@ -107,16 +107,11 @@ void write_validation_report(JsonWriter& w, const frontend::FrontendRun& run) {
 }  // namespace
 
 std::string validation_report_json(const frontend::FrontendRun& run) {
-    std::string out;
-    JsonWriter w(out);
-    write_validation_report(w, run);
-    return out;
+    return json_text([&](JsonWriter& w) { write_validation_report(w, run); });
 }
 
 Status write_validation_report_json(const frontend::FrontendRun& run, const TextSink& sink, std::size_t piece_size) {
-    JsonPieces pieces(sink, piece_size);
-    write_validation_report(pieces.writer(), run);
-    return pieces.finish();
+    return write_json_in_pieces(sink, piece_size, [&](JsonWriter& w) { write_validation_report(w, run); });
 }
 
 Status run_validate(const CanonicalArgs& args) {

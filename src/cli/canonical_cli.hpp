@@ -45,6 +45,6 @@ std::string validation_report_json(const frontend::FrontendRun& run);
 // The same text handed to `sink` in pieces of about `piece_size` bytes; stops
 // at the first failure of `sink` and returns it.
 Status write_validation_report_json(const frontend::FrontendRun& run, const TextSink& sink,
-                                    std::size_t piece_size = std::size_t{1} << 20);
+                                    std::size_t piece_size = kJsonPieceSize);
 
 }  // namespace vf::cli

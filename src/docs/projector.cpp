@@ -119,16 +119,11 @@ void write_json(JsonWriter& w, const DocumentationProjectionModel& model) {
 }
 
 Status write_json_pieces(const DocumentationProjectionModel& model, const TextSink& sink, std::size_t piece_size) {
-    JsonPieces pieces(sink, piece_size);
-    write_json(pieces.writer(), model);
-    return pieces.finish();
+    return write_json_in_pieces(sink, piece_size, [&](JsonWriter& w) { write_json(w, model); });
 }
 
 std::string to_json_text(const DocumentationProjectionModel& model) {
-    std::string out;
-    JsonWriter w(out);
-    write_json(w, model);
-    return out;
+    return json_text([&](JsonWriter& w) { write_json(w, model); });
 }
 
 }  // namespace vf::docs

@@ -46,7 +46,7 @@ void insert_into_source_section(std::vector<narrative::Node>& nodes, narrative::
 
 void write_json(JsonWriter& w, const DocumentationProjectionModel& model);
 Status write_json_pieces(const DocumentationProjectionModel& model, const TextSink& sink,
-                         std::size_t piece_size = std::size_t{1} << 20);
+                         std::size_t piece_size = kJsonPieceSize);
 std::string to_json_text(const DocumentationProjectionModel& model);
 
 }  // namespace vf::docs

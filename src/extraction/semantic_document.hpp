@@ -43,6 +43,6 @@ std::string to_json_text(const SemanticDocument& document);
 // `piece_size` bytes, so a large document never needs its whole text in
 // memory. Stops at the first failure of `sink` and returns it.
 Status write_json_pieces(const SemanticDocument& document, const TextSink& sink,
-                         std::size_t piece_size = std::size_t{1} << 20);
+                         std::size_t piece_size = kJsonPieceSize);
 
 }  // namespace vf::extraction

@@ -36,16 +36,11 @@ void write_json(JsonWriter& w, const VfgDocument& document) {
 }
 
 Status write_json_pieces(const VfgDocument& document, const TextSink& sink, std::size_t piece_size) {
-    JsonPieces pieces(sink, piece_size);
-    write_json(pieces.writer(), document);
-    return pieces.finish();
+    return write_json_in_pieces(sink, piece_size, [&](JsonWriter& w) { write_json(w, document); });
 }
 
 std::string to_json_text(const VfgDocument& document) {
-    std::string out;
-    JsonWriter w(out);
-    write_json(w, document);
-    return out;
+    return json_text([&](JsonWriter& w) { write_json(w, document); });
 }
 
 }  // namespace vf::extraction

@@ -28,8 +28,7 @@ Result<VfgDocument> parse_vfg(std::string_view source);
 // JSON form: "type", "narrative_ast", "semantic_ast".
 void write_json(JsonWriter& w, const VfgDocument& document);
 // The same text handed to `sink` in pieces of about `piece_size` bytes.
-Status write_json_pieces(const VfgDocument& document, const TextSink& sink,
-                         std::size_t piece_size = std::size_t{1} << 20);
+Status write_json_pieces(const VfgDocument& document, const TextSink& sink, std::size_t piece_size = kJsonPieceSize);
 std::string to_json_text(const VfgDocument& document);
 
 }  // namespace vf::extraction

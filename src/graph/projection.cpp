@@ -62,16 +62,11 @@ void write_json(JsonWriter& w, const GraphProjectionModel& model) {
 }
 
 std::string to_json_text(const GraphProjectionModel& model) {
-    std::string out;
-    JsonWriter w(out);
-    write_json(w, model);
-    return out;
+    return json_text([&](JsonWriter& w) { write_json(w, model); });
 }
 
 Status write_json_pieces(const GraphProjectionModel& model, const TextSink& sink) {
-    JsonPieces pieces(sink);
-    write_json(pieces.writer(), model);
-    return pieces.finish();
+    return write_json_in_pieces(sink, kJsonPieceSize, [&](JsonWriter& w) { write_json(w, model); });
 }
 
 }  // namespace vf::graph

@@ -270,29 +270,19 @@ void write_json(JsonWriter& w, const model::ModelDiagnostic& diagnostic) {
 }
 
 std::string to_json_text(const CanonicalBuild& build) {
-    std::string out;
-    JsonWriter w(out);
-    write_json(w, build);
-    return out;
+    return json_text([&](JsonWriter& w) { write_json(w, build); });
 }
 
 std::string to_json_text(const CanonicalSystemModel& model) {
-    std::string out;
-    JsonWriter w(out);
-    write_json(w, model);
-    return out;
+    return json_text([&](JsonWriter& w) { write_json(w, model); });
 }
 
 Status write_json_pieces(const CanonicalBuild& build, const TextSink& sink, std::size_t piece_size) {
-    JsonPieces pieces(sink, piece_size);
-    write_json(pieces.writer(), build);
-    return pieces.finish();
+    return write_json_in_pieces(sink, piece_size, [&](JsonWriter& w) { write_json(w, build); });
 }
 
 Status write_json_pieces(const CanonicalSystemModel& model, const TextSink& sink, std::size_t piece_size) {
-    JsonPieces pieces(sink, piece_size);
-    write_json(pieces.writer(), model);
-    return pieces.finish();
+    return write_json_in_pieces(sink, piece_size, [&](JsonWriter& w) { write_json(w, model); });
 }
 
 std::string diagnostics_to_json(const std::vector<model::ModelDiagnostic>& diagnostics) {

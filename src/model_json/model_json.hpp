@@ -71,9 +71,9 @@ std::string to_json_text(const model::CanonicalSystemModel& model);
 // bytes (cut between records), so a large model never needs its whole text in
 // memory. Stops at the first failure of `sink` and returns it.
 Status write_json_pieces(const model::CanonicalBuild& build, const TextSink& sink,
-                         std::size_t piece_size = std::size_t{1} << 20);
+                         std::size_t piece_size = kJsonPieceSize);
 Status write_json_pieces(const model::CanonicalSystemModel& model, const TextSink& sink,
-                         std::size_t piece_size = std::size_t{1} << 20);
+                         std::size_t piece_size = kJsonPieceSize);
 
 // A list of model diagnostics as a pretty JSON array.
 std::string diagnostics_to_json(const std::vector<model::ModelDiagnostic>& diagnostics);

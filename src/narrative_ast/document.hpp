@@ -220,7 +220,7 @@ void write_json(JsonWriter& w, const ListItemNode& item);
 
 // The narrative AST text handed to `sink` in pieces of about `piece_size`
 // bytes, so a large document never needs its whole text in memory.
-Status write_json_pieces(const Document& document, const TextSink& sink, std::size_t piece_size = std::size_t{1} << 20);
+Status write_json_pieces(const Document& document, const TextSink& sink, std::size_t piece_size = kJsonPieceSize);
 
 // The narrative AST text of a document: pretty JSON, no final line feed.
 std::string to_json_text(const Document& document);

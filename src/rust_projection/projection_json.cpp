@@ -187,10 +187,7 @@ void write_projection_model(JsonWriter& w, const RustProjectionModel& model) {
 }
 
 std::string projection_model_json(const RustProjectionModel& model) {
-    std::string out;
-    JsonWriter w(out);
-    write_projection_model(w, model);
-    return out;
+    return json_text([&](JsonWriter& w) { write_projection_model(w, model); });
 }
 
 // --- Reading -------------------------------------------------------------------------

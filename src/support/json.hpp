@@ -90,6 +90,15 @@ private:
     bool compact_ = false;
 };
 
+// The whole text that `write` writes into a pretty JsonWriter.
+template <class Write>
+std::string json_text(Write&& write) {
+    std::string out;
+    JsonWriter w(out);
+    write(w);
+    return out;
+}
+
 // A whole value as pretty JSON text.
 std::string to_pretty_json(const Json& value);
 

@@ -13,12 +13,15 @@ namespace vf {
 // Receives the pieces of a text in order; a failure stops the writing.
 using TextSink = std::function<Status(std::string_view)>;
 
+// The size of the pieces that writers hand to a sink unless told otherwise.
+inline constexpr std::size_t kJsonPieceSize = std::size_t{1} << 20;
+
 // Text gathered for a sink in pieces of about `piece_size` bytes, so a large
 // output never needs its whole text in memory: append to `buffer()`, call
 // `flush_if_full()` between units, and `finish()` at the end.
 class TextPieces {
 public:
-    explicit TextPieces(TextSink sink, std::size_t piece_size = std::size_t{1} << 20);
+    explicit TextPieces(TextSink sink, std::size_t piece_size = kJsonPieceSize);
     TextPieces(const TextPieces&) = delete;
     TextPieces& operator=(const TextPieces&) = delete;
 
@@ -44,7 +47,7 @@ private:
 // of the sink the rest of the text is dropped.
 class JsonPieces {
 public:
-    explicit JsonPieces(TextSink sink, std::size_t piece_size = std::size_t{1} << 20);
+    explicit JsonPieces(TextSink sink, std::size_t piece_size = kJsonPieceSize);
     JsonPieces(const JsonPieces&) = delete;
     JsonPieces& operator=(const JsonPieces&) = delete;
 
@@ -57,5 +60,14 @@ private:
     TextPieces pieces_;
     JsonWriter writer_;
 };
+
+// The text that `write` writes into a pretty JsonWriter, handed to `sink` in
+// pieces of about `piece_size` bytes; returns the sink's first failure, if any.
+template <class Write>
+Status write_json_in_pieces(const TextSink& sink, std::size_t piece_size, Write&& write) {
+    JsonPieces pieces(sink, piece_size);
+    write(pieces.writer());
+    return pieces.finish();
+}
 
 }  // namespace vf
