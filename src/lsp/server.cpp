@@ -1,5 +1,6 @@
 #include "lsp/server.hpp"
 
+#include <cstring>
 #include <ext/stdio_filebuf.h>
 #include <istream>
 #include <ostream>
@@ -167,11 +168,17 @@ Status run_stdio() {
     // Streams over the standard descriptors, made only when a server runs (the
     // program keeps no global stream objects). Every message is flushed whole.
     constexpr std::size_t kBufferBytes = 64 * 1024;
-    __gnu_cxx::stdio_filebuf<char> input(0, std::ios::in, kBufferBytes);
+    DescriptorReadBuffer input(0, kBufferBytes);
     __gnu_cxx::stdio_filebuf<char> output(1, std::ios::out, kBufferBytes);
     std::istream in(&input);
     std::ostream out(&output);
-    return serve(in, out);
+    auto served = serve(in, out);
+    // A failed read looked like the end of the input to the reader: the
+    // failure is what ended the server, whatever the reader made of it.
+    if (input.read_error() != 0) {
+        return Error(std::strerror(input.read_error())).context("failed to read standard input");
+    }
+    return served;
 }
 
 }  // namespace vf::lsp

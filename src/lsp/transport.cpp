@@ -1,5 +1,8 @@
 #include "lsp/transport.hpp"
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <string>
 
 #include "support/json_parse.hpp"
@@ -32,6 +35,19 @@ Result<std::uint64_t> parse_length(std::string_view text) {
 }
 
 }  // namespace
+
+DescriptorReadBuffer::int_type DescriptorReadBuffer::underflow() {
+    if (gptr() < egptr()) return traits_type::to_int_type(*gptr());
+    if (error_ != 0) return traits_type::eof();
+    for (;;) {
+        const ssize_t n = ::read(fd_, buffer_.data(), buffer_.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) error_ = errno;
+        if (n <= 0) return traits_type::eof();
+        setg(buffer_.data(), buffer_.data(), buffer_.data() + n);
+        return traits_type::to_int_type(*gptr());
+    }
+}
 
 bool MessageReader::read_line(std::string& line, std::size_t limit) {
     line.clear();

@@ -5,7 +5,9 @@
 #include <istream>
 #include <optional>
 #include <ostream>
+#include <streambuf>
 #include <string_view>
+#include <vector>
 
 #include "support/error.hpp"
 #include "support/json.hpp"
@@ -39,6 +41,26 @@ private:
     bool read_line(std::string& line, std::size_t limit);
 
     std::streambuf& in_;
+};
+
+// A read buffer over a file descriptor that keeps the reason of a failed read:
+// a standard stream buffer takes a failed read (a closed descriptor, an I/O
+// error) for the end of the input, which would end the server as if the
+// editor had closed it.
+class DescriptorReadBuffer : public std::streambuf {
+public:
+    DescriptorReadBuffer(int fd, std::size_t buffer_bytes) : fd_(fd), buffer_(buffer_bytes) {}
+
+    // The errno of the read that failed; 0 while every read has succeeded.
+    int read_error() const { return error_; }
+
+protected:
+    int_type underflow() override;
+
+private:
+    int fd_;
+    int error_ = 0;
+    std::vector<char> buffer_;
 };
 
 // Writes one message: "Content-Length: N\r\n\r\n" and the compact JSON body,
