@@ -40,7 +40,11 @@ Result<model::CanonicalBuild> require_valid_build(frontend::FrontendRun run) {
 Result<model::CanonicalBuild> build_validated_model(const std::string& input, bool standalone) {
     auto text = read_input_file(input);
     if (!text) return std::move(text).error();
-    auto compilation = frontend::compile(*text, standalone);
+    return build_validated_model_from_text(*text, standalone);
+}
+
+Result<model::CanonicalBuild> build_validated_model_from_text(std::string_view text, bool standalone) {
+    auto compilation = frontend::compile(text, standalone);
     return_pages_between_stages();
     if (!compilation.is_valid()) return Error(frontend::to_json_text(compilation.diagnostics));
     auto build = std::move(compilation).into_canonical();

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "cli/commands.hpp"
 #include "frontend/pipeline.hpp"
@@ -29,6 +30,9 @@ Result<model::CanonicalBuild> require_valid_build(frontend::FrontendRun run);
 // is not valid, or with "validated frontend did not produce a Canonical System
 // Model". Warnings of a valid compilation are not reported.
 Result<model::CanonicalBuild> build_validated_model(const std::string& input, bool standalone);
+
+// The same over a source already read (a pipe gives its text only once).
+Result<model::CanonicalBuild> build_validated_model_from_text(std::string_view text, bool standalone);
 
 // Where the report of validate, analyze or model goes: -o wins; JSON without -o
 // goes to the default file `<source>.<kind>.json` beside the input; text

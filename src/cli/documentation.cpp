@@ -14,7 +14,8 @@ namespace {
 // standard error as they arise.
 Status run_documentation(const docs::BuildPlan& plan, docs::RenderProfile profile, bool polish,
                          const std::optional<std::string>& projection_json) {
-    auto source = read_input_file(plan.input.string());
+    auto source =
+        read_input_file(plan.input.string(), plan.project_mode ? FileKinds::Regular : FileKinds::RegularOrStream);
     if (!source) return std::move(source).error();
     const docs::PipelineOutputs outputs{
         [](const std::filesystem::path& path, const std::string& context,

@@ -6,6 +6,7 @@
 
 #include "cli/commands.hpp"
 #include "support/error.hpp"
+#include "support/file_io.hpp"
 #include "support/json_pieces.hpp"
 
 namespace vf::cli {
@@ -32,17 +33,22 @@ Status write_output_in_pieces(const std::optional<std::string>& output,
                               const std::function<Status(const TextSink&)>& write);
 
 // Reads an input file as text, failing with "failed to read input file: {}".
-Result<std::string> read_input_file(const std::string& input);
+// A path the user named may be a pipe or a character device; a file the
+// program found by itself is read only when it is a regular file.
+Result<std::string> read_input_file(const std::string& input, FileKinds kinds = FileKinds::RegularOrStream);
 
 // Writes a command's output file, failing with "failed to write output file: {}".
+// Like every output below, a path that names a device, a FIFO or a socket is
+// written into, and a link is followed (AtomicFileWriter::open_output).
 Status write_output_file(const std::string& path, const std::string& content);
 
 // The same for a text made in pieces: `write` hands each piece to the sink it
 // is given. The file appears only when complete.
 Status write_output_file_in_pieces(const std::string& path, const std::function<Status(const TextSink&)>& write);
 
-// Writes a file beside and renames it over `path`, the text coming in pieces,
-// with the writer's own error (callers add their context).
+// Writes a file beside and renames it over `path` (or straight into a device,
+// FIFO or socket), the text coming in pieces, with the writer's own error
+// (callers add their context).
 Status write_file_in_pieces(const std::string& path, const std::function<Status(const TextSink&)>& write);
 
 // Creates the parent directory of an output file and its missing ancestors,

@@ -7,6 +7,7 @@
 
 #include "project/embedded_tree.hpp"
 #include "project/rust_project.hpp"
+#include "support/file_io.hpp"
 
 namespace vf::cli {
 
@@ -69,10 +70,16 @@ Status run_init(const InitArgs& args) {
 
     std::optional<fs::path> custom_source;
     if (rust && args.source) {
-        std::error_code ec;
-        fs::path canonical = fs::canonical(*args.source, ec);
-        if (ec) return file_system_error(ec).context("failed to read custom VFG source: " + *args.source);
-        custom_source = std::move(canonical);
+        if (is_stream_file(*args.source)) {
+            // A pipe (`--source <(cat x.vfg)`) has no path of its own to make
+            // canonical; it is read once, when the source is copied.
+            custom_source = fs::path(*args.source);
+        } else {
+            std::error_code ec;
+            fs::path canonical = fs::canonical(*args.source, ec);
+            if (ec) return file_system_error(ec).context("failed to read custom VFG source: " + *args.source);
+            custom_source = std::move(canonical);
+        }
     }
 
     if (auto prepared = prepare_target(target, args.force); !prepared) return prepared;

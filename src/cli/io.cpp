@@ -7,21 +7,21 @@
 
 namespace vf::cli {
 
-Result<std::string> read_input_file(const std::string& input) {
+Result<std::string> read_input_file(const std::string& input, FileKinds kinds) {
     prepare_heap_for_file(input, memory_policy().heap_per_source_byte);
-    auto text = read_text_file(input);
+    auto text = read_text_file(input, kinds);
     if (!text) return std::move(text).error().context("failed to read input file: " + input);
     return text;
 }
 
 Status write_output_file(const std::string& path, const std::string& content) {
-    auto written = write_file(path, content);
+    auto written = write_named_output_file(path, content);
     if (!written) return std::move(written).error().context("failed to write output file: " + path);
     return {};
 }
 
 Status write_file_in_pieces(const std::string& path, const std::function<Status(const TextSink&)>& write) {
-    auto file = AtomicFileWriter::open(path);
+    auto file = AtomicFileWriter::open_output(path);
     if (!file) return std::move(file).error();
     if (auto written = write([&file](std::string_view piece) { return file->append(piece); }); !written) {
         return written;

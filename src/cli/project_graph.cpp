@@ -67,7 +67,7 @@ std::string parent_of(const std::string& path) { return fs::path(path).parent_pa
 // JSON is compiled as a VFG source from the same path.
 Result<model::CanonicalSystemModel> load_json_input(const std::string& input, bool standalone) {
     prepare_heap_for_file(input, memory_policy().heap_per_json_byte);
-    auto text = read_text_file(input);
+    auto text = read_text_file(input, FileKinds::RegularOrStream);
     if (!text) return std::move(text).error().context("failed to read graph input: " + input);
     auto read = model_json::read_model_json_text(*text);
     if (auto* failure = std::get_if<model_json::ModelJsonTextError>(&read)) {
@@ -89,9 +89,7 @@ Result<model::CanonicalSystemModel> load_json_input(const std::string& input, bo
     }
     auto& loaded = std::get<model_json::ModelJsonText>(read);
     if (loaded.form == model_json::ModelJsonText::Form::other) {
-        text->clear();
-        text->shrink_to_fit();
-        auto build = build_validated_model(input, standalone);
+        auto build = build_validated_model_from_text(*text, standalone);
         if (!build) return std::move(build).error();
         return std::move(build->model);
     }
@@ -134,7 +132,9 @@ Result<std::optional<std::string>> attach_graph_recovery_provenance(const GraphA
                                                                     graph::GraphProjectionModel& projection) {
     const auto path = recovery_report_path(args);
     if (!path) return std::optional<std::string>();
-    auto text = read_text_file(*path);
+    // A report the user named may come through a pipe; the one found beside
+    // the model is read only as a regular file.
+    auto text = read_text_file(*path, args.recovery_json ? FileKinds::RegularOrStream : FileKinds::Regular);
     if (!text) return std::move(text).error().context("failed to read Rust recovery evidence: " + *path);
     auto report = recovery::read_recovery_report(*text);
     if (!report) return std::move(report).error().context("failed to parse Rust recovery evidence: " + *path);

@@ -30,12 +30,12 @@ Status write_files(const RustProjectPlan::Files& files, const std::string& json,
     if (files.projection_json) {
         const std::string& path = *files.projection_json;
         if (Status s = ensure_parent_directory(path); !s.ok()) return s;
-        if (Status s = write_file(path, json); !s.ok()) {
+        if (Status s = write_named_output_file(path, json); !s.ok()) {
             return std::move(s).error().context("failed to write Rust Projection Model JSON: " + path);
         }
     }
     if (Status s = ensure_parent_directory(files.output); !s.ok()) return s;
-    if (Status s = write_file(files.output, source); !s.ok()) {
+    if (Status s = write_named_output_file(files.output, source); !s.ok()) {
         return std::move(s).error().context("failed to write Rust source file: " + files.output);
     }
     return {};
@@ -55,6 +55,7 @@ Result<RustProjectPlan> resolve_project_mode(const fs::path& project_dir, const 
 
     RustProjectPlan plan;
     plan.source = (project_dir / manifest->project.source).string();
+    plan.source_named = false;
     plan.standalone = standalone || manifest->project.standalone;
     if (output) {
         std::optional<std::string> json = projection_json;
@@ -142,8 +143,11 @@ Result<ProjectDirState> inspect_project_dir(const fs::path& dir) {
     return ProjectDirState::Empty;
 }
 
+// `source_text` is the VFG source as read for the compilation, copied into the
+// project: a source that came through a pipe cannot be read again.
 Status materialize_vellumforge_rust_project(const fs::path& project_dir, const std::string& plan_source,
-                                            bool standalone, const std::string& source, const std::string& json) {
+                                            const std::string& source_text, bool standalone, const std::string& source,
+                                            const std::string& json) {
     const auto name = directory_name(project_dir);
     if (!name) return Error("invalid VellumForge project directory: " + project_dir.string());
 
@@ -161,12 +165,6 @@ Status materialize_vellumforge_rust_project(const fs::path& project_dir, const s
     }
     const std::string source_name = *name + ".vfg";
     const fs::path destination = project_dir / source_name;
-    auto source_bytes = read_binary_file(plan_source);
-    if (!source_bytes) {
-        return std::move(source_bytes)
-            .error()
-            .context("failed to copy VFG source from " + plan_source + " to " + destination.string());
-    }
 
     if (*state == ProjectDirState::Absent) {
         std::error_code ec;
@@ -176,7 +174,7 @@ Status materialize_vellumforge_rust_project(const fs::path& project_dir, const s
     if (*state != ProjectDirState::Existing) {
         if (Status s = project::write_dir_recursive(project::INIT_RUST_PROJECT, project_dir, false); !s) return s;
     }
-    if (Status s = write_file(destination.string(), *source_bytes); !s) {
+    if (Status s = write_file(destination.string(), source_text); !s) {
         return std::move(s).error().context("failed to copy VFG source from " + plan_source + " to " +
                                             destination.string());
     }
@@ -240,8 +238,13 @@ Result<RustProjectPlan> resolve_rust_project_plan(const std::optional<std::strin
 }
 
 Status project_rust(const RustProjectPlan& plan) {
-    auto build = build_validated_model(plan.source, plan.standalone);
+    // The source is read once: a new project keeps a copy of the very text
+    // that was compiled.
+    auto text = read_input_file(plan.source, plan.source_named ? FileKinds::RegularOrStream : FileKinds::Regular);
+    if (!text) return std::move(text).error();
+    auto build = build_validated_model_from_text(*text, plan.standalone);
     if (!build) return std::move(build).error();
+    if (!std::holds_alternative<RustProjectPlan::NewProject>(plan.target)) std::string().swap(*text);
 
     auto projected = rust::RustProjector::project(build->model);
     if (const auto* error = std::get_if<rust::RustProjectionError>(&projected)) {
@@ -264,7 +267,7 @@ Status project_rust(const RustProjectPlan& plan) {
         return materialize_rust_projection_crate(crate->crate_root, crate->package_name, source, json);
     }
     const auto& project = std::get<RustProjectPlan::NewProject>(plan.target);
-    return materialize_vellumforge_rust_project(project.project_dir, plan.source, plan.standalone, source, json);
+    return materialize_vellumforge_rust_project(project.project_dir, plan.source, *text, plan.standalone, source, json);
 }
 
 Status run_project_rust(const RustArgs& args) {

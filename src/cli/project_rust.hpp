@@ -29,6 +29,9 @@ struct RustProjectPlan {
     };
 
     std::string source;
+    // Whether the source was named on the command line (it may then be a
+    // pipe) rather than by a project's manifest.
+    bool source_named = true;
     std::variant<Files, Crate, NewProject> target;
     bool standalone = false;
 };

@@ -81,7 +81,7 @@ Status run_recover_rust(const RecoverRust& args) {
     const std::string report_path = args.recovery_json ? *args.recovery_json : (base / "rust.recovery.json").string();
 
     if (Status written = write_model(model_path, recovered->build.model); !written) return written;
-    if (Status written = write_file(report_path, recovery::to_json_text(recovered->report)); !written) {
+    if (Status written = write_named_output_file(report_path, recovery::to_json_text(recovered->report)); !written) {
         return std::move(written).error().context("failed to write recovery report: " + report_path);
     }
 

@@ -2,6 +2,7 @@
 
 #include <system_error>
 
+#include "support/file_io.hpp"
 #include "support/utf8.hpp"
 
 namespace vf::docs {
@@ -58,6 +59,7 @@ Result<BuildPlan> make_project_build_plan(const std::string& input, const std::o
     plan.final_json = final_json ? fs::path(*final_json) : dir / (*name + ".final_ast.json");
     plan.project_dir = dir;
     plan.strict = strict;
+    plan.project_mode = true;
     return plan;
 }
 
@@ -67,7 +69,10 @@ Result<BuildPlan> make_file_build_plan(const std::string& input, const std::opti
                                        const std::optional<std::string>& final_json, bool strict) {
     if (!metadata_readable(fs::path(input))) return Error("input file does not exist: " + input);
     std::error_code ec;
-    const fs::path canonical_input = fs::canonical(fs::path(input), ec);
+    // A source that comes through a pipe (`<(cat x.vfg)`, /dev/stdin) has no
+    // directory of its own: the working directory stands in for it.
+    const bool stream = is_stream_file(input);
+    const fs::path canonical_input = stream ? fs::absolute(fs::path(input), ec) : fs::canonical(fs::path(input), ec);
     if (ec) return file_system_error(ec).context("failed to canonicalize input file: " + input);
     if (!output) return Error("-o/--o is required in file mode");
     std::optional<fs::path> canonical_sidecar;
@@ -81,6 +86,9 @@ Result<BuildPlan> make_file_build_plan(const std::string& input, const std::opti
         canonical_sidecar->parent_path().has_parent_path() &&
         canonical_sidecar->parent_path() != canonical_sidecar->parent_path().parent_path()) {
         project_dir = canonical_sidecar->parent_path().parent_path();
+    } else if (stream) {
+        project_dir = fs::current_path(ec);
+        if (ec) return file_system_error(ec).context("failed to get current directory");
     } else {
         project_dir = canonical_input.parent_path();
     }

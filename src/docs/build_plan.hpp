@@ -19,6 +19,9 @@ struct BuildPlan {
     std::optional<std::filesystem::path> final_json;
     std::filesystem::path project_dir;
     bool strict = true;
+    // Project-directory mode: the input is the project's input.vfg, found by
+    // the program rather than named by the user.
+    bool project_mode = false;
 };
 
 // Project-directory mode when `input` names an existing directory, else file

@@ -24,8 +24,9 @@ bool same_file(const fs::path& a, const fs::path& b) {
     return fs::equivalent(a, b, ec) && !ec;
 }
 
+// Copies the custom source the user named, which may be a pipe.
 Status copy_file_contents(const fs::path& from, const fs::path& to) {
-    auto bytes = read_binary_file(from.string());
+    auto bytes = read_binary_file(from.string(), FileKinds::RegularOrStream);
     if (!bytes) return std::move(bytes).error();
     return write_file(to.string(), *bytes);
 }

@@ -33,11 +33,82 @@ Error not_regular(mode_t mode) {
     return Error(std::string(kNotARegularFileMessage));
 }
 
+constexpr const char* kTooLargeMessage = "file is larger than the limit of 256 MiB";
+
+// Reads what `fd` gives up to its end, at most kMaxInputBytes; closes it.
+Result<std::string> read_to_end(int fd, std::size_t expected_size) {
+    const auto fail = [fd](Error error) {
+        ::close(fd);
+        return error;
+    };
+    std::string data;
+    data.reserve(expected_size);
+    char buffer[1 << 16];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return fail(system_error(errno));
+        }
+        if (n == 0) break;
+        if (data.size() + static_cast<std::size_t>(n) > kMaxInputBytes) return fail(Error(kTooLargeMessage));
+        data.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    return data;
+}
+
+// Follows the links of the path's last component to the path they lead to,
+// which need not exist yet. A relative link is read from the link's own
+// directory.
+Result<std::string> follow_links(const std::string& path) {
+    constexpr int kMaxLinks = 40;
+    std::string current = path;
+    for (int links = 0; links < kMaxLinks; ++links) {
+        struct stat st {};
+        if (::lstat(current.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return current;
+        std::string target(std::max<std::size_t>(static_cast<std::size_t>(st.st_size), 255) + 1, '\0');
+        const ssize_t n = ::readlink(current.c_str(), target.data(), target.size());
+        if (n < 0) return system_error(errno);
+        if (static_cast<std::size_t>(n) >= target.size()) return system_error(ENAMETOOLONG);
+        target.resize(static_cast<std::size_t>(n));
+        if (target.empty()) return system_error(ENOENT);
+        if (target.front() != '/' && current.find('/') != std::string::npos) {
+            const std::string dir = parent_of(current);
+            target = (dir == "/" ? dir : dir + "/") + target;
+        }
+        current = std::move(target);
+    }
+    return system_error(ELOOP);
+}
+
+bool is_stream(mode_t mode) { return S_ISFIFO(mode) || S_ISCHR(mode); }
+
+// A pipe or a character device, opened as the user asked (a FIFO waits for
+// its writer) and read as a stream: its size is not known beforehand.
+Result<std::string> read_stream(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return system_error(errno);
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        const int err = errno;
+        ::close(fd);
+        return system_error(err);
+    }
+    return read_to_end(fd, S_ISREG(st.st_mode) ? static_cast<std::size_t>(st.st_size) : 0);
+}
+
 }  // namespace
 
-Result<std::string> read_binary_file(const std::string& path) {
+bool is_stream_file(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && is_stream(st.st_mode);
+}
+
+Result<std::string> read_binary_file(const std::string& path, FileKinds kinds) {
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0) return system_error(errno);
+    if (kinds == FileKinds::RegularOrStream && is_stream(st.st_mode)) return read_stream(path);
     if (!S_ISREG(st.st_mode)) return not_regular(st.st_mode);
     // Opened without blocking, since the file may have been replaced by a
     // FIFO since the check; the open file is checked again, then reads block.
@@ -51,30 +122,12 @@ Result<std::string> read_binary_file(const std::string& path) {
     if (!S_ISREG(st.st_mode)) return fail(not_regular(st.st_mode));
     const int flags = ::fcntl(fd, F_GETFL);
     if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) return fail(system_error(errno));
-    if (static_cast<std::size_t>(st.st_size) > kMaxInputBytes) {
-        return fail(Error("file is larger than the limit of 256 MiB"));
-    }
-    std::string data;
-    data.reserve(static_cast<std::size_t>(st.st_size));
-    char buffer[1 << 16];
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return fail(system_error(errno));
-        }
-        if (n == 0) break;
-        if (data.size() + static_cast<std::size_t>(n) > kMaxInputBytes) {
-            return fail(Error("file is larger than the limit of 256 MiB"));
-        }
-        data.append(buffer, static_cast<std::size_t>(n));
-    }
-    ::close(fd);
-    return data;
+    if (static_cast<std::size_t>(st.st_size) > kMaxInputBytes) return fail(Error(kTooLargeMessage));
+    return read_to_end(fd, static_cast<std::size_t>(st.st_size));
 }
 
-Result<std::string> read_text_file(const std::string& path) {
-    auto data = read_binary_file(path);
+Result<std::string> read_text_file(const std::string& path, FileKinds kinds) {
+    auto data = read_binary_file(path, kinds);
     if (!data) return data;
     if (!utf8::is_valid(*data)) return Error(std::string(utf8::kInvalidUtf8Message));
     return data;
@@ -97,6 +150,21 @@ Result<AtomicFileWriter> AtomicFileWriter::open(const std::string& path) {
         err = errno;
     }
     return system_error(err);
+}
+
+Result<AtomicFileWriter> AtomicFileWriter::open_output(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) {
+        // Whatever this process has written to standard output comes first,
+        // should the path lead there.
+        static_cast<void>(std::fflush(stdout));
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+        if (fd < 0) return system_error(errno);
+        return direct(path, fd);
+    }
+    auto target = follow_links(path);
+    if (!target) return std::move(target).error();
+    return open(*target);
 }
 
 AtomicFileWriter::AtomicFileWriter(AtomicFileWriter&& other) noexcept
@@ -139,6 +207,8 @@ Status AtomicFileWriter::commit() {
         discard();
         return system_error(err);
     }
+    // Written straight into the file: nothing to put in place.
+    if (temp_.empty()) return {};
     if (::rename(temp_.c_str(), path_.c_str()) != 0) {
         const int err = errno;
         discard();
@@ -163,11 +233,22 @@ std::string temporary_sibling_name(std::string_view name, std::string_view suffi
     return out;
 }
 
-Status write_file(const std::string& path, std::string_view content) {
-    auto file = AtomicFileWriter::open(path);
+namespace {
+
+Status write_whole(Result<AtomicFileWriter> file, std::string_view content) {
     if (!file) return std::move(file).error();
     if (auto status = file->append(content); !status) return status;
     return file->commit();
+}
+
+}  // namespace
+
+Status write_file(const std::string& path, std::string_view content) {
+    return write_whole(AtomicFileWriter::open(path), content);
+}
+
+Status write_named_output_file(const std::string& path, std::string_view content) {
+    return write_whole(AtomicFileWriter::open_output(path), content);
 }
 
 Status write_standard_output(std::string_view text) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -14,19 +15,37 @@ inline constexpr std::size_t kMaxInputBytes = std::size_t{256} * 1024 * 1024;
 // directory (a FIFO, a device, a socket).
 inline constexpr std::string_view kNotARegularFileMessage = "not a regular file";
 
-// Reads a whole file as UTF-8 text. The error message is the system's reason
-// (callers add their own context naming the path). Only regular files are
-// read: anything else fails at once, never waiting for a writer.
-Result<std::string> read_text_file(const std::string& path);
+// Which kinds of file a read takes.
+enum class FileKinds : std::uint8_t {
+    // Regular files only: anything else (a FIFO, a device, a socket) fails at
+    // once, never waiting for a writer. For the files the program finds by
+    // itself.
+    Regular,
+    // Also pipes and character devices, read as streams to their end: what a
+    // user names on the command line may be `<(cat x)`, `/dev/stdin` or a
+    // FIFO. Opening a FIFO waits for its writer, as the user asked.
+    RegularOrStream,
+};
 
-// Reads a whole regular file as bytes.
-Result<std::string> read_binary_file(const std::string& path);
+// Reads a whole file as UTF-8 text. The error message is the system's reason
+// (callers add their own context naming the path). Either way at most
+// kMaxInputBytes are taken.
+Result<std::string> read_text_file(const std::string& path, FileKinds kinds = FileKinds::Regular);
+
+// Reads a whole file as bytes.
+Result<std::string> read_binary_file(const std::string& path, FileKinds kinds = FileKinds::Regular);
+
+// Whether `path` (its links followed) names a pipe or a character device.
+bool is_stream_file(const std::string& path);
 
 // Writes `content` to `path`, creating or replacing it. The bytes go to a
 // temporary file beside the target first, which is then renamed over it, so a
 // failed write never leaves a truncated file. A missing parent directory is an
 // error, not created.
 Status write_file(const std::string& path, std::string_view content);
+
+// The same for an output the user names, by AtomicFileWriter::open_output.
+Status write_named_output_file(const std::string& path, std::string_view content);
 
 // Writes a file in pieces with the same guarantee as write_file: the bytes go
 // to a temporary file beside the target, which commit() renames over it. A
@@ -36,6 +55,15 @@ class AtomicFileWriter {
 public:
     // Creates the temporary file; fails with the system's reason.
     static Result<AtomicFileWriter> open(const std::string& path);
+
+    // For an output the user names: the path's links are followed, so a link
+    // stays a link and its target is written beside and replaced. Where the
+    // path names an existing file that is neither a regular file nor a
+    // directory (a character device such as a terminal, a FIFO, a socket, a
+    // descriptor under /proc/self/fd), the bytes are written straight into
+    // it, never replacing it, and commit() only closes it; a write into it
+    // that fails is an error like any other.
+    static Result<AtomicFileWriter> open_output(const std::string& path);
 
     AtomicFileWriter(AtomicFileWriter&& other) noexcept;
     AtomicFileWriter& operator=(AtomicFileWriter&&) = delete;
@@ -49,6 +77,8 @@ public:
 private:
     AtomicFileWriter(std::string path, std::string temp, int fd)
         : path_(std::move(path)), temp_(std::move(temp)), fd_(fd) {}
+    // Writes straight into the open file `fd` (no temporary, no rename).
+    static AtomicFileWriter direct(std::string path, int fd) { return AtomicFileWriter(std::move(path), {}, fd); }
     void discard();
 
     std::string path_;

@@ -3,7 +3,10 @@
 // and every error report.
 
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <map>
@@ -217,7 +220,15 @@ TEST_F(InitCommand, DecisionTableAndErrors) {
     write("manifest/vellumforge.toml/inner", "a directory where the manifest goes\n");
     fs::create_directories(dir_ / "adir");
     fs::create_directories(dir_ / "empty");
-    ASSERT_EQ(::mkfifo((dir_ / "fifo.vfg").c_str(), 0600), 0);
+    // A socket as the custom source: neither a file nor a stream to copy.
+    const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(sock, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::string socket_path = (dir_ / "socket.vfg").string();
+    ASSERT_LT(socket_path.size(), sizeof address.sun_path);
+    socket_path.copy(address.sun_path, socket_path.size());
+    ASSERT_EQ(::bind(sock, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
     // Starter directories that are links to directories outside the target.
     write("out/css/blocks.css", "mine\n");
     fs::create_directories(dir_ / "linked");
@@ -259,10 +270,10 @@ TEST_F(InitCommand, DecisionTableAndErrors) {
          "Error: failed to rename Rust starter source from renamed/input.vfg to renamed/renamed.vfg\n\nCaused by:\n"
          "    Is a directory\n",
          "renamed", true},
-        {"init rust fromfifo --source fifo.vfg",
-         "Error: failed to copy custom VFG source from AFIFO to fromfifo/fromfifo.vfg\n\nCaused by:\n"
+        {"init rust fromsocket --source socket.vfg",
+         "Error: failed to copy custom VFG source from ASOCKET to fromsocket/fromsocket.vfg\n\nCaused by:\n"
          "    not a regular file\n",
-         "fromfifo", true},
+         "fromsocket", true},
         {"init rust manifest --force",
          "Error: failed to write project manifest in manifest\n\nCaused by:\n    Is a directory\n", "manifest", true},
         {"init linked --force",
@@ -275,7 +286,7 @@ TEST_F(InitCommand, DecisionTableAndErrors) {
          "deep", true},
     };
     const std::pair<std::string, std::string> canonical[] = {{"ADIR", fs::canonical(dir_ / "adir").string()},
-                                                             {"AFIFO", fs::canonical(dir_ / "fifo.vfg").string()}};
+                                                             {"ASOCKET", fs::canonical(dir_ / "socket.vfg").string()}};
     for (const ErrorCase& c : cases) {
         SCOPED_TRACE(c.args);
         const RunResult result = run(c.args);
@@ -288,20 +299,21 @@ TEST_F(InitCommand, DecisionTableAndErrors) {
         EXPECT_EQ(result.err, report);
         EXPECT_EQ(fs::exists(dir_ / c.target), c.target_exists);
     }
+    ::close(sock);
     // Nothing was written by a refusal: the scratch directory holds only what
     // the cases set up, and the partly written targets of the late failures.
     EXPECT_EQ(vf::testing::files_in(dir_.path()),
-              (std::vector<std::string>{"a.vfg", "adir", "blocked", "copied", "deep", "empty", "fifo.vfg", "file.txt",
-                                        "fromfifo", "full", "linked", "manifest", "out", "renamed", "shadow"}));
+              (std::vector<std::string>{"a.vfg", "adir", "blocked", "copied", "deep", "empty", "file.txt", "fromsocket",
+                                        "full", "linked", "manifest", "out", "renamed", "shadow", "socket.vfg"}));
     EXPECT_EQ(vf::testing::files_in(dir_ / "empty"), std::vector<std::string>{});
     EXPECT_EQ(vf::testing::files_in(dir_ / "full"), std::vector<std::string>{"keep.txt"});
     // The linked directories were refused before the first write, on either
     // side of the link.
     EXPECT_EQ(vf::testing::files_in(dir_ / "linked"), std::vector<std::string>{"SIDECAR"});
     EXPECT_EQ(tree_of(dir_ / "out"), (std::map<std::string, std::string>{{"css/blocks.css", "mine\n"}}));
-    // The FIFO was never opened for reading: the starter files stay, as for
-    // any source that cannot be copied, and no copy was made.
-    EXPECT_EQ(vf::testing::files_in(dir_ / "fromfifo"), (std::vector<std::string>{"README.md", "input.vfg"}));
+    // The socket was never read: the starter files stay, as for any source
+    // that cannot be copied, and no copy was made.
+    EXPECT_EQ(vf::testing::files_in(dir_ / "fromsocket"), (std::vector<std::string>{"README.md", "input.vfg"}));
     EXPECT_EQ(tree_of(dir_ / "deep"),
               (std::map<std::string, std::string>{{"SIDECAR/assets/example-table.csv", "mine\n"}}));
 }

@@ -42,7 +42,13 @@ TempDir::~TempDir() {
     fs::remove_all(path_, ec);
 }
 
-RunResult run_vellumforge(const std::vector<std::string>& args, const fs::path& cwd, const std::string& stdout_path) {
+namespace {
+
+// Spawns `argv` with the given environment, standard input from /dev/null and
+// standard output and error into files; `stdout_path` receives standard output
+// when given.
+RunResult run_process(const std::vector<std::string>& argv_in, char* const* envp, const fs::path& cwd,
+                      const std::string& stdout_path) {
     TempDir io;
     const std::string out_path = stdout_path.empty() ? (io / "stdout").string() : stdout_path;
     const std::string err_path = (io / "stderr").string();
@@ -54,17 +60,15 @@ RunResult run_vellumforge(const std::vector<std::string>& args, const fs::path& 
     posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (!cwd.empty()) posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
 
-    const std::string binary = vellumforge_binary();
-    std::vector<std::string> argv_storage{binary};
-    argv_storage.insert(argv_storage.end(), args.begin(), args.end());
+    std::vector<std::string> argv_storage = argv_in;
     std::vector<char*> argv;
     for (auto& a : argv_storage) argv.push_back(a.data());
     argv.push_back(nullptr);
 
     pid_t pid = 0;
-    const int rc = posix_spawn(&pid, binary.c_str(), &actions, nullptr, argv.data(), environ);
+    const int rc = posix_spawn(&pid, argv_storage[0].c_str(), &actions, nullptr, argv.data(), envp);
     posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0) throw std::runtime_error("cannot start " + binary);
+    if (rc != 0) throw std::runtime_error("cannot start " + argv_storage[0]);
     int wstatus = 0;
     waitpid(pid, &wstatus, 0);
 
@@ -73,6 +77,24 @@ RunResult run_vellumforge(const std::vector<std::string>& args, const fs::path& 
     if (stdout_path.empty()) result.out = read_file(out_path);
     result.err = read_file(err_path);
     return result;
+}
+
+}  // namespace
+
+RunResult run_vellumforge(const std::vector<std::string>& args, const fs::path& cwd, const std::string& stdout_path) {
+    std::vector<std::string> argv{vellumforge_binary()};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return run_process(argv, environ, cwd, stdout_path);
+}
+
+RunResult run_bash(const std::string& script, const fs::path& cwd, const std::vector<std::string>& env) {
+    std::vector<std::string> entries{"VF=" + vellumforge_binary()};
+    entries.insert(entries.end(), env.begin(), env.end());
+    std::vector<char*> envp;
+    for (char** e = environ; *e != nullptr; ++e) envp.push_back(*e);
+    for (auto& entry : entries) envp.push_back(entry.data());
+    envp.push_back(nullptr);
+    return run_process({"/bin/bash", "-c", script}, envp.data(), cwd, {});
 }
 
 }  // namespace vf::testing

@@ -20,6 +20,12 @@ struct RunResult {
 RunResult run_vellumforge(const std::vector<std::string>& args, const std::filesystem::path& cwd = {},
                           const std::string& stdout_path = {});
 
+// Runs `script` with bash in `cwd`, as a shell user types it: the program's
+// path is in $VF, and `env` adds NAME=value entries. Standard input is
+// /dev/null unless the script redirects it.
+RunResult run_bash(const std::string& script, const std::filesystem::path& cwd,
+                   const std::vector<std::string>& env = {});
+
 // Path of the built program.
 std::string vellumforge_binary();
 

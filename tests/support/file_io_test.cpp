@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/un.h>
 #include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <thread>
 
 namespace vf {
 namespace {
@@ -172,6 +175,77 @@ TEST_F(FileIoTest, OnlyRegularFilesAreRead) {
     auto linked = read_text_file((dir_ / "to-plain.vfg").string());
     ASSERT_TRUE(linked.ok());
     EXPECT_EQ(*linked, "text\n");
+}
+
+// What a user names may be a stream: a FIFO is read to its end, in many reads
+// and with no size known beforehand; a regular file reads as before.
+TEST_F(FileIoTest, NamedInputsMayBeStreams) {
+    const fs::path fifo = dir_ / "fifo.vfg";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::string expected;
+    for (int i = 0; expected.size() < 3'000'000; ++i) expected += "line " + std::to_string(i) + "\n";
+    std::thread writer([&] { std::ofstream(fifo, std::ios::binary) << expected; });
+    auto text = read_text_file(fifo.string(), FileKinds::RegularOrStream);
+    writer.join();
+    ASSERT_TRUE(text.ok()) << text.error().message();
+    EXPECT_EQ(*text, expected);
+    EXPECT_TRUE(is_stream_file(fifo.string()));
+
+    std::ofstream(dir_ / "plain.vfg", std::ios::binary) << "text\n";
+    EXPECT_FALSE(is_stream_file((dir_ / "plain.vfg").string()));
+    auto plain = read_text_file((dir_ / "plain.vfg").string(), FileKinds::RegularOrStream);
+    ASSERT_TRUE(plain.ok());
+    EXPECT_EQ(*plain, "text\n");
+    // A directory and a missing path keep the system's reason.
+    EXPECT_EQ(read_text_file(dir_.string(), FileKinds::RegularOrStream).error().message(), "Is a directory");
+    EXPECT_EQ(read_text_file((dir_ / "none").string(), FileKinds::RegularOrStream).error().message(),
+              "No such file or directory");
+}
+
+// An endless device is read only up to the size limit (a device node made in
+// the scratch directory, which needs root).
+TEST_F(FileIoTest, EndlessStreamsStopAtTheSizeLimit) {
+    if (::geteuid() != 0) GTEST_SKIP() << "making a device node needs root";
+    const fs::path zero = dir_ / "zero";
+    ASSERT_EQ(::mknod(zero.c_str(), S_IFCHR | 0600, ::makedev(1, 5)), 0);
+    auto endless = read_binary_file(zero.string(), FileKinds::RegularOrStream);
+    ASSERT_FALSE(endless.ok());
+    EXPECT_EQ(endless.error().message(), "file is larger than the limit of 256 MiB");
+}
+
+// An output the user names: links are followed to the file that is replaced;
+// a FIFO is written into and stays a FIFO.
+TEST_F(FileIoTest, NamedOutputsFollowLinksAndWriteIntoStreams) {
+    fs::create_directories(dir_ / "sub");
+    fs::create_symlink("sub/target.json", dir_ / "link.json");
+    ASSERT_TRUE(write_named_output_file((dir_ / "link.json").string(), "through the link").ok());
+    EXPECT_TRUE(fs::is_symlink(dir_ / "link.json"));
+    std::ifstream in(dir_ / "sub" / "target.json");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "through the link");
+
+    // A loop of links is an error, and nothing is written.
+    fs::create_symlink("loop-b", dir_ / "loop-a");
+    fs::create_symlink("loop-a", dir_ / "loop-b");
+    auto loop = write_named_output_file((dir_ / "loop-a").string(), "x");
+    ASSERT_FALSE(loop.ok());
+    EXPECT_EQ(loop.error().message(), "Too many levels of symbolic links");
+
+    const fs::path fifo = dir_ / "fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::string received;
+    std::thread reader([&] {
+        std::ifstream stream(fifo, std::ios::binary);
+        received.assign(std::istreambuf_iterator<char>(stream), {});
+    });
+    auto writer = AtomicFileWriter::open_output(fifo.string());
+    ASSERT_TRUE(writer.ok());
+    ASSERT_TRUE(writer->append("first ").ok());
+    ASSERT_TRUE(writer->append("second").ok());
+    ASSERT_TRUE(writer->commit().ok());
+    reader.join();
+    EXPECT_EQ(received, "first second");
+    EXPECT_TRUE(fs::is_fifo(fifo));
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 5);
 }
 
 }  // namespace

@@ -1,0 +1,365 @@
+// End-to-end rows of the paths a user names on the command line, run by bash
+// as a shell user types them: inputs that are pipes, FIFOs or /dev/stdin;
+// outputs that are links, FIFOs, devices made in a scratch directory and
+// descriptors of the process's own standard output; and the language server
+// started with its standard input closed. Each row states the exit status, the
+// messages, the bytes written and the kinds of the entries afterwards.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "common/golden.hpp"
+#include "run_binary.hpp"
+
+namespace vf::cli {
+namespace {
+
+namespace fs = std::filesystem;
+using vf::testing::read_file;
+using vf::testing::run_bash;
+using vf::testing::run_vellumforge;
+using vf::testing::TempDir;
+
+// A source that every command accepts, Rust projection included.
+const fs::path kSource = fs::path(VF_SOURCE_DIR) / "src" / "project" / "starters" / "rust" / "input.vfg";
+
+// What an entry is afterwards: "file", "dir", "fifo", "chardev", or "link:"
+// and the link's text.
+std::string kind_of(const fs::path& path) {
+    std::error_code ec;
+    const fs::file_status status = fs::symlink_status(path, ec);
+    if (ec || !fs::exists(status)) return "missing";
+    switch (status.type()) {
+        case fs::file_type::symlink: return "link:" + fs::read_symlink(path).string();
+        case fs::file_type::regular: return "file";
+        case fs::file_type::directory: return "dir";
+        case fs::file_type::fifo: return "fifo";
+        case fs::file_type::character: return "chardev";
+        default: return "other";
+    }
+}
+
+// The outputs of ordinary runs on regular files, which the rows must
+// reproduce byte for byte: $REF/<name>.
+class NamedPaths : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        ref_ = new TempDir();
+        const fs::path dir = ref_->path();
+        fs::copy_file(kSource, dir / "s.vfg");
+        // A one-file Cargo package to recover.
+        fs::create_directories(dir / "c" / "src");
+        vf::testing::write_file(dir / "c" / "Cargo.toml", "[package]\nname = \"c\"\nversion = \"0.1.0\"\n");
+        vf::testing::write_file(dir / "c" / "src" / "lib.rs", "pub struct S;\n");
+        const std::vector<std::vector<std::string>> runs = {
+            {"model", "s.vfg", "-o", "model.json"},
+            {"project", "graph", "s.vfg", "--format", "text", "-o", "graph.txt", "--projection-json", "graph.json"},
+            {"project", "graph", "s.vfg", "--format", "svg", "--svg-output", "graph.svg"},
+            {"recover", "rust", "c", "-o", "rec.json", "--recovery-json", "rec.recovery.json"},
+            {"project", "graph", "rec.json", "--format", "text", "--recovery-json", "rec.recovery.json", "-o",
+             "prov.txt"},
+            {"project", "rust", "s.vfg", "-o", "lib.rs", "--projection-json", "projection.json"},
+            {"project", "html", "s.vfg", "-o", "page.html", "--base-json", "base.json"},
+        };
+        for (const auto& args : runs) {
+            const auto run = run_vellumforge(args, dir);
+            ASSERT_EQ(run.status, 0) << args[0] << ": " << run.err;
+        }
+        for (const auto& [args, name] : std::vector<std::pair<std::vector<std::string>, std::string>>{
+                 {{"model", "s.vfg", "--format", "text"}, "model.txt"}, {{"validate", "s.vfg"}, "validate.txt"}}) {
+            const auto run = run_vellumforge(args, dir);
+            ASSERT_EQ(run.status, 0) << run.err;
+            vf::testing::write_file(dir / name, run.out);
+        }
+    }
+    static void TearDownTestSuite() {
+        delete ref_;
+        ref_ = nullptr;
+    }
+
+    // "@name" stands for the bytes of $REF/name; anything else for itself.
+    static std::string expand(const std::string& text) {
+        if (text.starts_with("@")) return read_file(ref_->path() / text.substr(1));
+        return text;
+    }
+
+    static TempDir* ref_;
+};
+
+TempDir* NamedPaths::ref_ = nullptr;
+
+struct Row {
+    const char* name;
+    // Run by bash in a scratch directory holding s.vfg; the reference outputs
+    // lie in $REF. Every run of the program is bounded by `timeout`, so a
+    // wait that never ends fails the row instead of hanging the suite.
+    const char* script;
+    int status;
+    const char* out;  // standard output ("@name": a reference file's bytes)
+    const char* err;
+    // Files afterwards and their bytes ("@name": a reference file's bytes).
+    std::vector<std::pair<std::string, std::string>> files;
+    // The scratch directory's entries afterwards and their kinds (s.vfg
+    // included), all of them.
+    std::map<std::string, std::string> tree;
+    // Rows that make device nodes need root.
+    bool needs_root = false;
+};
+
+void run_rows(const std::vector<Row>& rows, const std::function<std::string(const std::string&)>& expand,
+              const fs::path& ref) {
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        if (row.needs_root && ::geteuid() != 0) continue;
+        TempDir dir;
+        fs::copy_file(kSource, dir / "s.vfg");
+        const auto run = run_bash(std::string("set -e\nT='timeout 60'\n") + row.script, dir.path(),
+                                  {"REF=" + ref.string()});
+        EXPECT_EQ(run.status, row.status);
+        EXPECT_EQ(run.out, expand(row.out));
+        EXPECT_EQ(run.err, row.err);
+        for (const auto& [path, bytes] : row.files) {
+            SCOPED_TRACE(path);
+            EXPECT_EQ(read_file(dir / path), expand(bytes));
+        }
+        std::map<std::string, std::string> tree;
+        for (auto it = fs::recursive_directory_iterator(dir.path()); it != fs::recursive_directory_iterator(); ++it) {
+            tree[it->path().lexically_relative(dir.path()).string()] = kind_of(it->path());
+            if (it->is_symlink()) it.disable_recursion_pending();
+        }
+        EXPECT_EQ(tree, row.tree);
+    }
+}
+
+// Inputs named on the command line are read as the user asks: a pipe or a
+// FIFO as a stream, once, whatever its size.
+TEST_F(NamedPaths, InputsMayBePipes) {
+    const std::vector<Row> rows = {
+        {"model of a process substitution",
+         "$T $VF model --format text <(cat s.vfg)",
+         0,
+         "@model.txt",
+         "",
+         {},
+         {{"s.vfg", "file"}}},
+        {"validate /dev/stdin from a pipe",
+         "cat s.vfg | $T $VF validate /dev/stdin",
+         0,
+         "@validate.txt",
+         "",
+         {},
+         {{"s.vfg", "file"}}},
+        {"a FIFO as the source",
+         "mkfifo f.vfg\ncat s.vfg > f.vfg &\n$T $VF model f.vfg -o m.json\nwait",
+         0,
+         "",
+         "",
+         {{"m.json", "@model.json"}},
+         {{"s.vfg", "file"}, {"f.vfg", "fifo"}, {"m.json", "file"}}},
+        {"a model JSON through a FIFO",
+         "mkfifo in.json\ncat \"$REF/model.json\" > in.json &\n$T $VF project graph in.json --format text -o g.txt\n"
+         "wait",
+         0,
+         "",
+         "",
+         {{"g.txt", "@graph.txt"}},
+         {{"s.vfg", "file"}, {"in.json", "fifo"}, {"g.txt", "file"}}},
+        {"--recovery-json through a process substitution",
+         "$T $VF project graph \"$REF/rec.json\" --format text --recovery-json <(cat \"$REF/rec.recovery.json\") -o "
+         "p.txt",
+         0,
+         "",
+         "",
+         {{"p.txt", "@prov.txt"}},
+         {{"s.vfg", "file"}, {"p.txt", "file"}}},
+        {"init --source through a process substitution",
+         "$T $VF init rust demo --source <(cat s.vfg)",
+         0,
+         "",
+         "",
+         {{"demo/demo.vfg", "@s.vfg"}},
+         {{"s.vfg", "file"},
+          {"demo", "dir"},
+          {"demo/README.md", "file"},
+          {"demo/demo.vfg", "file"},
+          {"demo/vellumforge.toml", "file"}}},
+        // The new project keeps a copy of the very text that was compiled:
+        // the FIFO is read once.
+        {"project rust creates a project around a FIFO source",
+         "mkfifo spec.vfg\ncat s.vfg > spec.vfg &\n$T $VF project rust spec.vfg\nwait",
+         0,
+         "",
+         "",
+         {{"spec/spec.vfg", "@s.vfg"}, {"spec/projected/rust/src/lib.rs", "@lib.rs"}},
+         {{"s.vfg", "file"},
+          {"spec.vfg", "fifo"},
+          {"spec", "dir"},
+          {"spec/README.md", "file"},
+          {"spec/spec.vfg", "file"},
+          {"spec/vellumforge.toml", "file"},
+          {"spec/projected", "dir"},
+          {"spec/projected/rust", "dir"},
+          {"spec/projected/rust/Cargo.toml", "file"},
+          {"spec/projected/rust/projection.json", "file"},
+          {"spec/projected/rust/src", "dir"},
+          {"spec/projected/rust/src/lib.rs", "file"}}},
+        {"project html of a process substitution",
+         "$T $VF project html <(cat s.vfg) -o page.html",
+         0,
+         "",
+         "",
+         {{"page.html", "@page.html"}},
+         {{"s.vfg", "file"}, {"page.html", "file"}}},
+    };
+    run_rows(rows, expand, ref_->path());
+}
+
+// Outputs named on the command line are written into, never replaced, unless
+// they are regular files (or new): a link stays a link, a device stays a device.
+TEST_F(NamedPaths, OutputsAreWrittenIntoNeverReplaced) {
+    const std::vector<Row> rows = {
+        {"-o a private link to standard output",
+         "ln -s /proc/self/fd/1 out\n$T $VF model s.vfg -o out",
+         0,
+         "@model.json",
+         "",
+         {},
+         {{"s.vfg", "file"}, {"out", "link:/proc/self/fd/1"}}},
+        {"-o /proc/self/fd/1 into a pipe",
+         "$T $VF model s.vfg -o /proc/self/fd/1 | cat",
+         0,
+         "@model.json",
+         "",
+         {},
+         {{"s.vfg", "file"}}},
+        {"-o a FIFO",
+         "mkfifo of\ncat of > got &\n$T $VF model s.vfg -o of\nwait",
+         0,
+         "",
+         "",
+         {{"got", "@model.json"}},
+         {{"s.vfg", "file"}, {"of", "fifo"}, {"got", "file"}}},
+        {"-o a link to an existing file",
+         "echo old > real.json\nln -s real.json link.json\n$T $VF model s.vfg -o link.json",
+         0,
+         "",
+         "",
+         {{"real.json", "@model.json"}},
+         {{"s.vfg", "file"}, {"real.json", "file"}, {"link.json", "link:real.json"}}},
+        {"-o a dangling link creates its target",
+         "mkdir sub\nln -s sub/new.json dangling.json\n$T $VF model s.vfg -o dangling.json",
+         0,
+         "",
+         "",
+         {{"sub/new.json", "@model.json"}},
+         {{"s.vfg", "file"}, {"sub", "dir"}, {"sub/new.json", "file"}, {"dangling.json", "link:sub/new.json"}}},
+        {"-o a relative link read from its own directory",
+         "mkdir a\nln -s ../target.json a/link.json\nln -s a/link.json chain.json\n$T $VF model s.vfg -o chain.json",
+         0,
+         "",
+         "",
+         {{"target.json", "@model.json"}},
+         {{"s.vfg", "file"},
+          {"a", "dir"},
+          {"a/link.json", "link:../target.json"},
+          {"chain.json", "link:a/link.json"},
+          {"target.json", "file"}}},
+        {"-o a directory stays an error",
+         "mkdir d\n$T $VF model s.vfg -o d",
+         1,
+         "",
+         "Error: failed to write output file: d\n\nCaused by:\n    Is a directory\n",
+         {},
+         {{"s.vfg", "file"}, {"d", "dir"}}},
+        {"-o a character device",
+         "mknod null c 1 3\n$T $VF model s.vfg -o null",
+         0,
+         "",
+         "",
+         {},
+         {{"s.vfg", "file"}, {"null", "chardev"}},
+         true},
+        {"-o a full device reports the failed write",
+         "mknod full c 1 7\n$T $VF model s.vfg -o full",
+         1,
+         "",
+         "Error: failed to write output file: full\n\nCaused by:\n    No space left on device\n",
+         {},
+         {{"s.vfg", "file"}, {"full", "chardev"}},
+         true},
+        {"--svg-output and --projection-json of project graph",
+         "mkfifo svg\ncat svg > got.svg &\nln -s g.json link.json\n"
+         "$T $VF project graph s.vfg --format svg --svg-output svg --projection-json link.json\nwait",
+         0,
+         "",
+         "",
+         {{"got.svg", "@graph.svg"}, {"g.json", "@graph.json"}},
+         {{"s.vfg", "file"}, {"svg", "fifo"}, {"got.svg", "file"}, {"link.json", "link:g.json"}, {"g.json", "file"}}},
+        {"project rust -o and --projection-json",
+         "ln -s /proc/self/fd/1 out\nln -s p.json link.json\n"
+         "$T $VF project rust s.vfg -o out --projection-json link.json",
+         0,
+         "@lib.rs",
+         "",
+         {{"p.json", "@projection.json"}},
+         {{"s.vfg", "file"}, {"out", "link:/proc/self/fd/1"}, {"link.json", "link:p.json"}, {"p.json", "file"}}},
+        {"recover rust --recovery-json into a FIFO",
+         "cp -r \"$REF/c\" .\nmkfifo report\ncat report > got.json &\n"
+         "$T $VF recover rust c -o m.json --recovery-json report > summary.txt\nwait",
+         0,
+         "",
+         "",
+         {{"got.json", "@rec.recovery.json"}, {"m.json", "@rec.json"}},
+         {{"s.vfg", "file"},
+          {"c", "dir"},
+          {"c/Cargo.toml", "file"},
+          {"c/src", "dir"},
+          {"c/src/lib.rs", "file"},
+          {"report", "fifo"},
+          {"got.json", "file"},
+          {"m.json", "file"},
+          {"summary.txt", "file"}}},
+        {"project html -o and --base-json",
+         "ln -s /proc/self/fd/1 out\nln -s b.json link.json\n"
+         "$T $VF project html s.vfg -o out --base-json link.json | cat",
+         0,
+         "@page.html",
+         "",
+         {{"b.json", "@base.json"}},
+         {{"s.vfg", "file"}, {"out", "link:/proc/self/fd/1"}, {"link.json", "link:b.json"}, {"b.json", "file"}}},
+    };
+    run_rows(rows, expand, ref_->path());
+}
+
+// A language server whose standard input is closed fails with the reason
+// instead of ending as if the editor had closed it.
+TEST_F(NamedPaths, LanguageServerWithClosedInput) {
+    const std::vector<Row> rows = {
+        {"lsp <&-",
+         "$T $VF lsp <&-",
+         1,
+         "",
+         "Error: failed to read standard input\n\nCaused by:\n    Bad file descriptor\n",
+         {},
+         {{"s.vfg", "file"}}},
+        {"lsp < a directory",
+         "mkdir d\n$T $VF lsp < d",
+         1,
+         "",
+         "Error: failed to read standard input\n\nCaused by:\n    Is a directory\n",
+         {},
+         {{"s.vfg", "file"}, {"d", "dir"}}},
+        {"lsp with empty input ends cleanly", ": | $T $VF lsp", 0, "", "", {}, {{"s.vfg", "file"}}},
+    };
+    run_rows(rows, expand, ref_->path());
+}
+
+}  // namespace
+}  // namespace vf::cli
