@@ -235,6 +235,11 @@ TEST(RustSource, PreReadingRewritesInPlaceAndLeavesLiteralsAlone) {
         {"where (): X, (): Y {", "where u8: X, u8: Y {"},
         {"'\\u{2_FFFF}' \"\\u{1_F600}\"", "'\\u{20FFFF}' \"\\u{10F600}\""},
         {"type T = Vec::<u8>; a::<b::<c>>()", "type T = Vec  <u8>; a::<b  <c>>()"},
+        {"type T = [A::<u8>; f::<u8>()];", "type T = [A  <u8>; f::<u8>()];"},
+        {"fn f() { |g: fn() -> A::<u8>| S::<u8> {}; }", "fn f() { |g: fn() -> A  <u8>| S::<u8> {}; }"},
+        {"#!/bin/run \"\r\nfn f() {}", "            \r\nfn f() {}"},
+        {"#!/// \"\n[a]", "       \n[a]"},
+        {"#!\n[allow(x)] /* \" */\nfn f() {}", "  \n           /* \" */\nfn f() {}"},
     };
     for (const auto& c : cases) EXPECT_EQ(pre_read_rust_source(c.source), c.read) << c.source;
     // Words in comments, strings and raw strings, plain extern blocks and the
@@ -245,6 +250,38 @@ TEST(RustSource, PreReadingRewritesInPlaceAndLeavesLiteralsAlone) {
         "/* try!(x) &raw */ const R: &str = r\"\\u{1_0}\"; let x = a::<Vec<u8>>(); impl Tr for u8 {}\n"
         "struct S where T: X { a: u8 }\nstruct U<T>(T) where T: X;\nmod auto {}\n";
     EXPECT_EQ(pre_read_rust_source(untouched), untouched);
+    // An inner attribute the grammar reads, one whose delimiters do not
+    // balance (left for the grammar to refuse), and turbofish in expressions.
+    for (const char* kept : {"#!\t[allow(x)]\n", "#!\n[allow(x]\n",
+                             "fn f() -> [u8; size_of::<*const u8>()] { let c = a<b && S::<u8>{a:1}.a == 1; }"}) {
+        EXPECT_EQ(pre_read_rust_source(kept), kept) << kept;
+    }
+}
+
+// One line of 80,000 items, half of them in an inline module, named with a
+// two-byte letter: every span counts its columns in characters from the line
+// start, whichever order the items are read in.
+TEST(RustSource, ItemsOfOneLongLineGetTheirColumns) {
+    constexpr std::size_t kItems = 80000;
+    std::string line = "mod m { ";
+    std::vector<std::string> expected{""};
+    std::size_t column = 1 + 8;
+    for (std::size_t i = 0; i < kItems; ++i) {
+        const std::string item = "pub struct \xC3\x89" + std::to_string(i) + ";";
+        const std::size_t chars = item.size() - 1;
+        if (i == kItems / 2) {
+            line += "} ";
+            expected.front() = "mod m body 1:1-1:" + std::to_string(column + 1);
+            column += 2;
+        }
+        expected.push_back(std::string(i < kItems / 2 ? "  " : "") + "struct \xC3\x89" + std::to_string(i) +
+                           " 1:" + std::to_string(column) + "-1:" + std::to_string(column + chars));
+        line += item;
+        column += chars;
+    }
+    auto file = parse_rust_source(line + "\n");
+    ASSERT_TRUE(file.ok()) << file.error().message();
+    EXPECT_EQ(describe_all(*file), expected);
 }
 
 TEST(RustSource, LargeLiteralTablesAreBlankedWhole) {
