@@ -228,7 +228,9 @@ void recover_trait(const RustSourceFile& file, const RustItem& item, std::string
 
 void recover_impl(const RustItem& item, std::string_view id_prefix, const std::vector<std::string>& module_path,
                   std::string_view source, RecoveryCollections& collections) {
-    if (!item.impl_trait || item.impl_trait->empty() || !item.impl_self_type) return;
+    // An inherent impl implements no trait; a negative impl says the type
+    // does not implement it.
+    if (!item.impl_trait || item.impl_trait->empty() || item.impl_negative || !item.impl_self_type) return;
     collections.pending_impls.push_back(PendingTraitImpl{item_id(id_prefix, module_path, *item.impl_self_type),
                                                          *item.impl_trait, std::string(source), item.span});
 }

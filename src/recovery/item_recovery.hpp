@@ -98,7 +98,8 @@ void recover_trait(const RustSourceFile& file, const RustItem& item, std::string
                    const std::vector<std::string>& rust_segments, std::string_view source,
                    RecoveryCollections& collections);
 
-// One impl: a pending trait implementation, or nothing.
+// One impl: a pending trait implementation, or nothing (an inherent or a
+// negative impl, or a self type that is no path).
 void recover_impl(const RustItem& item, std::string_view id_prefix, const std::vector<std::string>& module_path,
                   std::string_view source, RecoveryCollections& collections);
 

@@ -6,7 +6,10 @@
 #include <array>
 #include <cstring>
 #include <memory>
+#include <unordered_map>
 #include <utility>
+
+#include "support/utf8.hpp"
 
 extern "C" const TSLanguage* tree_sitter_rust(void);
 
@@ -76,30 +79,82 @@ std::size_t skip_quote(std::string_view t, std::size_t pos, bool& literal) {
     return next;
 }
 
+// The end of the comment starting at `pos` (a line comment ends before its
+// line break; block comments nest), or `pos` when none starts there.
+std::size_t comment_end(std::string_view t, std::size_t pos) {
+    if (t.substr(pos, 2) == "//") {
+        std::size_t nl = t.find('\n', pos);
+        return nl == std::string_view::npos ? t.size() : nl;
+    }
+    if (t.substr(pos, 2) != "/*") return pos;
+    std::size_t depth = 1;
+    pos += 2;
+    while (pos < t.size() && depth > 0) {
+        if (t[pos] == '/' && pos + 1 < t.size() && t[pos + 1] == '*') {
+            ++depth;
+            pos += 2;
+        } else if (t[pos] == '*' && pos + 1 < t.size() && t[pos + 1] == '/') {
+            --depth;
+            pos += 2;
+        } else {
+            ++pos;
+        }
+    }
+    return pos;
+}
+
+// A doc comment starts at `pos`: `///` (not `////`), `//!`, `/**` (not
+// `/***` or `/**/`) or `/*!`.
+bool is_doc_comment(std::string_view t, std::size_t pos) {
+    std::string_view head = t.substr(pos, 4);
+    if (head.size() < 3 || head[0] != '/' || (head[1] != '/' && head[1] != '*')) return false;
+    if (head[2] == '!') return true;
+    return head[2] == head[1] && (head.size() < 4 || (head[3] != head[1] && head[3] != '/'));
+}
+
+// The length in bytes of the Rust white space character (Pattern_White_Space)
+// at `pos`, 0 when there is none.
+std::size_t white_space_length(std::string_view t, std::size_t pos) {
+    auto c = static_cast<unsigned char>(t[pos]);
+    if (c == ' ' || (c >= '\t' && c <= '\r')) return 1;
+    if (c < 0x80 || utf8::sequence_length(t, pos) == 0) return 0;
+    std::size_t end = pos;
+    const char32_t cp = utf8::decode(t, end);
+    return cp == 0x85 || cp == 0x200E || cp == 0x200F || cp == 0x2028 || cp == 0x2029 ? end - pos : 0;
+}
+
+// The length of the shebang line that opens the text, without its line break;
+// 0 when there is none. A first line starting `#!` is a shebang unless the
+// first token after it, past white space (line breaks included) and comments
+// that are not doc comments, is `[`: then `#!` opens an inner attribute.
+std::size_t shebang_length(std::string_view t) {
+    if (t.substr(0, 2) != "#!") return 0;
+    std::size_t pos = 2;
+    while (pos < t.size()) {
+        if (std::size_t w = white_space_length(t, pos)) {
+            pos += w;
+        } else if (std::size_t end = comment_end(t, pos); end != pos && !is_doc_comment(t, pos)) {
+            pos = end;
+        } else {
+            break;
+        }
+    }
+    if (pos < t.size() && t[pos] == '[') return 0;
+    std::size_t nl = t.find('\n');
+    return nl == std::string_view::npos ? t.size() : nl;
+}
+
+// The tokens of the text; a shebang line gives none, so nothing on it (a quote,
+// a comment opener) reaches the rest.
 std::vector<Tok> lex(std::string_view t) {
     std::vector<Tok> toks;
-    std::size_t pos = 0;
+    std::size_t pos = shebang_length(t);
     while (pos < t.size()) {
         auto c = static_cast<unsigned char>(t[pos]);
         if (c == ' ' || c == '\t' || c == '\n' || c == '\r') {
             ++pos;
-        } else if (c == '/' && pos + 1 < t.size() && t[pos + 1] == '/') {
-            std::size_t nl = t.find('\n', pos);
-            pos = nl == std::string_view::npos ? t.size() : nl;
-        } else if (c == '/' && pos + 1 < t.size() && t[pos + 1] == '*') {
-            std::size_t depth = 1;
-            pos += 2;
-            while (pos < t.size() && depth > 0) {
-                if (t[pos] == '/' && pos + 1 < t.size() && t[pos + 1] == '*') {
-                    ++depth;
-                    pos += 2;
-                } else if (t[pos] == '*' && pos + 1 < t.size() && t[pos + 1] == '/') {
-                    --depth;
-                    pos += 2;
-                } else {
-                    ++pos;
-                }
-            }
+        } else if (std::size_t past_comment = comment_end(t, pos); past_comment != pos) {
+            pos = past_comment;
         } else if (c == '"') {
             std::size_t end = skip_quoted(t, pos + 1, '"');
             toks.push_back({TokKind::Literal, pos, end});
@@ -197,6 +252,7 @@ public:
         drop_underscores_in_unicode_escapes();
         blank_turbofish_in_types();
         blank_literal_tables();
+        blank_first_line_of_hash_bang();
         if (starts_ != nullptr) std::sort(starts_->begin(), starts_->end());
         return std::move(out_);
     }
@@ -427,32 +483,84 @@ private:
     }
 
     // `Vec::<u8>` written as a type (in generic arguments, a type alias, a
-    // `let` type, a return type): the grammar reads `::<` only in expression
-    // paths. Blanking the `::` leaves `Vec  <u8>`, the same type. Type places
-    // are told by a light tracker: generic arguments opened by `<` right after a
-    // name, and the type after `->`, after `let pattern:` and after
-    // `type Name =`, with the brackets inside them.
+    // `let`, `const` or `static` type, a return type, a closure parameter's
+    // type, a cast): the grammar reads `::<` only in expression paths. Blanking
+    // the `::` leaves `Vec  <u8>`, the same type. Type places are told by a
+    // light tracker: generic arguments, opened by `::<`, by `<` right after a
+    // name where no expression runs (in item headers and field lists) or in a
+    // type, and by `<` starting a qualified path; the type after `->`, after
+    // `let pattern:`, `const NAME:` or `static NAME:`, after a closure
+    // parameter's `:`, after `as` and after `type Name =`, with the brackets
+    // inside them. Expressions run in function bodies and the blocks inside
+    // them, after the `=` of a `const`, `static` or enum discriminant, and in
+    // the length of an array type `[T; N]`: there `a<b` compares.
     void blank_turbofish_in_types() {
         struct Group {
-            std::size_t angle = 0;   // open generic-argument brackets
-            bool typed = false;      // the group lies inside a type
-            bool type_mode = false;  // a type runs from here to `=`, `;`, `{` or `where`
-            bool let_pending = false;
-            bool alias_pending = false;
+            std::size_t angle = 0;        // open generic-argument brackets
+            bool typed = false;           // the group lies inside a type
+            bool expr = false;            // expressions and statements run in the group
+            bool bracket = false;         // opened by `[`
+            bool type_mode = false;       // a type runs from here to `=`, `;`, `{` or `where`
+            std::size_t type_angle = 0;   // ... or to `,`, `|` or `>` at this generic-argument depth
+            bool let_pending = false;     // after `let`, `const NAME`, `static NAME`: `:` starts a type
+            bool alias_pending = false;   // after `type`: `=` starts a type
+            bool header = false;          // an item header, from its keyword to its body or `;`
+            bool fn_header = false;       // ... of a function, whose body is a block
+            bool value = false;           // after a lone `=` outside expressions: an expression to `;` or `,`
+            bool closure_params = false;  // between the bars of a closure's parameters
+            bool cast = false;            // the path after `as`, a type
+        };
+        // An item keyword followed by the item's name (so not `fn(u8)`, a type).
+        const auto opens_item = [this](std::size_t i) {
+            std::string_view w = word(i);
+            if (w == "impl") return true;
+            return (w == "fn" || w == "struct" || w == "enum" || w == "union" || w == "trait" || w == "mod") &&
+                   is_ident(i + 1);
+        };
+        // `const NAME` or `static NAME` (not `*const T`, `const fn`, `const {}`).
+        const auto opens_typed_value = [this](std::size_t i) {
+            std::string_view w = word(i);
+            if (w != "const" && w != "static") return false;
+            if (i > 0 && is_punct(i - 1, '*')) return false;
+            return is_ident(i + 1) && !is_ident(i + 1, "fn") && !is_ident(i + 1, "unsafe") &&
+                   !is_ident(i + 1, "async") && !is_ident(i + 1, "extern");
+        };
+        // A `|` where an expression starts opens a closure's parameters.
+        const auto opens_closure = [this](std::size_t i) {
+            if (i == 0) return true;
+            if (is_ident(i - 1)) {
+                std::string_view w = word(i - 1);
+                return w == "move" || w == "async" || w == "return";
+            }
+            if (toks_[i - 1].kind != TokKind::Punct) return false;
+            const char p = text_[toks_[i - 1].begin];
+            if (p == '>') return toks_[i - 1].begin > 0 && text_[toks_[i - 1].begin - 1] == '=';
+            return p == '(' || p == '[' || p == '{' || p == ',' || p == ';' || p == '=' || p == '&' || p == ':';
         };
         std::vector<Group> groups(1);
         for (std::size_t i = 0; i < toks_.size(); ++i) {
             Group& g = groups.back();
             const bool in_type = g.typed || g.type_mode || g.angle > 0;
+            const bool in_expr = (g.expr || g.value) && !g.header;
             const Tok& t = toks_[i];
+            const char c = t.kind == TokKind::Punct && t.end - t.begin == 1 ? text_[t.begin] : '\0';
+            // A cast's type is a path, possibly behind `*const`, `*mut` or `&`.
+            if (g.cast && t.kind != TokKind::Ident && c != ':' && c != '*' && c != '&' && c != '<') g.cast = false;
             if (t.kind == TokKind::Ident) {
                 std::string_view w = word(i);
                 if (w == "let") {
+                    g.let_pending = true;
+                } else if (g.angle == 0 && opens_typed_value(i)) {
                     g.let_pending = true;
                 } else if (w == "type") {
                     g.alias_pending = true;
                 } else if (w == "where") {
                     g.type_mode = false;
+                } else if (w == "as") {
+                    g.cast = true;
+                } else if (!in_type && !g.header && opens_item(i)) {
+                    g.header = true;
+                    g.fn_header = w == "fn";
                 } else if (in_type && is_path_sep(i + 1) && is_punct(i + 3, '<') && adjacent(i + 1) &&
                            adjacent(i + 2)) {
                     blank(i + 1);
@@ -460,49 +568,95 @@ private:
                 }
                 continue;
             }
-            if (t.kind != TokKind::Punct || t.end - t.begin != 1) continue;
-            const char c = text_[t.begin];
+            if (c == '\0') continue;
             const char before = t.begin > 0 ? text_[t.begin - 1] : '\0';
             switch (c) {
                 case '(':
-                case '[':
-                    groups.push_back(Group{0, in_type, false, false, false});
+                case '[': {
+                    Group inner;
+                    inner.typed = in_type;
+                    inner.expr = in_expr;
+                    inner.bracket = c == '[';
+                    groups.push_back(inner);
                     break;
-                case '{':
+                }
+                case '{': {
+                    Group inner;
+                    inner.expr = g.header ? g.fn_header : in_expr;
                     g.type_mode = false;
                     g.angle = 0;
-                    groups.push_back(Group{});
+                    g.header = g.fn_header = false;
+                    groups.push_back(inner);
                     break;
+                }
                 case ')':
                 case ']':
                 case '}':
                     if (groups.size() > 1) groups.pop_back();
                     break;
                 case '<':
-                    if (i > 0 && adjacent(i - 1) && (is_ident(i - 1) || is_punct(i - 1, ':'))) ++g.angle;
+                    if (i > 0 && adjacent(i - 1) && is_punct(i - 1, ':')) {
+                        ++g.angle;
+                    } else if (i > 0 && adjacent(i - 1) && is_ident(i - 1) && (in_type || g.cast || !in_expr)) {
+                        ++g.angle;
+                        g.cast = false;
+                    } else if (in_expr && !in_type &&
+                               (i == 0 || is_punct(i - 1, '(') || is_punct(i - 1, '[') || is_punct(i - 1, '{') ||
+                                is_punct(i - 1, ',') || is_punct(i - 1, ';') || is_punct(i - 1, '='))) {
+                        // `<T as Trait>::f`, a qualified path where an expression starts.
+                        ++g.angle;
+                    }
                     break;
                 case '>':
                     if (before == '-') {
                         g.type_mode = true;
+                        g.type_angle = g.angle;
                     } else if (before != '=' && g.angle > 0) {
                         --g.angle;
+                        if (g.angle < g.type_angle) g.type_mode = false;
                     }
                     break;
                 case ';':
+                    if (g.bracket) {
+                        // `[T; N]`: the length is an expression.
+                        g.typed = g.type_mode = false;
+                        g.expr = true;
+                        g.angle = 0;
+                        break;
+                    }
                     if (!g.typed) g.angle = 0;
                     g.type_mode = g.let_pending = g.alias_pending = false;
+                    g.header = g.fn_header = g.value = g.closure_params = false;
                     break;
                 case '=':
                     if (g.angle == 0) {
-                        g.type_mode =
-                            g.alias_pending && (i + 1 >= toks_.size() || !is_punct(i + 1, '=') || !adjacent(i));
+                        const bool doubled = i + 1 < toks_.size() && is_punct(i + 1, '=') && adjacent(i);
+                        const bool arrow = i + 1 < toks_.size() && is_punct(i + 1, '>') && adjacent(i);
+                        const bool compound = i > 0 && adjacent(i - 1) && toks_[i - 1].kind == TokKind::Punct &&
+                                              std::strchr("=!<>+-*/%^&|.", text_[toks_[i - 1].begin]) != nullptr;
+                        if (!g.alias_pending && !doubled && !arrow && !compound) g.value = true;
+                        g.type_mode = g.alias_pending && !doubled;
+                        if (g.type_mode) g.type_angle = 0;
                         g.let_pending = g.alias_pending = false;
                     }
                     break;
                 case ':':
-                    if (g.let_pending && g.angle == 0 && is_lone_colon(i)) {
+                    if (g.angle == 0 && is_lone_colon(i) && (g.let_pending || g.closure_params)) {
                         g.type_mode = true;
+                        g.type_angle = 0;
                         g.let_pending = false;
+                    }
+                    break;
+                case ',':
+                    if (g.type_mode && g.angle == g.type_angle) g.type_mode = false;
+                    if (g.angle == 0) g.value = false;
+                    break;
+                case '|':
+                    if (g.type_mode && g.angle == g.type_angle) g.type_mode = false;
+                    if (g.closure_params) {
+                        g.closure_params = false;
+                    } else if (in_expr && !in_type && opens_closure(i)) {
+                        g.closure_params = true;
                     }
                     break;
                 default:
@@ -566,6 +720,43 @@ private:
             }
         }
         for (const auto& [open, close] : tables) blank_bytes(toks_[open].end, toks_[close].begin);
+    }
+
+    // A text opening with `#!`. A shebang line is blanked, its line break kept,
+    // so lines do not move. The grammar takes any first line `#!` for a shebang
+    // unless `[` follows on that line after blanks; an inner attribute whose
+    // `[` comes after a line break or a comment is therefore blanked whole,
+    // from `#` to its balanced `]` (recovery reads nothing of inner
+    // attributes). Runs last, over whatever other rewrites did inside.
+    void blank_first_line_of_hash_bang() {
+        if (std::size_t shebang = shebang_length(text_)) {
+            blank_bytes(0, shebang);
+            return;
+        }
+        if (text_.substr(0, 2) != "#!") return;
+        std::size_t p = 2;
+        while (p < text_.size() &&
+               (text_[p] == ' ' || text_[p] == '\t' || text_[p] == '\r' || text_[p] == '\f' || text_[p] == '\v')) {
+            ++p;
+        }
+        if (p < text_.size() && text_[p] == '[') return;
+        if (!is_punct(0, '#') || !is_punct(1, '!') || !is_punct(2, '[')) return;
+        std::vector<char> open;
+        for (std::size_t j = 2; j < toks_.size(); ++j) {
+            if (toks_[j].kind != TokKind::Punct || toks_[j].end - toks_[j].begin != 1) continue;
+            const char c = text_[toks_[j].begin];
+            if (c == '(' || c == '[' || c == '{') {
+                open.push_back(c == '(' ? ')' : c == '[' ? ']' : '}');
+            } else if (c == ')' || c == ']' || c == '}') {
+                // An unbalanced attribute stays for the grammar to refuse.
+                if (open.empty() || open.back() != c) return;
+                open.pop_back();
+                if (open.empty()) {
+                    blank_bytes(0, toks_[j].end);
+                    return;
+                }
+            }
+        }
     }
 
     std::string_view text_;
@@ -676,13 +867,31 @@ public:
         return text_.substr(b, e - b);
     }
 
-    // Column from 1 in characters of a point at byte offset `byte`.
+    // Column from 1 in characters of a point at byte offset `byte`. Each line
+    // remembers the last offset asked for with its character count, and the
+    // next count on that line starts from there (or from the line start, when
+    // nearer), so the items of one long line are counted in linear time.
     std::uint64_t column(std::uint32_t byte, TSPoint point) const {
-        std::uint32_t line_start = byte - point.column;
+        const std::uint32_t line_start = byte - point.column;
+        const auto chars_between = [this](std::uint32_t from, std::uint32_t to) {
+            std::uint64_t chars = 0;
+            for (std::uint32_t i = from; i < to; ++i) {
+                if ((static_cast<unsigned char>(text_[i]) & 0xC0) != 0x80) ++chars;
+            }
+            return chars;
+        };
+        auto [at, inserted] = columns_.try_emplace(line_start, line_start, 0);
+        auto& [known_byte, known_chars] = at->second;
         std::uint64_t chars = 0;
-        for (std::uint32_t i = line_start; i < byte; ++i) {
-            if ((static_cast<unsigned char>(text_[i]) & 0xC0) != 0x80) ++chars;
+        if (byte >= known_byte) {
+            chars = known_chars + chars_between(known_byte, byte);
+        } else if (byte - line_start <= known_byte - byte) {
+            chars = chars_between(line_start, byte);
+        } else {
+            chars = known_chars - chars_between(byte, known_byte);
         }
+        known_byte = byte;
+        known_chars = chars;
         return chars + 1;
     }
 
@@ -695,11 +904,17 @@ public:
                                       std::pair<std::size_t, std::size_t>{start, 0});
         if (found != blanked_starts_.end() && found->first == start) {
             auto unsafe_at = static_cast<std::uint32_t>(found->second);
+            const std::uint32_t item_row = sp.row;
             for (std::uint32_t i = unsafe_at; i < start; ++i) {
                 if (text_[i] == '\n') --sp.row;
             }
-            std::uint32_t line_start = unsafe_at;
-            while (line_start > 0 && text_[line_start - 1] != '\n') --line_start;
+            // On the item's own line the word's line start is known; on an
+            // earlier line it is found going back from the word.
+            std::uint32_t line_start = start - sp.column;
+            if (sp.row != item_row) {
+                line_start = unsafe_at;
+                while (line_start > 0 && text_[line_start - 1] != '\n') --line_start;
+            }
             sp.column = unsafe_at - line_start;
             start = unsafe_at;
         }
@@ -741,6 +956,17 @@ public:
         if (!ts_tree_cursor_goto_first_child(&c.cursor)) return false;
         do {
             if (ts_node_symbol(ts_tree_cursor_current_node(&c.cursor)) == symbol) return true;
+        } while (ts_tree_cursor_goto_next_sibling(&c.cursor));
+        return false;
+    }
+
+    // `impl !Trait for T`: the `!` before the trait.
+    bool has_negation(TSNode impl) const {
+        CursorGuard c(impl);
+        if (!ts_tree_cursor_goto_first_child(&c.cursor)) return false;
+        do {
+            TSNode child = ts_tree_cursor_current_node(&c.cursor);
+            if (!ts_node_is_named(child) && std::strcmp(ts_node_type(child), "!") == 0) return true;
         } while (ts_tree_cursor_goto_next_sibling(&c.cursor));
         return false;
     }
@@ -844,6 +1070,7 @@ public:
                     item.kind = RustItemKind::Impl;
                     TSNode trait = ts_node_child_by_field_id(node, g_.f_trait);
                     if (!ts_node_is_null(trait)) item.impl_trait = last_segment(trait);
+                    item.impl_negative = has_negation(node);
                     item.impl_self_type = last_segment(ts_node_child_by_field_id(node, g_.f_type));
                 } else if (s == g_.mod_item && !w.trait_body) {
                     item.kind = RustItemKind::Mod;
@@ -933,6 +1160,9 @@ private:
     // (offset where the grammar's item starts, offset of the blanked word
     // before it), sorted.
     std::vector<std::pair<std::size_t, std::size_t>> blanked_starts_;
+    // Line start offset -> (offset last counted on that line, characters from
+    // the line start to it).
+    mutable std::unordered_map<std::uint32_t, std::pair<std::uint32_t, std::uint64_t>> columns_;
 };
 
 }  // namespace
@@ -943,17 +1173,6 @@ Result<RustSourceFile> parse_rust_source(std::string_view text) {
     if (text.size() > UINT32_MAX / 2) return Error("Rust source too large to parse");
     std::vector<std::pair<std::size_t, std::size_t>> blanked_starts;
     std::string source = PreReader(text, &blanked_starts).run();
-    // A shebang line (`#!` not starting an inner attribute `#![`) is blanked;
-    // its line break stays, so lines do not move.
-    if (source.size() >= 2 && source[0] == '#' && source[1] == '!') {
-        std::size_t p = 2;
-        while (p < source.size() && (source[p] == ' ' || source[p] == '\t')) ++p;
-        if (p >= source.size() || source[p] != '[') {
-            std::size_t nl = source.find('\n');
-            if (nl == std::string::npos) nl = source.size();
-            for (std::size_t i = 0; i < nl; ++i) source[i] = ' ';
-        }
-    }
     const Grammar& g = grammar();
     std::unique_ptr<TSParser, ParserDeleter> parser(ts_parser_new());
     if (!ts_parser_set_language(parser.get(), g.language)) return Error("Rust grammar version not supported");

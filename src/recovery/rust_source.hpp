@@ -55,6 +55,9 @@ struct RustItem {
     // Impl: last segment of the trait path without generic arguments; absent
     // for an inherent impl.
     std::optional<std::string> impl_trait;
+    // Impl: a negative impl `impl !Trait for T`, which says that T does not
+    // implement the trait.
+    bool impl_negative = false;
     // Impl: last segment of the self type when it is a path type (primitive
     // types included); absent for any other self type.
     std::optional<std::string> impl_self_type;

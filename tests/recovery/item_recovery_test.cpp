@@ -297,6 +297,27 @@ TEST(ResolvePendingImpls, RelationshipsFactsAndNotices) {
               }));
 }
 
+// `impl !Au for S` says that S does not implement Au: no pending
+// implementation, so no relationship, fact or notice, while the positive impl
+// beside it resolves.
+TEST(ResolvePendingImpls, NegativeImplRecordsNoImplementation) {
+    RecoveryCollections c;
+    recover(c,
+            "pub auto trait Au {}\npub struct S;\npub struct R;\nimpl !Au for S {}\nimpl<K> !Au for S<K> {}\n"
+            "impl Au for R {}\n",
+            {"demo", "demo", {}, "src/lib.rs"});
+    ASSERT_EQ(c.pending_impls.size(), 1u);
+    resolve_pending_impls(c);
+    EXPECT_EQ(facts(c), (std::vector<std::string>{
+                            "trait demo__Au demo::Au src/lib.rs 1:1-1:21",
+                            "struct demo__S demo::S src/lib.rs 2:1-2:14",
+                            "struct demo__R demo::R src/lib.rs 3:1-3:14",
+                            "trait_implementation demo__R__implements__demo__Au demo__R implements Au src/lib.rs "
+                            "6:1-6:17 subject=demo__R object=demo__Au",
+                        }));
+    EXPECT_TRUE(c.notices.empty());
+}
+
 TEST(ResolvePendingImpls, TargetCheckedBeforeTrait) {
     RecoveryCollections c;
     recover(c, "impl Unknown for Missing {}\n", {"demo", "demo", {"geo"}, "src/geo.rs"});

@@ -23,7 +23,7 @@ std::string describe(const RustSourceFile& file, std::size_t index, int depth) {
     if (item.receiver == RustReceiver::Mutable) out += " mut-self";
     if (item.has_body) out += " body";
     if (item.kind == RustItemKind::Impl) {
-        out += " trait=" + item.impl_trait.value_or("-");
+        out += std::string(" trait=") + (item.impl_negative ? "!" : "") + item.impl_trait.value_or("-");
         out += " type=" + item.impl_self_type.value_or("-");
     }
     const RustSourceSpan& s = item.span;
@@ -53,6 +53,17 @@ struct Case {
     std::vector<std::string> items;
 };
 
+// A shebang line holding one quote, then two strings whose text between them
+// (an item) would pair up as one literal if that quote opened a string: read
+// that way, `[1,…,63,` and the text between the strings would make a table of
+// 64 literals, and the table would be blanked with the item in it.
+std::string shebang_with_a_quote() {
+    std::string numbers;
+    for (int i = 1; i < 64; ++i) numbers += std::to_string(i) + ",";
+    return "#!/usr/bin/env run-script \"\npub static A: &str = \"[" + numbers +
+           "\";\npub struct Hidden;\npub static B: &str = \"]\";\n";
+}
+
 class ParseItems : public ::testing::TestWithParam<Case> {};
 
 TEST_P(ParseItems, GivesItemsInSourceOrder) {
@@ -78,6 +89,14 @@ const Case kCases[] = {
      {"other É 1:1-1:21", "struct Größe 1:22-1:35"}},
     {"byte_order_mark", "\xEF\xBB\xBFstruct A;\n", {"struct A 1:1-1:10"}},
     {"shebang", "#!/usr/bin/env run-cargo-script\nstruct A;\n", {"struct A 2:1-2:10"}},
+    {"shebang_holding_a_quote",
+     shebang_with_a_quote(),
+     {"other A 2:1-2:206", "struct Hidden 3:1-3:19", "other B 4:1-4:26"}},
+    // `#!` opens an inner attribute when `[` is the next token after white
+    // space and comments, and a shebang when a doc comment comes first.
+    {"inner_attribute_after_a_line_break", "#!\n[allow(dead_code)]\nstruct A;\n", {"struct A 3:1-3:10"}},
+    {"inner_attribute_after_comments", "#! // \"\r\n/* \" */ [allow(dead_code)] struct A;\r\n", {"struct A 2:28-2:37"}},
+    {"shebang_before_a_doc_comment", "#!/// \"\nstruct A;\n", {"struct A 2:1-2:10"}},
     {"crlf_line_ends",
      "#[derive(Debug)]\r\nstruct A {\r\n    x: u8,\r\n}\r\nfn f() {}\r\n",
      {"struct A 1:1-4:2", "fn f 5:1-5:10"}},
@@ -153,6 +172,24 @@ const Case kCases[] = {
     {"underscore_in_a_unicode_escape",
      "const C: char = '\\u{2_FFFF}'; const S: &str = \"\\u{1_F600} \\\\u{_}\"; struct Ä;\n",
      {"other C 1:1-1:30", "other S 1:31-1:67", "struct Ä 1:68-1:77"}},
+    {"turbofish_in_an_array_length_or_after_a_comparison_stays",
+     "pub fn f() -> [u8; core::mem::size_of::<*const u8>()] { [0; 8] }\n"
+     "type A = [u8; core::mem::size_of::<*const u8>()];\n"
+     "fn g() { let x: [u8; size_of::<*const u8>()] = [0; 8]; }\n"
+     "fn h() { let k = |g: fn() -> u8| S::<u8> { a: g() }; }\n"
+     "fn i() { let c = a<b && S::<u8>{a:1}.a == 1; }\n"
+     "const C: bool = A<B && S::<u8>{a:1}.a == 1;\n",
+     {"fn f 1:1-1:65", "other A 2:1-2:50", "fn g 3:1-3:57", "fn h 4:1-4:55", "fn i 5:1-5:47", "other C 6:1-6:44"}},
+    {"turbofish_in_types_inside_expressions",
+     "fn f() {\n    let w = <Vec::<u8>>::new();\n    let p = v as *const Vec<Vec::<u8>>;\n"
+     "    let h = |x: Vec<Vec::<u8>>| x.len();\n    fn inner(_a: Vec<Vec::<u8>>) {}\n"
+     "    const X: Vec::<u8> = Vec::new();\n    static Y: Option<Vec::<u8>> = None;\n}\n"
+     "struct F { a: [u8; size_of::<u8>()], b: Vec<Vec::<u8>> }\n",
+     {"fn f 1:1-8:2", "struct F 9:1-9:57"}},
+    {"negative_impl",
+     "auto trait Au {}\nimpl !Au for S {}\nimpl<K> !Au for KeyRef<K> {}\nimpl Tr for ! {}\n",
+     {"trait Au 1:1-1:17", "impl trait=!Au type=S 2:1-2:18", "impl trait=!Au type=KeyRef 3:1-3:29",
+      "impl trait=Tr type=- 4:1-4:17"}},
     {"turbofish_in_a_type",
      "type T = Vec::<u8>;\nfn f() -> Vec::<u8> { let v: Vec::<u8> = a::<b::<c>>(); v }\n"
      "fn g() { let b = M::<[M::<W>; 4]>::u(); S { a: Vec::<u8>::new() }; }\n",
@@ -198,6 +235,11 @@ TEST(RustSource, PreReadingRewritesInPlaceAndLeavesLiteralsAlone) {
         {"where (): X, (): Y {", "where u8: X, u8: Y {"},
         {"'\\u{2_FFFF}' \"\\u{1_F600}\"", "'\\u{20FFFF}' \"\\u{10F600}\""},
         {"type T = Vec::<u8>; a::<b::<c>>()", "type T = Vec  <u8>; a::<b  <c>>()"},
+        {"type T = [A::<u8>; f::<u8>()];", "type T = [A  <u8>; f::<u8>()];"},
+        {"fn f() { |g: fn() -> A::<u8>| S::<u8> {}; }", "fn f() { |g: fn() -> A  <u8>| S::<u8> {}; }"},
+        {"#!/bin/run \"\r\nfn f() {}", "            \r\nfn f() {}"},
+        {"#!/// \"\n[a]", "       \n[a]"},
+        {"#!\n[allow(x)] /* \" */\nfn f() {}", "  \n           /* \" */\nfn f() {}"},
     };
     for (const auto& c : cases) EXPECT_EQ(pre_read_rust_source(c.source), c.read) << c.source;
     // Words in comments, strings and raw strings, plain extern blocks and the
@@ -208,6 +250,38 @@ TEST(RustSource, PreReadingRewritesInPlaceAndLeavesLiteralsAlone) {
         "/* try!(x) &raw */ const R: &str = r\"\\u{1_0}\"; let x = a::<Vec<u8>>(); impl Tr for u8 {}\n"
         "struct S where T: X { a: u8 }\nstruct U<T>(T) where T: X;\nmod auto {}\n";
     EXPECT_EQ(pre_read_rust_source(untouched), untouched);
+    // An inner attribute the grammar reads, one whose delimiters do not
+    // balance (left for the grammar to refuse), and turbofish in expressions.
+    for (const char* kept : {"#!\t[allow(x)]\n", "#!\n[allow(x]\n",
+                             "fn f() -> [u8; size_of::<*const u8>()] { let c = a<b && S::<u8>{a:1}.a == 1; }"}) {
+        EXPECT_EQ(pre_read_rust_source(kept), kept) << kept;
+    }
+}
+
+// One line of 80,000 items, half of them in an inline module, named with a
+// two-byte letter: every span counts its columns in characters from the line
+// start, whichever order the items are read in.
+TEST(RustSource, ItemsOfOneLongLineGetTheirColumns) {
+    constexpr std::size_t kItems = 80000;
+    std::string line = "mod m { ";
+    std::vector<std::string> expected{""};
+    std::size_t column = 1 + 8;
+    for (std::size_t i = 0; i < kItems; ++i) {
+        const std::string item = "pub struct \xC3\x89" + std::to_string(i) + ";";
+        const std::size_t chars = item.size() - 1;
+        if (i == kItems / 2) {
+            line += "} ";
+            expected.front() = "mod m body 1:1-1:" + std::to_string(column + 1);
+            column += 2;
+        }
+        expected.push_back(std::string(i < kItems / 2 ? "  " : "") + "struct \xC3\x89" + std::to_string(i) +
+                           " 1:" + std::to_string(column) + "-1:" + std::to_string(column + chars));
+        line += item;
+        column += chars;
+    }
+    auto file = parse_rust_source(line + "\n");
+    ASSERT_TRUE(file.ok()) << file.error().message();
+    EXPECT_EQ(describe_all(*file), expected);
 }
 
 TEST(RustSource, LargeLiteralTablesAreBlankedWhole) {
