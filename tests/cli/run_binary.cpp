@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -42,17 +43,30 @@ TempDir::~TempDir() {
     fs::remove_all(path_, ec);
 }
 
-RunResult run_vellumforge(const std::vector<std::string>& args, const fs::path& cwd, const std::string& stdout_path) {
+namespace {
+
+// Starts the program as posix_spawn would, with RLIMIT_AS set in the child
+// first; the child ends with status 127 when it cannot be started.
+pid_t start_limited(const std::string& binary, char* const* argv, const fs::path& cwd, const std::string& out_path,
+                    const std::string& err_path, std::size_t address_space_bytes) {
+    const pid_t pid = ::fork();
+    if (pid != 0) return pid;
+    const int in = ::open("/dev/null", O_RDONLY);
+    const int out = ::open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int err = ::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (in < 0 || out < 0 || err < 0 || ::dup2(in, 0) < 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0) ::_exit(127);
+    if (!cwd.empty() && ::chdir(cwd.c_str()) != 0) ::_exit(127);
+    const rlimit limit{address_space_bytes, address_space_bytes};
+    if (::setrlimit(RLIMIT_AS, &limit) != 0) ::_exit(127);
+    ::execve(binary.c_str(), argv, environ);
+    ::_exit(127);
+}
+
+RunResult run(const std::vector<std::string>& args, const fs::path& cwd, const std::string& stdout_path,
+              std::size_t address_space_bytes) {
     TempDir io;
     const std::string out_path = stdout_path.empty() ? (io / "stdout").string() : stdout_path;
     const std::string err_path = (io / "stderr").string();
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (!cwd.empty()) posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
 
     const std::string binary = vellumforge_binary();
     std::vector<std::string> argv_storage{binary};
@@ -62,9 +76,20 @@ RunResult run_vellumforge(const std::vector<std::string>& args, const fs::path& 
     argv.push_back(nullptr);
 
     pid_t pid = 0;
-    const int rc = posix_spawn(&pid, binary.c_str(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0) throw std::runtime_error("cannot start " + binary);
+    if (address_space_bytes > 0) {
+        pid = start_limited(binary, argv.data(), cwd, out_path, err_path, address_space_bytes);
+        if (pid < 0) throw std::runtime_error("cannot start " + binary);
+    } else {
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 1, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (!cwd.empty()) posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
+        const int rc = posix_spawn(&pid, binary.c_str(), &actions, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        if (rc != 0) throw std::runtime_error("cannot start " + binary);
+    }
     int wstatus = 0;
     waitpid(pid, &wstatus, 0);
 
@@ -73,6 +98,17 @@ RunResult run_vellumforge(const std::vector<std::string>& args, const fs::path& 
     if (stdout_path.empty()) result.out = read_file(out_path);
     result.err = read_file(err_path);
     return result;
+}
+
+}  // namespace
+
+RunResult run_vellumforge(const std::vector<std::string>& args, const fs::path& cwd, const std::string& stdout_path) {
+    return run(args, cwd, stdout_path, 0);
+}
+
+RunResult run_vellumforge_limited(std::size_t address_space_bytes, const std::vector<std::string>& args,
+                                  const fs::path& cwd) {
+    return run(args, cwd, {}, address_space_bytes);
 }
 
 }  // namespace vf::testing
