@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -23,7 +25,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-using vf::testing::read_file;
 using vf::testing::RunResult;
 using vf::testing::TempDir;
 using vf::testing::write_file;
@@ -66,6 +67,25 @@ std::string sixty_thousand_modules() {
     return text;
 }
 
+// Whether two files of tens of megabytes hold the same bytes (compared piece
+// by piece).
+bool same_bytes(const fs::path& a, const fs::path& b) {
+    if (fs::file_size(a) != fs::file_size(b)) return false;
+    std::ifstream in_a(a, std::ios::binary);
+    std::ifstream in_b(b, std::ios::binary);
+    std::vector<char> piece_a(std::size_t{1} << 16);
+    std::vector<char> piece_b(piece_a.size());
+    while (in_a && in_b) {
+        in_a.read(piece_a.data(), static_cast<std::streamsize>(piece_a.size()));
+        in_b.read(piece_b.data(), static_cast<std::streamsize>(piece_b.size()));
+        if (in_a.gcount() != in_b.gcount() ||
+            !std::equal(piece_a.begin(), piece_a.begin() + in_a.gcount(), piece_b.begin())) {
+            return false;
+        }
+    }
+    return in_a.eof() && in_b.eof();
+}
+
 class AddressSpaceLimit : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -90,11 +110,12 @@ struct LimitCase {
     const char* written;      // the output file a successful run writes, or nullptr
 };
 
-// The 6 MB model fits in 150 MiB; in 48 MiB the program starts but the model
-// does not fit, and no output file (nor a temporary one) is left. Below about
-// 44 MiB the allocator cannot map its first segment: even the ten-line run
-// ends with the error line; below about 12 MiB the system's loader cannot map
-// the program, which it reports itself.
+// The 6 MB model fits in 112 MiB (it needs about 88 MiB once the reservations
+// made for speed give way, some 128 MiB if they did not); in 48 MiB the
+// program starts but the model does not fit, and no output file (nor a
+// temporary one) is left. Below about 44 MiB the allocator cannot map its
+// first segment: even the ten-line run ends with the error line; below about
+// 11 MiB the system's loader cannot map the program, which it reports itself.
 TEST_F(AddressSpaceLimit, RunSucceedsOrEndsWithOneErrorLine) {
     const LimitCase cases[] = {
         {"ten-line validate in 64 MiB",
@@ -118,6 +139,13 @@ TEST_F(AddressSpaceLimit, RunSucceedsOrEndsWithOneErrorLine) {
         {"language server in 24 MiB", 24, {"lsp"}, Outcome::OutOfMemory, "", nullptr},
         {"6 MB model in 150 MiB",
          150,
+         {"model", "big.vfg", "--standalone", "-o", "big.json"},
+         Outcome::Succeeds,
+         "",
+         "big.json"},
+        // Fits only when the relationship arena gives way to the heap.
+        {"6 MB model in 112 MiB",
+         112,
          {"model", "big.vfg", "--standalone", "-o", "big.json"},
          Outcome::Succeeds,
          "",
@@ -150,8 +178,8 @@ TEST_F(AddressSpaceLimit, RunSucceedsOrEndsWithOneErrorLine) {
                 std::vector<std::string> args = c.args;
                 args.back() = free_run.filename().string();
                 ASSERT_EQ(vf::testing::run_vellumforge(args, dir_.path()).status, 0);
-                EXPECT_FALSE(read_file(limited).empty());
-                EXPECT_EQ(read_file(limited), read_file(free_run));
+                EXPECT_GT(fs::file_size(limited), 0U);
+                EXPECT_TRUE(same_bytes(limited, free_run));
                 fs::remove(limited);
                 fs::remove(free_run);
             }
