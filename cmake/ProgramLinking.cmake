@@ -7,7 +7,10 @@
 # libyaml, libstdc++ and libgcc from their static archives and is linked at a
 # fixed address (no relocations to apply to its own tables at start-up); only
 # the C library, libm and the allocator (shipped as a shared library only) are
-# still loaded. Libraries and tests keep linking the shared libraries, which
+# still loaded. ICU's data package is left out (src/cli/icu_without_data.cpp):
+# the program uses only tables built into ICU's common library, and the
+# package's 30 MB of address space would leave the allocator no room under a
+# limit such as `ulimit -v 65536`. Libraries and tests keep linking the shared libraries, which
 # keeps their links quick; the sanitizer and fuzzing builds link everything as
 # before.
 #
@@ -34,13 +37,12 @@ add_library(vf_yaml INTERFACE)
 if(VF_STATIC_PROGRAM)
   find_program(VF_LLD NAMES ld.lld REQUIRED)
   find_library(VF_ICUUC_ARCHIVE NAMES libicuuc.a REQUIRED)
-  find_library(VF_ICUDATA_ARCHIVE NAMES libicudata.a REQUIRED)
   find_library(VF_PCRE2_ARCHIVE NAMES libpcre2-8.a REQUIRED)
   find_library(VF_YAML_ARCHIVE NAMES libyaml.a REQUIRED)
   set(static_program "$<BOOL:$<TARGET_PROPERTY:VF_STATIC_LIBRARIES>>")
   set(shared_library "$<NOT:${static_program}>")
   target_link_libraries(vf_icu INTERFACE
-    "$<${shared_library}:ICU::uc>" "$<${static_program}:${VF_ICUUC_ARCHIVE};${VF_ICUDATA_ARCHIVE};${CMAKE_DL_LIBS}>")
+    "$<${shared_library}:ICU::uc>" "$<${static_program}:${VF_ICUUC_ARCHIVE};${CMAKE_DL_LIBS}>")
   target_link_libraries(vf_pcre2 INTERFACE
     "$<${shared_library}:PkgConfig::PCRE2>" "$<${static_program}:${VF_PCRE2_ARCHIVE}>")
   target_link_libraries(vf_yaml INTERFACE
@@ -60,6 +62,8 @@ function(vf_link_program target)
   if(VF_STATIC_PROGRAM)
     set(order "${PROJECT_SOURCE_DIR}/src/cli/startup_order.txt")
     set_target_properties(${target} PROPERTIES VF_STATIC_LIBRARIES ON LINK_DEPENDS "${order}")
+    target_sources(${target} PRIVATE "${PROJECT_SOURCE_DIR}/src/cli/icu_without_data.cpp")
+    target_link_libraries(${target} PRIVATE vf_icu vf_options)
     target_link_options(${target} PRIVATE -static-libstdc++ -static-libgcc -no-pie -fuse-ld=lld
       "-Wl,--symbol-ordering-file=${order}" -Wl,--no-warn-symbol-ordering)
   endif()

@@ -1,5 +1,6 @@
 #include "cli/app.hpp"
 
+#include <new>
 #include <string>
 #include <vector>
 
@@ -8,10 +9,13 @@
 #include "cli/cli_reader.hpp"
 #include "cli/error_report.hpp"
 #include "support/file_io.hpp"
+#include "support/heap.hpp"
 
 namespace vf::cli {
 
-int main_entry(int argc, char** argv) {
+namespace {
+
+int run_command_line(int argc, char** argv) {
     const std::vector<std::string> args(argv, argv + argc);
 
     auto parsed = parse_command_line(cli_definition(), args);
@@ -38,6 +42,18 @@ int main_entry(int argc, char** argv) {
     if (status) return 0;
     write_standard_error(format_error_report(status.error()));
     return 1;
+}
+
+}  // namespace
+
+int main_entry(int argc, char** argv) {
+    try {
+        return run_command_line(argc, argv);
+    } catch (const std::bad_alloc&) {
+        // Written without taking memory: there may be none left.
+        write_out_of_memory_report();
+        return 1;
+    }
 }
 
 }  // namespace vf::cli

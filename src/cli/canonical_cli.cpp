@@ -1,5 +1,6 @@
 #include "cli/canonical_cli.hpp"
 
+#include <cstddef>
 #include <utility>
 
 #include "cli/handlers.hpp"
@@ -17,10 +18,12 @@ Result<frontend::FrontendRun> load_source(const std::string& input, bool standal
     auto text = read_input_file(input);
     if (!text) return std::move(text).error();
     // The model build lets the relationship bodies go first: they are kept
-    // apart from the values that the model keeps.
+    // apart from the values that the model keeps. The arena is only for speed:
+    // under an address-space limit it takes no more than a share of what is
+    // left, and the bodies beyond it go to the heap.
+    const std::size_t arena_bytes = memory_policy().relationship_arena_per_source_byte * text->size();
     auto document = frontend::extract(
-        *text, standalone,
-        {.relationship_arena_bytes = memory_policy().relationship_arena_per_source_byte * text->size()});
+        *text, standalone, {.relationship_arena_bytes = arena_bytes > 0 ? optional_reservation(arena_bytes) : 0});
     // The later stages read only the declarations: the text is let go before
     // the model grows.
     std::string().swap(*text);

@@ -25,7 +25,8 @@ struct MemoryPolicy {
     std::size_t recovery_heap_bytes = 0;
     // Address space set aside for the relationship bodies per byte of source
     // (a body takes about four times the bytes of its text); 0 keeps them on
-    // the heap.
+    // the heap. Under an address-space limit, this and the heap prepared
+    // above take no more than a share of the space left (optional_reservation).
     std::size_t relationship_arena_per_source_byte = 0;
     // Whether the free heap pages go back to the system once the document is
     // taken apart into the model, before the output is written.

@@ -1,7 +1,20 @@
 #include "support/heap.hpp"
 
+#include <cxxabi.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
+#include <exception>
+#include <new>
+#include <typeinfo>
+
+#if defined(__linux__)
+#include <sys/resource.h>
+#define VF_ADDRESS_SPACE_LIMIT 1
+#endif
 
 #if defined(__linux__) && defined(__GLIBC__)
 #include <malloc.h>
@@ -37,8 +50,82 @@ extern "C" int mi_version() __attribute__((weak));
 namespace vf {
 
 namespace {
+
 bool g_exit_without_teardown = false;
+bool g_out_of_memory = false;
+std::terminate_handler g_previous_terminate = nullptr;
+
+#ifdef VF_ADDRESS_SPACE_LIMIT
+// The address space this process has mapped, from /proc/self/statm (its first
+// field, in pages); 0 when it cannot be read.
+std::size_t mapped_bytes() {
+    const int fd = ::open("/proc/self/statm", O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return 0;
+    char text[64];
+    const ssize_t n = ::read(fd, text, sizeof text);
+    ::close(fd);
+    std::size_t pages = 0;
+    bool digits = false;
+    for (ssize_t i = 0; i < n && text[i] >= '0' && text[i] <= '9'; ++i) {
+        pages = pages * 10 + static_cast<std::size_t>(text[i] - '0');
+        digits = true;
+    }
+    if (!digits) return 0;
+    return pages * static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+}
+#endif
+
+// Whether the exception being handled is a std::bad_alloc (or the kind
+// thrown for an impossible array length).
+bool handling_bad_alloc() {
+    const std::type_info* type = abi::__cxa_current_exception_type();
+    return type != nullptr && (*type == typeid(std::bad_alloc) || *type == typeid(std::bad_array_new_length));
+}
+
+[[noreturn]] void terminate_with_report() {
+    if (g_out_of_memory || handling_bad_alloc()) {
+        write_out_of_memory_report();
+        ::_exit(1);
+    }
+    if (g_previous_terminate != nullptr) g_previous_terminate();
+    std::abort();
+}
+
 }  // namespace
+
+std::size_t address_space_headroom() {
+#ifdef VF_ADDRESS_SPACE_LIMIT
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return SIZE_MAX;
+    const std::size_t used = mapped_bytes();
+    if (used == 0 || used >= limit.rlim_cur) return 0;
+    return static_cast<std::size_t>(limit.rlim_cur - used);
+#else
+    return SIZE_MAX;
+#endif
+}
+
+std::size_t optional_reservation(std::size_t wanted) {
+    const std::size_t headroom = address_space_headroom();
+    if (headroom == SIZE_MAX) return wanted;
+    return wanted < headroom / 4 ? wanted : headroom / 4;
+}
+
+void write_out_of_memory_report() noexcept {
+    const char* text = kOutOfMemoryReport.data();
+    std::size_t left = kOutOfMemoryReport.size();
+    while (left > 0) {
+        const ssize_t n = ::write(STDERR_FILENO, text, left);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;
+        text += n;
+        left -= static_cast<std::size_t>(n);
+    }
+}
+
+void note_out_of_memory() noexcept { g_out_of_memory = true; }
+
+void report_out_of_memory_on_terminate() { g_previous_terminate = std::set_terminate(terminate_with_report); }
 
 void allow_exit_without_teardown() {
 #ifndef VF_KEEP_TEARDOWN
@@ -53,6 +140,8 @@ void reserve_heap(std::size_t bytes) {
     constexpr std::uintptr_t kHugePage = std::uintptr_t{2} << 20;
     constexpr int kKeep = 1 << 30;
     if (bytes < 2 * kHugePage || mi_version != nullptr) return;
+    bytes = optional_reservation(bytes);
+    if (bytes < 2 * kHugePage) return;
     // Large blocks come from the heap too and freed memory stays in it, so the
     // advised range below is what later allocations are carved from.
     mallopt(M_MMAP_THRESHOLD, kKeep);

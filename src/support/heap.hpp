@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string_view>
 #include <utility>
 
 namespace vf {
@@ -13,7 +14,20 @@ namespace vf {
 // where the platform offers no such advice, nor under mimalloc, which takes
 // large pages itself. For short-lived commands only: the
 // heap is not given back to the system before the process ends.
+// Takes no more than a share of the address space left under the process's
+// limit (see address_space_headroom), so that the run itself still fits.
 void reserve_heap(std::size_t bytes);
+
+// The address space this process may still map under its limit
+// (RLIMIT_AS): SIZE_MAX when no limit is set, 0 when the space in use cannot
+// be read.
+std::size_t address_space_headroom();
+
+// The part of `wanted` bytes that a reservation made for speed alone (memory
+// the run could do without) may take: all of it when no limit is set, else
+// no more than a quarter of the address space left, so that the run's own
+// allocations keep the rest.
+std::size_t optional_reservation(std::size_t wanted);
 
 // Gives the whole free pages inside the heap back to the system. For a run that
 // frees a large part of its memory before it grows again: the pages it touches
@@ -44,5 +58,23 @@ void leave_to_exit(T& value) {
         static_cast<void>(new T(std::move(value)));
     }
 }
+
+// What a run that has run out of memory writes to standard error: one error
+// line in the layout of every other error report.
+inline constexpr std::string_view kOutOfMemoryReport = "Error: out of memory\n";
+
+// Writes kOutOfMemoryReport to standard error without taking any memory.
+void write_out_of_memory_report() noexcept;
+
+// Marks that an allocation of the program failed and is being reported as
+// std::bad_alloc; the terminate handler below then knows what ended the run.
+void note_out_of_memory() noexcept;
+
+// Makes a run that ends by std::terminate while out of memory (a std::bad_alloc
+// that no handler catches, one thrown where none may leave, or one that could
+// not even be thrown) end with kOutOfMemoryReport and exit status 1 instead of
+// a signal. Other causes of termination keep the handler in force before.
+// Called once by the command-line program's main.
+void report_out_of_memory_on_terminate();
 
 }  // namespace vf

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -25,6 +26,11 @@ RunResult run_vellumforge(const std::vector<std::string>& args, const std::files
 // /dev/null unless the script redirects it.
 RunResult run_bash(const std::string& script, const std::filesystem::path& cwd,
                    const std::vector<std::string>& env = {});
+
+// As run_vellumforge, with the program's address space limited to
+// `address_space_bytes` (RLIMIT_AS, as `prlimit --as` sets it).
+RunResult run_vellumforge_limited(std::size_t address_space_bytes, const std::vector<std::string>& args,
+                                  const std::filesystem::path& cwd = {});
 
 // Path of the built program.
 std::string vellumforge_binary();
