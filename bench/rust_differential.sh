@@ -34,13 +34,17 @@
 # RESULTS/summary.tsv has one line per file: category, path below the
 # registry, detail (the first difference or the error); RESULTS/diffs/ holds
 # the diff of each file that differs (syn's list is "-", recovery's "+");
-# RESULTS/counts.txt the counts.
+# RESULTS/counts.txt the counts. Each file costs a few short processes; the
+# 8,800 files of the registry that bench/rust_corpus_packages.txt gives took
+# about 45 minutes at 4 jobs on a busy 8-core machine.
 set -euo pipefail
 
 repo="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
 # One file: the worker that xargs runs, with its settings in the environment.
 if [ "${1:-}" = "--compare-one" ]; then
+  # Every outcome is a result line; no failing step may end the worker early.
+  set +e
   file="$2"
   rel="${file#"$VF_DIFF_REGISTRY"/}"
   scratch="$(mktemp -d "$VF_DIFF_WORK/one-XXXXXX")"
@@ -80,11 +84,19 @@ if [ "${1:-}" = "--compare-one" ]; then
 
   one_line() { tr '\n\t' '  ' <"$1" | tr -s ' ' | cut -c1-300; }
   syn_err="$(one_line "$scratch/syn.err")"
+  syn_err="${syn_err#syn: }"
   if ((rec_rc == 124)); then
     rec_err="timeout after 120 s"
   else
     rec_err="$(one_line "$scratch/rec.err")"
     rec_err="${rec_err#Error: }"
+    rec_err="${rec_err//"$scratch/pkg/src/lib.rs"/$rel}"
+  fi
+  # The source line where recovery stopped, to tell the causes apart.
+  rec_at=""
+  if [[ "$rec_err" =~ syntax\ error\ at\ line\ ([0-9]+) ]]; then
+    rec_at="$(sed -n "${BASH_REMATCH[1]}{p;q}" "$file" | tr '\t' ' ' | sed 's/^ *//' | cut -c1-120)"
+    rec_at=" | source: $rec_at"
   fi
   rec_refused=0
   if ((rec_rc != 0)) && [[ "$rec_err" == *"not canonical"* ]]; then rec_refused=1; fi
@@ -105,10 +117,10 @@ if [ "${1:-}" = "--compare-one" ]; then
     if ((rec_rc == 0 || rec_refused)); then
       printf 'syn fails\t%s\t%s\n' "$rel" "$syn_err"
     else
-      printf 'both fail\t%s\tsyn: %s | recovery: %s\n' "$rel" "$syn_err" "$rec_err"
+      printf 'both fail\t%s\tsyn: %s | recovery: %s%s\n' "$rel" "$syn_err" "$rec_err" "$rec_at"
     fi
   elif ((rec_rc != 0 && !rec_refused)); then
-    printf 'recovery fails\t%s\t%s\n' "$rel" "$rec_err"
+    printf 'recovery fails\t%s\t%s%s\n' "$rel" "$rec_err" "$rec_at"
   elif ((syn_rc == 3 && rec_refused)); then
     printf 'agree\t%s\trefused alike, %s\n' "$rel" "$syn_err"
   elif ((syn_rc == 3)); then
