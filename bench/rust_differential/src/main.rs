@@ -220,7 +220,10 @@ impl Recovery {
                 }
                 Item::Impl(i) => {
                     let trait_name = match &i.trait_ {
-                        Some((_, trait_path, _)) => match trait_path.segments.last() {
+                        // `impl !Trait for Type` says the type does not
+                        // implement the trait: recovery records nothing.
+                        Some((Some(_), _, _)) => continue,
+                        Some((None, trait_path, _)) => match trait_path.segments.last() {
                             Some(segment) => segment.ident.to_string(),
                             None => continue,
                         },
