@@ -37,12 +37,18 @@ std::string kind_of(const fs::path& path) {
     const fs::file_status status = fs::symlink_status(path, ec);
     if (ec || !fs::exists(status)) return "missing";
     switch (status.type()) {
-        case fs::file_type::symlink: return "link:" + fs::read_symlink(path).string();
-        case fs::file_type::regular: return "file";
-        case fs::file_type::directory: return "dir";
-        case fs::file_type::fifo: return "fifo";
-        case fs::file_type::character: return "chardev";
-        default: return "other";
+        case fs::file_type::symlink:
+            return "link:" + fs::read_symlink(path).string();
+        case fs::file_type::regular:
+            return "file";
+        case fs::file_type::directory:
+            return "dir";
+        case fs::file_type::fifo:
+            return "fifo";
+        case fs::file_type::character:
+            return "chardev";
+        default:
+            return "other";
     }
 }
 
@@ -120,8 +126,8 @@ void run_rows(const std::vector<Row>& rows, const std::function<std::string(cons
         if (row.needs_root && ::geteuid() != 0) continue;
         TempDir dir;
         fs::copy_file(kSource, dir / "s.vfg");
-        const auto run = run_bash(std::string("set -e\nT='timeout 60'\n") + row.script, dir.path(),
-                                  {"REF=" + ref.string()});
+        const auto run =
+            run_bash(std::string("set -e\nT='timeout 60'\n") + row.script, dir.path(), {"REF=" + ref.string()});
         EXPECT_EQ(run.status, row.status);
         EXPECT_EQ(run.out, expand(row.out));
         EXPECT_EQ(run.err, row.err);
