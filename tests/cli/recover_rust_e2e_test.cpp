@@ -10,6 +10,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "common/golden.hpp"
@@ -45,6 +46,57 @@ void expect_recovery(const std::vector<std::string>& args, const fs::path& cwd, 
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.err, "");
     expect_golden(summary_golden, run.out);
+}
+
+// The Rust paths of a report's facts, one a line, in report order.
+std::string fact_paths(const std::string& report) {
+    constexpr std::string_view kKey = "\"rust_path\": \"";
+    std::string paths;
+    for (auto at = report.find(kKey); at != std::string::npos; at = report.find(kKey, at)) {
+        at += kKey.size();
+        const auto end = report.find('"', at);
+        paths += report.substr(at, end - at) + "\n";
+    }
+    return paths;
+}
+
+// Valid Rust that the reading before the parser once got wrong, through the
+// real program: each file is the only source of a package, and the report
+// lists exactly what the file declares.
+TEST(RecoverRustPackage, ValidRustDeclaresWhatItSays) {
+    const struct {
+        const char* name;
+        const char* lib_rs;
+        const char* paths;
+    } cases[] = {
+        {"a shebang line holding a quote",
+         "#!/usr/bin/env run-script \"\npub fn a() -> &'static str { \"x\" }\npub struct Hidden;\n"
+         "pub fn b() -> &'static str { \"y\" }\n",
+         "p\np::a\np::Hidden\np::b\n"},
+        {"an inner attribute after #! and a line break", "#!\n[allow(dead_code)]\npub struct S;\n", "p\np::S\n"},
+        {"a negative impl records no implementation",
+         "pub trait Au {}\npub struct S;\npub struct T;\nimpl !Au for S {}\nimpl Au for T {}\n",
+         "p\np::Au\np::S\np::T\np__T implements Au\n"},
+        {"a turbofish in an array length inside a type",
+         "pub fn f() -> [u8; core::mem::size_of::<*const u8>()] { [0; 8] }\n"
+         "pub type T = [u8; core::mem::size_of::<*const u8>()];\npub struct After;\n",
+         "p\np::f\np::After\n"},
+        {"a turbofish after an unspaced comparison and in a closure body",
+         "pub struct S<T> { pub a: T }\npub fn g(a: u8, b: u8) -> bool { let c = a<b && S::<u8>{a:1}.a == 1; c }\n"
+         "pub fn h() -> u8 { let k = |g: fn() -> u8| S::<u8> { a: g() }; k(|| 1).a }\n",
+         "p\np::S\np::g\np::h\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        fs::create_directories(dir / "p" / "src");
+        write_file(dir / "p" / "Cargo.toml", "[package]\nname = \"p\"\nversion = \"0.1.0\"\n");
+        write_file(dir / "p" / "src" / "lib.rs", c.lib_rs);
+        const auto run = run_vellumforge({"recover", "rust", "p"}, dir.path());
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(run.err, "");
+        EXPECT_EQ(fact_paths(read_file(dir / "p" / kReport)), c.paths);
+    }
 }
 
 // ---------------------------------------------------------------------------
