@@ -873,12 +873,8 @@ public:
     // nearer), so the items of one long line are counted in linear time.
     std::uint64_t column(std::uint32_t byte, TSPoint point) const {
         const std::uint32_t line_start = byte - point.column;
-        const auto chars_between = [this](std::uint32_t from, std::uint32_t to) {
-            std::uint64_t chars = 0;
-            for (std::uint32_t i = from; i < to; ++i) {
-                if ((static_cast<unsigned char>(text_[i]) & 0xC0) != 0x80) ++chars;
-            }
-            return chars;
+        const auto chars_between = [this](std::uint32_t from, std::uint32_t to) -> std::uint64_t {
+            return utf8::count_code_points(text_.substr(from, to - from));
         };
         auto [at, inserted] = columns_.try_emplace(line_start, line_start, 0);
         auto& [known_byte, known_chars] = at->second;

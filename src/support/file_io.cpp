@@ -89,13 +89,7 @@ bool is_stream(mode_t mode) { return S_ISFIFO(mode) || S_ISCHR(mode); }
 Result<std::string> read_stream(const std::string& path) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) return system_error(errno);
-    struct stat st {};
-    if (::fstat(fd, &st) != 0) {
-        const int err = errno;
-        ::close(fd);
-        return system_error(err);
-    }
-    return read_to_end(fd, S_ISREG(st.st_mode) ? static_cast<std::size_t>(st.st_size) : 0);
+    return read_to_end(fd, 0);
 }
 
 }  // namespace
