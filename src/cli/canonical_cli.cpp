@@ -58,6 +58,7 @@ Result<model::CanonicalBuild> build_validated_model_from_text(std::string_view t
 Result<std::optional<std::string>> report_output(const CanonicalArgs& args, const std::string& kind) {
     if (args.output) return std::optional<std::string>(*args.output);
     if (args.format != OutputFormat::Json) return std::optional<std::string>();
+    if (auto checked = check_default_output_source(args.input, "-o"); !checked) return std::move(checked).error();
     auto path = default_json_output(args.input, kind);
     if (!path) return std::move(path).error();
     return std::optional<std::string>(std::move(path).value());

@@ -39,7 +39,8 @@ Result<std::string> read_input_file(const std::string& input, FileKinds kinds = 
 
 // Writes a command's output file, failing with "failed to write output file: {}".
 // Like every output below, a path that names a device, a FIFO or a socket is
-// written into, and a link is followed (AtomicFileWriter::open_output).
+// written into, a descriptor of the process is written at its position, and a
+// link is followed (AtomicFileWriter::open_output).
 Status write_output_file(const std::string& path, const std::string& content);
 
 // The same for a text made in pieces: `write` hands each piece to the sink it

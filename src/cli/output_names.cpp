@@ -3,6 +3,8 @@
 #include <optional>
 #include <string_view>
 
+#include "support/file_io.hpp"
+
 namespace vf::cli {
 
 namespace {
@@ -63,6 +65,12 @@ Result<std::string> default_text_output(const std::string& input, const std::str
 
 Result<std::string> default_named_output(const std::string& input, const std::string& name) {
     return derive(input, name);
+}
+
+Status check_default_output_source(const std::string& input, std::string_view option) {
+    if (!named_descriptor(input)) return {};
+    return Error("cannot derive output name from input path " + input +
+                 ", which names a file descriptor: give an output path with " + std::string(option));
 }
 
 }  // namespace vf::cli

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "support/error.hpp"
 
@@ -12,5 +13,11 @@ Result<std::string> default_json_output(const std::string& input, const std::str
 Result<std::string> default_text_output(const std::string& input, const std::string& kind);
 // `<source>.<name>` beside the input.
 Result<std::string> default_named_output(const std::string& input, const std::string& name);
+
+// Whether a default output name may be derived from `input`, checked before
+// the input is read: an input naming one of the process's descriptors
+// (`/dev/stdin`, the `/dev/fd/63` of a process substitution, a link to one)
+// has no directory to put it in, so the user is asked for `option` instead.
+Status check_default_output_source(const std::string& input, std::string_view option);
 
 }  // namespace vf::cli

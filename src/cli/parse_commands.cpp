@@ -27,6 +27,9 @@ Status write_json_output(const std::string& input, const std::optional<std::stri
 }  // namespace
 
 Status run_parse(const ParseArgs& args) {
+    if (!args.o) {
+        if (auto checked = check_default_output_source(args.input, "-o"); !checked) return checked;
+    }
     auto text = read_input_file(args.input);
     if (!text) return std::move(text).error();
     auto document = extraction::parse_vfg(*text);
@@ -35,6 +38,9 @@ Status run_parse(const ParseArgs& args) {
 }
 
 Status run_parse_narrative(const ParseArgs& args) {
+    if (!args.o) {
+        if (auto checked = check_default_output_source(args.input, "-o"); !checked) return checked;
+    }
     auto text = read_input_file(args.input);
     if (!text) return std::move(text).error();
     std::string narrative = extraction::scan_mixed_source(*text).narrative;
@@ -46,6 +52,9 @@ Status run_parse_narrative(const ParseArgs& args) {
 }
 
 Status run_build_semantic(const BuildSemanticArgs& args) {
+    if (!args.o) {
+        if (auto checked = check_default_output_source(args.input, "-o"); !checked) return checked;
+    }
     auto text = read_input_file(args.input);
     if (!text) return std::move(text).error();
     auto document = args.standalone ? extraction::extract_standalone(*text) : extraction::extract_semantics(*text);

@@ -63,21 +63,32 @@ std::optional<std::string_view> extension(std::string_view path) {
 // The directory part of a path as written ("" when it has none).
 std::string parent_of(const std::string& path) { return fs::path(path).parent_path().string(); }
 
-// A JSON input: a model document or a build envelope is read as such; any other
-// JSON is compiled as a VFG source from the same path.
-Result<model::CanonicalSystemModel> load_json_input(const std::string& input, bool standalone) {
-    prepare_heap_for_file(input, memory_policy().heap_per_json_byte);
-    auto text = read_text_file(input, FileKinds::RegularOrStream);
-    if (!text) return std::move(text).error().context("failed to read graph input: " + input);
-    auto read = model_json::read_model_json_text(*text);
+// The model of a valid VFG source text.
+Result<model::CanonicalSystemModel> compiled_model(std::string_view text, bool standalone) {
+    auto build = build_validated_model_from_text(text, standalone);
+    if (!build) return std::move(build).error();
+    return std::move(build->model);
+}
+
+// An input through a pipe, a character device or a descriptor of the process
+// (`<(cat m.json)`, `/dev/stdin`): its name was not chosen by the user, so it
+// tells neither what the text is nor where the files it speaks of lie.
+bool names_no_file_of_its_own(const std::string& path) { return is_stream_file(path) || named_descriptor(path); }
+
+// JSON text: a model document or a build envelope is read as such; any other
+// JSON is compiled as a VFG source from the same text. Text that is not JSON
+// fails, unless `vfg_unless_json` asks for it to be compiled as a VFG source.
+Result<model::CanonicalSystemModel> model_from_json_text(const std::string& text, const std::string& input,
+                                                         bool standalone, bool vfg_unless_json) {
+    auto read = model_json::read_model_json_text(text);
     if (auto* failure = std::get_if<model_json::ModelJsonTextError>(&read)) {
         if (failure->stage == model_json::ModelJsonTextError::Stage::parse) {
+            if (vfg_unless_json) return compiled_model(text, standalone);
             return std::move(failure->error).context("failed to parse graph input JSON: " + input);
         }
         // Which reader failed: the text parsed, so its top-level tag tells.
         bool model_document = false;
-        if (auto tree = parse_json(*text, JsonParseOptions{model_json::kMaxModelJsonDepth});
-            tree && tree->is_object()) {
+        if (auto tree = parse_json(text, JsonParseOptions{model_json::kMaxModelJsonDepth}); tree && tree->is_object()) {
             const auto type = tree->find("type");
             model_document = type != tree->end() && type->is_string() &&
                              type->get_ref<const std::string&>() == model::CanonicalSystemModel::kType;
@@ -88,16 +99,27 @@ Result<model::CanonicalSystemModel> load_json_input(const std::string& input, bo
                      input);
     }
     auto& loaded = std::get<model_json::ModelJsonText>(read);
-    if (loaded.form == model_json::ModelJsonText::Form::other) {
-        auto build = build_validated_model_from_text(*text, standalone);
-        if (!build) return std::move(build).error();
-        return std::move(build->model);
-    }
+    if (loaded.form == model_json::ModelJsonText::Form::other) return compiled_model(text, standalone);
     return std::move(loaded.build.model);
 }
 
 Result<model::CanonicalSystemModel> load_graph_input_model(const std::string& input, bool standalone) {
-    if (extension(input) == std::optional<std::string_view>("json")) return load_json_input(input, standalone);
+    if (extension(input) == std::optional<std::string_view>("json")) {
+        prepare_heap_for_file(input, memory_policy().heap_per_json_byte);
+        auto text = read_text_file(input, FileKinds::RegularOrStream);
+        if (!text) return std::move(text).error().context("failed to read graph input: " + input);
+        return model_from_json_text(*text, input, standalone, false);
+    }
+    // A name that tells nothing: the text itself is judged, once read. A JSON
+    // object is drawn as the model it holds; anything else is a VFG source.
+    if (names_no_file_of_its_own(input)) {
+        auto text = read_input_file(input);
+        if (!text) return std::move(text).error();
+        const auto first = text->find_first_not_of(" \t\r\n");
+        if (first != std::string::npos && (*text)[first] == '{')
+            return model_from_json_text(*text, input, standalone, true);
+        return compiled_model(*text, standalone);
+    }
     auto build = build_validated_model(input, standalone);
     if (!build) return std::move(build).error();
     return std::move(build->model);
@@ -140,7 +162,9 @@ Result<std::optional<std::string>> attach_graph_recovery_provenance(const GraphA
     if (!report) return std::move(report).error().context("failed to parse Rust recovery evidence: " + *path);
     graph::attach_recovery_provenance(projection, *report);
 
-    std::string parent = parent_of(*path);
+    // A report through a pipe has no directory of its own: its evidence lies
+    // under the working directory, as a piped source's does.
+    std::string parent = names_no_file_of_its_own(*path) ? std::string() : parent_of(*path);
     if (parent.empty()) parent = ".";
     std::error_code error;
     const fs::path root = fs::canonical(parent, error);
@@ -190,6 +214,14 @@ Status run_project_graph(const GraphArgs& args) {
     if (!svg_default) return std::move(svg_default).error();
     const std::string text_output = args.o ? *args.o : *text_default;
     const std::string svg_output = args.svg_output ? *args.svg_output : *svg_default;
+    const bool text = args.format == GraphFormat::Text || args.format == GraphFormat::All;
+    const bool svg = args.format == GraphFormat::Svg || args.format == GraphFormat::All;
+    if (text && !args.o) {
+        if (auto checked = check_default_output_source(args.input, "-o"); !checked) return checked;
+    }
+    if (svg && !args.svg_output) {
+        if (auto checked = check_default_output_source(args.input, "--svg-output"); !checked) return checked;
+    }
 
     // Everything is read before the first write.
     auto model = load_graph_input_model(args.input, args.standalone);
@@ -206,13 +238,13 @@ Status run_project_graph(const GraphArgs& args) {
             path, [&projection](const TextSink& sink) { return graph::write_json_pieces(projection, sink); });
         if (!written) return std::move(written).error().context("failed to write Graph Projection Model JSON: " + path);
     }
-    if (args.format == GraphFormat::Text || args.format == GraphFormat::All) {
+    if (text) {
         if (auto made = ensure_parent_directory(text_output); !made) return made;
         auto written = write_file_in_pieces(
             text_output, [&projection](const TextSink& sink) { return graph::render_text_pieces(projection, sink); });
         if (!written) return std::move(written).error().context("failed to write text graph: " + text_output);
     }
-    if (args.format == GraphFormat::Svg || args.format == GraphFormat::All) {
+    if (svg) {
         const graph::SvgRenderOptions options = svg_render_options(args, *source_root);
         if (auto made = ensure_parent_directory(svg_output); !made) return made;
         auto written = write_file_in_pieces(svg_output, [&projection, &options](const TextSink& sink) {

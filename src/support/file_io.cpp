@@ -7,8 +7,11 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstring>
+#include <optional>
+#include <string_view>
 
 #include "support/utf8.hpp"
 
@@ -58,15 +61,62 @@ Result<std::string> read_to_end(int fd, std::size_t expected_size) {
     return data;
 }
 
-// Follows the links of the path's last component to the path they lead to,
-// which need not exist yet. A relative link is read from the link's own
-// directory.
-Result<std::string> follow_links(const std::string& path) {
+bool all_digits(std::string_view text) {
+    return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// Whether `dir` is the directory of this process's (or one of its threads')
+// descriptors: /proc/self/fd, /dev/fd and /proc/thread-self/fd all resolve to
+// /proc/<pid>/fd or /proc/<pid>/task/<tid>/fd.
+bool is_own_descriptor_directory(const std::string& dir) {
+    char resolved[PATH_MAX];
+    if (::realpath(dir.c_str(), resolved) == nullptr) return false;
+    std::string_view rest(resolved);
+    const std::string own = "/proc/" + std::to_string(::getpid());
+    if (!rest.starts_with(own)) return false;
+    rest.remove_prefix(own.size());
+    if (rest == "/fd") return true;
+    constexpr std::string_view kTask = "/task/";
+    if (!rest.starts_with(kTask)) return false;
+    rest.remove_prefix(kTask.size());
+    const auto slash = rest.find('/');
+    return slash != std::string_view::npos && all_digits(rest.substr(0, slash)) && rest.substr(slash) == "/fd";
+}
+
+// The descriptor number a path names directly (`/proc/self/fd/3`,
+// `/dev/fd/3`), without following a link of its last component.
+std::optional<int> descriptor_number(const std::string& path) {
+    const auto slash = path.find_last_of('/');
+    const std::string_view name =
+        slash == std::string::npos ? std::string_view(path) : std::string_view(path).substr(slash + 1);
+    // Descriptor numbers stay below INT_MAX: nine digits always fit.
+    if (!all_digits(name) || name.size() > 9) return std::nullopt;
+    if (!is_own_descriptor_directory(parent_of(path))) return std::nullopt;
+    int number = 0;
+    for (const char c : name) number = number * 10 + (c - '0');
+    return number;
+}
+
+// Where the links of a path's last component lead: the path they end at
+// (which need not exist), or the descriptor of this process they name.
+struct LinkEnd {
+    std::string path;
+    std::optional<int> descriptor;
+};
+
+// Follows the links of the path's last component, as the system does: a
+// relative link is read from the link's own directory, and 40 links at most
+// are followed. The walk stops at a name of one of this process's
+// descriptors (`/dev/stdout` leads to `/proc/self/fd/1`), whose own link only
+// tells what the descriptor was opened as.
+Result<LinkEnd> follow_links(const std::string& path) {
     constexpr int kMaxLinks = 40;
     std::string current = path;
-    for (int links = 0; links < kMaxLinks; ++links) {
+    for (int links = 0;; ++links) {
+        if (auto descriptor = descriptor_number(current)) return LinkEnd{current, descriptor};
         struct stat st {};
-        if (::lstat(current.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return current;
+        if (::lstat(current.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return LinkEnd{current, std::nullopt};
+        if (links == kMaxLinks) return system_error(ELOOP);
         std::string target(std::max<std::size_t>(static_cast<std::size_t>(st.st_size), 255) + 1, '\0');
         const ssize_t n = ::readlink(current.c_str(), target.data(), target.size());
         if (n < 0) return system_error(errno);
@@ -79,7 +129,6 @@ Result<std::string> follow_links(const std::string& path) {
         }
         current = std::move(target);
     }
-    return system_error(ELOOP);
 }
 
 bool is_stream(mode_t mode) { return S_ISFIFO(mode) || S_ISCHR(mode); }
@@ -93,6 +142,11 @@ Result<std::string> read_stream(const std::string& path) {
 }
 
 }  // namespace
+
+std::optional<int> named_descriptor(const std::string& path) {
+    auto end = follow_links(path);
+    return end ? end->descriptor : std::nullopt;
+}
 
 bool is_stream_file(const std::string& path) {
     struct stat st {};
@@ -147,18 +201,57 @@ Result<AtomicFileWriter> AtomicFileWriter::open(const std::string& path) {
 }
 
 Result<AtomicFileWriter> AtomicFileWriter::open_output(const std::string& path) {
-    struct stat st {};
-    if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) {
-        // Whatever this process has written to standard output comes first,
-        // should the path lead there.
-        static_cast<void>(std::fflush(stdout));
-        const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+    auto end = follow_links(path);
+    if (!end) return std::move(end).error();
+    // Whatever this process has written to standard output comes first,
+    // should the output lead there.
+    static_cast<void>(std::fflush(stdout));
+    if (end->descriptor) {
+        // A descriptor the process holds is written as the shell writes a
+        // redirection to it: through a duplicate, at its own position and
+        // with its own flags, never truncated, reopened or replaced.
+        const int fd = ::fcntl(*end->descriptor, F_DUPFD_CLOEXEC, 3);
         if (fd < 0) return system_error(errno);
+        const int flags = ::fcntl(fd, F_GETFL);
+        if (flags < 0 || (flags & O_ACCMODE) == O_RDONLY) {
+            ::close(fd);
+            return system_error(EBADF);
+        }
         return direct(path, fd);
     }
-    auto target = follow_links(path);
-    if (!target) return std::move(target).error();
-    return open(*target);
+    // The file at the end of the links is opened without access (which needs
+    // no permission and never waits for a FIFO's reader) and judged on the
+    // open file, so a path changed in between cannot mislead the choice.
+    const int probe = ::open(end->path.c_str(), O_PATH | O_CLOEXEC);
+    if (probe < 0) {
+        if (errno == ENOENT) return open(end->path);  // a new file
+        return system_error(errno);
+    }
+    struct stat st {};
+    if (::fstat(probe, &st) != 0) {
+        const int err = errno;
+        ::close(probe);
+        return system_error(err);
+    }
+    if (S_ISDIR(st.st_mode)) {
+        ::close(probe);
+        return system_error(EISDIR);
+    }
+    if (S_ISREG(st.st_mode)) {
+        // Replaced by a new file that keeps the old one's permissions.
+        ::close(probe);
+        auto writer = open(end->path);
+        if (writer && ::fchmod(writer->fd_, st.st_mode & 0777) != 0) return system_error(errno);
+        return writer;
+    }
+    // A FIFO, a device or a socket: that very file is opened for writing
+    // (a FIFO waits for its reader) and written into.
+    const std::string reopen = "/proc/self/fd/" + std::to_string(probe);
+    const int fd = ::open(reopen.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+    const int err = errno;
+    ::close(probe);
+    if (fd < 0) return system_error(err);
+    return direct(path, fd);
 }
 
 AtomicFileWriter::AtomicFileWriter(AtomicFileWriter&& other) noexcept

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -38,6 +39,11 @@ Result<std::string> read_binary_file(const std::string& path, FileKinds kinds = 
 // Whether `path` (its links followed) names a pipe or a character device.
 bool is_stream_file(const std::string& path);
 
+// The descriptor of this process that `path` names, its links followed:
+// `/dev/stdin`, `/dev/stdout`, `/dev/stderr`, `/dev/fd/N`, `/proc/self/fd/N`
+// and any link to one. Such a path has no directory of its own.
+std::optional<int> named_descriptor(const std::string& path);
+
 // Writes `content` to `path`, creating or replacing it. The bytes go to a
 // temporary file beside the target first, which is then renamed over it, so a
 // failed write never leaves a truncated file. A missing parent directory is an
@@ -56,13 +62,15 @@ public:
     // Creates the temporary file; fails with the system's reason.
     static Result<AtomicFileWriter> open(const std::string& path);
 
-    // For an output the user names: the path's links are followed, so a link
-    // stays a link and its target is written beside and replaced. Where the
-    // path names an existing file that is neither a regular file nor a
-    // directory (a character device such as a terminal, a FIFO, a socket, a
-    // descriptor under /proc/self/fd), the bytes are written straight into
-    // it, never replacing it, and commit() only closes it; a write into it
-    // that fails is an error like any other.
+    // For an output the user names. A path naming one of this process's
+    // descriptors (`/dev/stdout`, `/proc/self/fd/N`, a link to one) is written
+    // through a duplicate of that descriptor, at its position and with its
+    // flags, as a shell redirection to it would be. Otherwise the path's links
+    // are followed, so a link stays a link; a regular file at their end is
+    // written beside and replaced, keeping its permissions; any other file
+    // that exists and is not a directory (a device, a FIFO, a socket) gets the
+    // bytes straight, never replaced. Written straight, commit() only closes;
+    // a write that fails is an error like any other.
     static Result<AtomicFileWriter> open_output(const std::string& path);
 
     AtomicFileWriter(AtomicFileWriter&& other) noexcept;

@@ -344,6 +344,209 @@ TEST_F(NamedPaths, OutputsAreWrittenIntoNeverReplaced) {
     run_rows(rows, expand, ref_->path());
 }
 
+// A descriptor the process holds (a private link to /proc/self/fd/N, or that
+// name itself) is written where it stands, as a shell redirection to it
+// writes: at its position, with its flags, never truncated or replaced. The
+// shell's own file keeps what was there before and what comes after.
+TEST_F(NamedPaths, DescriptorsAreWrittenWhereTheyStand) {
+    const std::vector<Row> rows = {
+        {"-o standard output appended to a log",
+         "printf 'earlier\\n' > log\nln -s /proc/self/fd/1 out\n$T $VF model s.vfg -o out >> log\n"
+         "{ printf 'earlier\\n'; cat \"$REF/model.json\"; } | cmp - log",
+         0,
+         "",
+         "",
+         {},
+         {{"s.vfg", "file"}, {"log", "file"}, {"out", "link:/proc/self/fd/1"}}},
+        {"-o standard output between a group's other lines",
+         "ln -s /proc/self/fd/1 out\n{ echo header; $T $VF model s.vfg -o out; echo footer; } > log\n"
+         "{ echo header; cat \"$REF/model.json\"; echo footer; } | cmp - log",
+         0,
+         "",
+         "",
+         {},
+         {{"s.vfg", "file"}, {"log", "file"}, {"out", "link:/proc/self/fd/1"}}},
+        {"two outputs and the summary to one descriptor",
+         "cp -r \"$REF/c\" .\nln -s /proc/self/fd/1 out\n$T $VF recover rust c -o out --recovery-json out > log\n"
+         "{ cat \"$REF/rec.json\" \"$REF/rec.recovery.json\"\n"
+         "  printf 'Rust architecture recovery successful\\nProject:  c\\nSources:  1\\nFacts:    2\\n"
+         "Notices:  0\\nModel:    out\\nRecovery: out\\n'; } | cmp - log",
+         0,
+         "",
+         "",
+         {},
+         {{"s.vfg", "file"},
+          {"c", "dir"},
+          {"c/Cargo.toml", "file"},
+          {"c/src", "dir"},
+          {"c/src/lib.rs", "file"},
+          {"log", "file"},
+          {"out", "link:/proc/self/fd/1"}}},
+        {"-o standard error appended to an error log",
+         "printf 'e1\\n' > errors.log\nln -s /proc/self/fd/2 err\n$T $VF model s.vfg -o err 2>> errors.log\n"
+         "{ printf 'e1\\n'; cat \"$REF/model.json\"; } | cmp - errors.log",
+         0,
+         "",
+         "",
+         {},
+         {{"s.vfg", "file"}, {"errors.log", "file"}, {"err", "link:/proc/self/fd/2"}}},
+        {"-o /proc/self/fd/1 when standard output is a socket",
+         "python3 -c '\nimport socket, subprocess, sys\nmine, theirs = socket.socketpair()\n"
+         "run = subprocess.Popen(sys.argv[1:], stdout=theirs)\ntheirs.close()\ngot = b\"\"\nwhile True:\n"
+         "    piece = mine.recv(65536)\n    if not piece: break\n    got += piece\n"
+         "sys.stdout.buffer.write(got)\nsys.exit(run.wait())' $T $VF model s.vfg -o /proc/self/fd/1",
+         0,
+         "@model.json",
+         "",
+         {},
+         {{"s.vfg", "file"}}},
+        {"a descriptor open only for reading is refused, its file untouched",
+         "ln -s /proc/self/fd/3 out\n$T $VF model s.vfg -o out 3< s.vfg",
+         1,
+         "",
+         "Error: failed to write output file: out\n\nCaused by:\n    Bad file descriptor\n",
+         {},
+         {{"s.vfg", "file"}, {"out", "link:/proc/self/fd/3"}}},
+        {"a closed descriptor is refused",
+         "$T $VF model s.vfg -o /proc/self/fd/7",
+         1,
+         "",
+         "Error: failed to write output file: /proc/self/fd/7\n\nCaused by:\n    Bad file descriptor\n",
+         {},
+         {{"s.vfg", "file"}}},
+    };
+    run_rows(rows, expand, ref_->path());
+}
+
+// A regular file written again is replaced by a file with its permissions;
+// links are followed as far as the system follows them.
+TEST_F(NamedPaths, ReplacedFilesKeepTheirModes) {
+    const std::vector<Row> rows = {
+        {"a private output stays private",
+         "echo old > m.json\nchmod 600 m.json\n$T $VF model s.vfg -o m.json\nstat -c %a m.json",
+         0,
+         "600\n",
+         "",
+         {{"m.json", "@model.json"}},
+         {{"s.vfg", "file"}, {"m.json", "file"}}},
+        {"a link's target keeps its mode",
+         "echo old > t.json\nchmod 640 t.json\nln -s t.json l.json\n$T $VF model s.vfg -o l.json\nstat -c %a t.json",
+         0,
+         "640\n",
+         "",
+         {{"t.json", "@model.json"}},
+         {{"s.vfg", "file"}, {"t.json", "file"}, {"l.json", "link:t.json"}}},
+        {"a new file takes the usual mode",
+         "umask 022\n$T $VF model s.vfg -o m.json\nstat -c %a m.json",
+         0,
+         "644\n",
+         "",
+         {{"m.json", "@model.json"}},
+         {{"s.vfg", "file"}, {"m.json", "file"}}},
+        {"a chain of 40 links is followed",
+         "ln -s t.json l0\nfor i in $(seq 1 39); do ln -s l$((i - 1)) l$i; done\n$T $VF model s.vfg -o l39\n"
+         "cmp t.json \"$REF/model.json\"\nrm l*",
+         0,
+         "",
+         "",
+         {},
+         {{"s.vfg", "file"}, {"t.json", "file"}}},
+        {"a chain of 41 links is a loop",
+         "ln -s t.json l0\nfor i in $(seq 1 40); do ln -s l$((i - 1)) l$i; done\n"
+         "$T $VF model s.vfg -o l40 || echo \"status $?\"\nrm l*",
+         0,
+         "status 1\n",
+         "Error: failed to write output file: l40\n\nCaused by:\n    Too many levels of symbolic links\n",
+         {},
+         {{"s.vfg", "file"}}},
+    };
+    run_rows(rows, expand, ref_->path());
+}
+
+// Inputs whose names the user did not choose (a pipe, /dev/stdin) are judged
+// by their text, have no directory of their own and give no default output
+// names; a FIFO the user made keeps its default names beside it.
+TEST_F(NamedPaths, PipedInputsHaveNoNameToJudgeBy) {
+    const std::vector<Row> rows = {
+        {"a model JSON through a process substitution",
+         "$T $VF project graph <(cat \"$REF/model.json\") --format text -o g.txt",
+         0,
+         "",
+         "",
+         {{"g.txt", "@graph.txt"}},
+         {{"s.vfg", "file"}, {"g.txt", "file"}}},
+        {"a model JSON on /dev/stdin",
+         "cat \"$REF/model.json\" | $T $VF project graph /dev/stdin --format text -o g.txt",
+         0,
+         "",
+         "",
+         {{"g.txt", "@graph.txt"}},
+         {{"s.vfg", "file"}, {"g.txt", "file"}}},
+        {"a VFG source on /dev/stdin is still compiled",
+         "cat s.vfg | $T $VF project graph /dev/stdin --format text -o g.txt",
+         0,
+         "",
+         "",
+         {{"g.txt", "@graph.txt"}},
+         {{"s.vfg", "file"}, {"g.txt", "file"}}},
+        {"a piped recovery report's evidence lies under the working directory",
+         "cp \"$REF/rec.json\" \"$REF/rec.recovery.json\" .\n"
+         "$T $VF project graph rec.json --format svg --source-links file --recovery-json rec.recovery.json "
+         "--svg-output want.svg\n"
+         "$T $VF project graph rec.json --format svg --source-links file --recovery-json <(cat rec.recovery.json) "
+         "--svg-output got.svg\ncmp want.svg got.svg\ngrep -o \"file://$PWD/[^\\\"]*\" got.svg | sort -u | sed "
+         "\"s|$PWD|.|\"",
+         0,
+         "file://./Cargo.toml\nfile://./src/lib.rs\n",
+         "",
+         {},
+         {{"s.vfg", "file"},
+          {"rec.json", "file"},
+          {"rec.recovery.json", "file"},
+          {"want.svg", "file"},
+          {"got.svg", "file"}}},
+        {"model of /dev/stdin needs -o, and reads nothing",
+         "cat s.vfg | { $T $VF model /dev/stdin || echo \"status $?\"; test \"$(wc -c)\" = \"$(wc -c < s.vfg)\"; }",
+         0,
+         "status 1\n",
+         "Error: cannot derive output name from input path /dev/stdin, which names a file descriptor: give an "
+         "output path with -o\n",
+         {},
+         {{"s.vfg", "file"}}},
+        {"parse of a process substitution needs -o",
+         "$T $VF parse <(cat s.vfg) || echo \"status $?\"",
+         0,
+         "status 1\n",
+         "Error: cannot derive output name from input path /dev/fd/63, which names a file descriptor: give an "
+         "output path with -o\n",
+         {},
+         {{"s.vfg", "file"}}},
+        {"project graph of a process substitution needs --svg-output",
+         "$T $VF project graph <(cat s.vfg) --format svg || echo \"status $?\"",
+         0,
+         "status 1\n",
+         "Error: cannot derive output name from input path /dev/fd/63, which names a file descriptor: give an "
+         "output path with --svg-output\n",
+         {},
+         {{"s.vfg", "file"}}},
+        {"with -o a process substitution needs no default",
+         "$T $VF validate <(cat s.vfg) --format json -o v.json",
+         0,
+         "",
+         "",
+         {},
+         {{"s.vfg", "file"}, {"v.json", "file"}}},
+        {"a FIFO the user made keeps its default names",
+         "mkfifo f.vfg\ncat s.vfg > f.vfg &\n$T $VF model f.vfg\nwait",
+         0,
+         "",
+         "",
+         {{"f.canonical_system_model.json", "@model.json"}},
+         {{"s.vfg", "file"}, {"f.vfg", "fifo"}, {"f.canonical_system_model.json", "file"}}},
+    };
+    run_rows(rows, expand, ref_->path());
+}
+
 // A language server whose standard input is closed fails with the reason
 // instead of ending as if the editor had closed it.
 TEST_F(NamedPaths, LanguageServerWithClosedInput) {
