@@ -234,7 +234,7 @@ TEST(RustSource, PreReadingRewritesInPlaceAndLeavesLiteralsAlone) {
         {"[u128 { hi: 0 }; 2]", "[u12_ { hi: 0 }; 2]"},
         {"where (): X, (): Y {", "where u8: X, u8: Y {"},
         {"'\\u{2_FFFF}' \"\\u{1_F600}\"", "'\\u{20FFFF}' \"\\u{10F600}\""},
-        {"type T = Vec::<u8>; a::<b::<c>>()", "type T = Vec  <u8>; a::<b  <c>>()"},
+        {"fn f() { a::<b::<c>>(); } type T = Vec::<u8>;", "fn f() { a::<b  <c>>(); } type T = Vec  <u8>;"},
         {"type T = [A::<u8>; f::<u8>()];", "type T = [A  <u8>; f::<u8>()];"},
         {"fn f() { |g: fn() -> A::<u8>| S::<u8> {}; }", "fn f() { |g: fn() -> A  <u8>| S::<u8> {}; }"},
         {"#!/bin/run \"\r\nfn f() {}", "            \r\nfn f() {}"},
