@@ -657,7 +657,6 @@ private:
 
 PreReadRust pre_read_rust(std::string_view text) { return PreReader(text).run(); }
 
-
 std::optional<std::size_t> unbalanced_delimiter(std::string_view text) {
     const std::vector<RustToken> toks = lex_rust(text).tokens;
     std::vector<std::size_t> open;
