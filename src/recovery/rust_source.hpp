@@ -98,9 +98,10 @@ struct RustParseWork {
 // parse_rust_source, reporting the work done to `work` when given.
 Result<RustSourceFile> parse_rust_source(std::string_view text, RustParseWork* work);
 
-// The text the grammar is given: forms of stable Rust that the grammar does not
-// read are rewritten in place (no byte moves, so lines and columns stay) into
-// forms it reads, without changing any item that recovery reads. Exposed for
+// The text the grammar reads in the end: forms of stable Rust that the grammar
+// does not read are rewritten in place (no byte moves, so lines and columns
+// stay) into forms it reads, without changing any item that recovery reads,
+// and the turbofish that the grammar's errors lead to are blanked. Exposed for
 // tests.
 std::string pre_read_rust_source(std::string_view text);
 
