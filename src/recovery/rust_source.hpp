@@ -79,12 +79,29 @@ struct RustSourceFile {
 // Reads a whole Rust source file. A leading byte-order mark and a shebang line
 // are accepted (columns of the first line do not count the mark). Any syntax
 // error fails with "syntax error at line L, column C" (the first error found;
-// column in characters from 1).
+// column in characters from 1), an unterminated literal or block comment with
+// the place where it opens. The parse is bounded by a budget of parser steps
+// that grows with the file's size, and of error recoveries; a file past
+// either fails as too complex, whatever the machine.
 Result<RustSourceFile> parse_rust_source(std::string_view text);
 
-// The text the grammar is given: forms of stable Rust that the grammar does not
-// read are rewritten in place (no byte moves, so lines and columns stay) into
-// forms it reads, without changing any item that recovery reads. Exposed for
+// The work a parse did and the budgets it had (all zero when the file did not
+// lex): progress checks of the parser, one per 100 operations, over every
+// parse of the file, and the parser's error recoveries.
+struct RustParseWork {
+    std::uint64_t steps = 0;
+    std::uint64_t step_budget = 0;
+    std::uint64_t recoveries = 0;
+    std::uint64_t recovery_budget = 0;
+};
+
+// parse_rust_source, reporting the work done to `work` when given.
+Result<RustSourceFile> parse_rust_source(std::string_view text, RustParseWork* work);
+
+// The text the grammar reads in the end: forms of stable Rust that the grammar
+// does not read are rewritten in place (no byte moves, so lines and columns
+// stay) into forms it reads, without changing any item that recovery reads,
+// and the turbofish that the grammar's errors lead to are blanked. Exposed for
 // tests.
 std::string pre_read_rust_source(std::string_view text);
 

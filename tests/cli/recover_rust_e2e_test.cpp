@@ -85,6 +85,18 @@ TEST(RecoverRustPackage, ValidRustDeclaresWhatItSays) {
          "pub struct S<T> { pub a: T }\npub fn g(a: u8, b: u8) -> bool { let c = a<b && S::<u8>{a:1}.a == 1; c }\n"
          "pub fn h() -> u8 { let k = |g: fn() -> u8| S::<u8> { a: g() }; k(|| 1).a }\n",
          "p\np::S\np::g\np::h\n"},
+        {"turbofish in parameter, field and impl header types",
+         "pub trait Tr { fn m(&self, x: Vec::<u8>); }\npub struct S<T> { pub a: Vec::<T> }\n"
+         "impl Tr for S::<u8> { fn m(&self, _x: Vec::<u8>) {} }\n"
+         "pub fn f<T>(_x: &dyn Fn(Vec::<u8>), _t: T) where T: Into::<u8> {}\n",
+         "p\np::Tr\np::Tr::m\np::S\np::f\np__S implements Tr\n"},
+        {"a qualified path with a turbofish after a match arm and a braced const argument",
+         "pub struct Foo<const N: usize>;\npub fn g(x: u8) -> usize { match x { _ => <Vec::<u8>>::new().len() } }\n"
+         "pub fn h() -> Foo<{ 1 }> { Foo }\npub struct After;\n",
+         "p\np::Foo\np::g\np::h\np::After\n"},
+        {"an inner attribute split by a comment after a comment",
+         "// SPDX-License-Identifier: MIT\n#! // lints\n[allow(dead_code)]\npub struct S;\n", "p\np::S\n"},
+        {"white space beyond ASCII between tokens", "pub\u200Efn\u2028f() {}\npub struct\u0085S;\n", "p\np::f\np::S\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -266,6 +278,14 @@ std::string nested_modules(std::size_t depth) {
 
 const std::string kPackage = "[package]\nname = \"p\"\n";
 
+// A constant initialised by `lines` lines of a string literal and a name side
+// by side, which the parser recovers from at every line.
+std::string juxtaposed_literals(std::size_t lines) {
+    std::string text = "pub const C: &str =\n";
+    for (std::size_t i = 0; i < lines; ++i) text += "\"x\"x\n";
+    return text + ";\n";
+}
+
 std::vector<ErrorCase> error_cases() {
     return {
         {"no manifest",
@@ -298,6 +318,22 @@ std::vector<ErrorCase> error_cases() {
          {{"p/Cargo.toml", kPackage}, {"p/src/lib.rs", "pub struct Ok;\n"}, {"p/src/bad.rs", "fn broken( {\n"}},
          {"p"},
          "Error: failed to parse Rust source p/src/bad.rs\n\nCaused by:\n    syntax error at line 1, column 1\n"},
+        {"unterminated raw byte string",
+         {{"p/Cargo.toml", kPackage}, {"p/src/lib.rs", "pub struct A;\npub const B: &[u8] = br#\"\nx\"\n"}},
+         {"p"},
+         "Error: failed to parse Rust source p/src/lib.rs\n\nCaused by:\n    syntax error at line 2, column 22: "
+         "unterminated raw byte string\n"},
+        {"unterminated block comment",
+         {{"p/Cargo.toml", kPackage}, {"p/src/lib.rs", "pub struct A;\n/* a /* b */\n"}},
+         {"p"},
+         "Error: failed to parse Rust source p/src/lib.rs\n\nCaused by:\n    syntax error at line 2, column 1: "
+         "unterminated block comment\n"},
+        {"past the parser's budget",
+         {{"p/Cargo.toml", kPackage}, {"p/src/lib.rs", juxtaposed_literals(20000)}},
+         {"p"},
+         "Error: failed to parse Rust source p/src/lib.rs\n\nCaused by:\n    too complex to parse within its step "
+         "budget "
+         "(16598 parser steps and 4096 error recoveries for 100022 bytes)\n"},
         {"source not UTF-8",
          {{"p/Cargo.toml", kPackage}, {"p/src/lib.rs", "// \xc3\x28\n"}},
          {"p"},

@@ -194,6 +194,45 @@ const Case kCases[] = {
      "type T = Vec::<u8>;\nfn f() -> Vec::<u8> { let v: Vec::<u8> = a::<b::<c>>(); v }\n"
      "fn g() { let b = M::<[M::<W>; 4]>::u(); S { a: Vec::<u8>::new() }; }\n",
      {"other T 1:1-1:20", "fn f 2:1-2:60", "fn g 3:1-3:69"}},
+    // Turbofish written in types, which the grammar reads only in expression
+    // paths: the tree's errors lead to them.
+    {"turbofish_in_parameter_types",
+     "pub fn f(x: Vec::<u8>) {}\npub fn g(x: &Vec::<u8>, y: [Vec::<u8>; 2]) {}\n"
+     "pub fn h(x: &dyn Fn(Vec::<u8>)) {}\ntrait T { fn m(&self, x: Vec::<u8>); }\n",
+     {"fn f 1:1-1:26", "fn g 2:1-2:46", "fn h 3:1-3:35", "trait T 4:1-4:39", "  fn m self 4:11-4:37"}},
+    {"turbofish_in_field_types",
+     "pub struct S { a: Vec::<u8>, b: Vec::<u16> }\npub struct U(Vec::<u8>, u8);\n"
+     "pub enum E { A(Vec::<u8>), B { x: Vec::<u8> } }\n",
+     {"struct S 1:1-1:45", "struct U 2:1-2:29", "enum E 3:1-3:48"}},
+    {"turbofish_in_impl_headers_where_clauses_and_casts",
+     "impl From::<u8> for S<u8> {}\nimpl S::<u8> {}\nimpl<T> Tr for T where T: Into::<u8> {}\n"
+     "pub fn g<T>(_t: T) where T: Into::<u8> {}\nfn c(v: &Vec<u8>) -> *const Vec<u8> { v as *const Vec::<u8> }\n",
+     {"impl trait=From type=S 1:1-1:29", "impl trait=- type=S 2:1-2:16", "impl trait=Tr type=T 3:1-3:40",
+      "fn g 4:1-4:42", "fn c 5:1-5:62"}},
+    {"qualified_path_with_a_turbofish_starting_an_expression",
+     "fn f(x: u8, v: bool) -> usize {\n    let a = match x { _ => <Vec::<u8>>::new().len() };\n"
+     "    let c = |_x: u8| <Vec::<u8>>::new().len();\n    let d = 1 + <Vec::<u8>>::new().len();\n"
+     "    let e = !<Vec::<u8>>::new().is_empty();\n    let r = &<Vec::<u8>>::new();\n"
+     "    if v { return <Vec::<u8>>::new().len() }\n    a + c(1) + d + e as usize + r.len()\n}\nstruct After;\n",
+     {"fn f 1:1-9:2", "struct After 10:1-10:14"}},
+    {"turbofish_after_braced_const_arguments_and_closure_commas",
+     "pub fn f(x: u8, y: u8) -> Foo<{ 1 }> { g(x<y, S::<u8>{a:1}); Foo }\n"
+     "pub type A = Bar<{ 1 }, Vec::<u8>>;\n"
+     "pub static F: fn(u8, u8) -> bool = |a, b| a<b && S::<u8>{a:1}.a == 1;\nstruct After;\n",
+     {"fn f 1:1-1:67", "other A 2:1-2:36", "other F 3:1-3:70", "struct After 4:1-4:14"}},
+    // `#!` then a line break or a comment before `[`: the grammar takes the
+    // line for a shebang until the file's first token.
+    {"inner_attribute_split_after_a_blank_line", "\n#!\n[allow(dead_code)]\npub struct S;\n", {"struct S 4:1-4:14"}},
+    {"inner_attribute_split_after_comments",
+     "// SPDX-License-Identifier: MIT\n#! // lints\n[allow(dead_code)]\n//! docs\n#!\n[allow(unused)]\n"
+     "pub struct S;\n",
+     {"struct S 7:1-7:14"}},
+    {"inner_attribute_after_a_left_to_right_mark_continued_on_the_next_line",
+     "// c\n#!\u200E[cfg_attr(\n    all(), allow(dead_code))]\npub struct S;\n",
+     {"struct S 4:1-4:14"}},
+    {"white_space_beyond_ascii_between_tokens",
+     "pub struct\u0085A;\npub\u200Efn\u200Ff()\u2028{}\npub\u2029struct B;\n",
+     {"struct A 1:1-1:14", "fn f 2:1-2:14", "struct B 3:1-3:14"}},
 };
 
 INSTANTIATE_TEST_SUITE_P(RustSource, ParseItems, ::testing::ValuesIn(kCases), vf::testing::CaseName{});
@@ -218,6 +257,42 @@ TEST(RustSource, SyntaxErrorIsReportedWithItsPlace) {
     }
 }
 
+// An unterminated literal or block comment is refused where it opens, before
+// the grammar reads anything (its error recovery over the rest of the text
+// would take long); columns count characters.
+TEST(RustSource, UnterminatedLiteralOrCommentIsRefusedWhereItOpens) {
+    const struct {
+        const char* source;
+        const char* message;
+    } cases[] = {
+        {"struct A;\nconst B: &[u8] = br#\"\nx\"\nx\"\n",
+         "syntax error at line 2, column 18: unterminated raw byte string"},
+        {"const \xC3\x89: &str = \"abc\\\"\n", "syntax error at line 1, column 17: unterminated string"},
+        {"const B: &[u8] = b\"ab\n", "syntax error at line 1, column 18: unterminated byte string"},
+        {"const R: &str = r##\"a\"#\n", "syntax error at line 1, column 17: unterminated raw string"},
+        {"/// \"doc\nconst C: &CStr = c\"x;\n", "syntax error at line 2, column 18: unterminated C string"},
+        {"/* a /* b */\nstruct A;\n", "syntax error at line 1, column 1: unterminated block comment"},
+        {"const C: char = '\\", "syntax error at line 1, column 17: unterminated character literal"},
+        {"m! { \" }\n", "syntax error at line 1, column 6: unterminated string"},
+    };
+    for (const auto& c : cases) {
+        auto file = parse_rust_source(c.source);
+        ASSERT_FALSE(file.ok()) << c.source;
+        EXPECT_EQ(file.error().message(), c.message);
+    }
+}
+
+// Text whose every line the parser must recover from: refused within a
+// budget of parser work that grows with the text's size.
+TEST(RustSource, TextPastTheParserBudgetIsRefused) {
+    std::string text = "pub const C: &str = \n";
+    for (int i = 0; i < 20000; ++i) text += "\"x\"x\n";
+    auto file = parse_rust_source(text + ";\n");
+    ASSERT_FALSE(file.ok());
+    EXPECT_EQ(file.error().message().rfind("too complex to parse within its step budget (", 0), 0u)
+        << file.error().message();
+}
+
 TEST(RustSource, PreReadingRewritesInPlaceAndLeavesLiteralsAlone) {
     const struct {
         const char* source;
@@ -234,12 +309,21 @@ TEST(RustSource, PreReadingRewritesInPlaceAndLeavesLiteralsAlone) {
         {"[u128 { hi: 0 }; 2]", "[u12_ { hi: 0 }; 2]"},
         {"where (): X, (): Y {", "where u8: X, u8: Y {"},
         {"'\\u{2_FFFF}' \"\\u{1_F600}\"", "'\\u{20FFFF}' \"\\u{10F600}\""},
-        {"type T = Vec::<u8>; a::<b::<c>>()", "type T = Vec  <u8>; a::<b  <c>>()"},
+        {"fn f() { a::<b::<c>>(); } type T = Vec::<u8>;", "fn f() { a::<b  <c>>(); } type T = Vec  <u8>;"},
         {"type T = [A::<u8>; f::<u8>()];", "type T = [A  <u8>; f::<u8>()];"},
         {"fn f() { |g: fn() -> A::<u8>| S::<u8> {}; }", "fn f() { |g: fn() -> A  <u8>| S::<u8> {}; }"},
         {"#!/bin/run \"\r\nfn f() {}", "            \r\nfn f() {}"},
         {"#!/// \"\n[a]", "       \n[a]"},
         {"#!\n[allow(x)] /* \" */\nfn f() {}", "  \n           /* \" */\nfn f() {}"},
+        {"// c\n#! // l\n[a]\n#!\n[b]\nfn f() {}", "// c\n       \n   \n  \n   \nfn f() {}"},
+        {"//! d\n#!\u200E[a(\n)]\n", "//! d\n        \n  \n"},
+        {"pub\u200Efn\u2028f\u0085() {}", "pub   fn   f  () {}"},
+        // Turbofish in types: the grammar's errors lead to them, also where
+        // it reads `Vec::<u8>` as the start of a longer path.
+        {"fn f(x: Vec::<u8>) {}", "fn f(x: Vec  <u8>) {}"},
+        {"impl From::<u8> for S::<u8> {}", "impl From  <u8> for S  <u8> {}"},
+        {"const X: Vec::<u8> = Vec::new();", "const X: Vec  <u8> = Vec::new();"},
+        {"pub type A = Bar<{ 1 }, Vec::<u8>>;", "pub type A = Bar<{ 1 }, Vec  <u8>>;"},
     };
     for (const auto& c : cases) EXPECT_EQ(pre_read_rust_source(c.source), c.read) << c.source;
     // Words in comments, strings and raw strings, plain extern blocks and the
@@ -251,8 +335,15 @@ TEST(RustSource, PreReadingRewritesInPlaceAndLeavesLiteralsAlone) {
         "struct S where T: X { a: u8 }\nstruct U<T>(T) where T: X;\nmod auto {}\n";
     EXPECT_EQ(pre_read_rust_source(untouched), untouched);
     // An inner attribute the grammar reads, one whose delimiters do not
-    // balance (left for the grammar to refuse), and turbofish in expressions.
-    for (const char* kept : {"#!\t[allow(x)]\n", "#!\n[allow(x]\n",
+    // balance (left for the grammar to refuse), turbofish in expressions and
+    // in a path type, which the grammar reads, and one before an error that
+    // is not theirs.
+    for (const char* kept : {"#!\t[allow(x)]\n", "#!\n[allow(x]\n", "#![a(\n)]\n",
+                             "pub fn f(x: u8, y: u8) -> Foo<{ 1 }> { g(x<y, S::<u8>{a:1}); Foo }\n",
+                             "static F: fn(u8, u8) -> bool = |a, b| a<b && S::<u8>{a:1}.a == 1;\n",
+                             "type T = A::B::<u8>::C;\nfn f() { x.y::<u8>(); <Vec<u8>>::new(); }\n",
+                             // Blanking the turbofish does not move the error on.
+                             "type T = A::B::<u8>::C;\nfn h( {}\n",
                              "fn f() -> [u8; size_of::<*const u8>()] { let c = a<b && S::<u8>{a:1}.a == 1; }"}) {
         EXPECT_EQ(pre_read_rust_source(kept), kept) << kept;
     }
