@@ -17,7 +17,7 @@
 # run; fuzz/corpus/<target>/ holds the committed seeds.
 set -euo pipefail
 
-all_targets=(extract_mixed extract_standalone narrative parse_vfg compile model_json cli recovery_report rust_projection_json yaml_plain)
+all_targets=(extract_mixed extract_standalone narrative parse_vfg compile model_json cli recovery_report rust_source rust_projection_json yaml_plain)
 dir=build-fuzz
 
 dictionary() {
@@ -25,6 +25,7 @@ dictionary() {
     model_json) echo fuzz/model_json.dict ;;
     recovery_report) echo fuzz/recovery_report.dict ;;
     cli) echo fuzz/cli.dict ;;
+    rust_source) echo fuzz/rust.dict ;;
     *) echo fuzz/vfg.dict ;;
   esac
 }

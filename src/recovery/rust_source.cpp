@@ -4,12 +4,14 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <unordered_map>
 #include <utility>
 
 #include "recovery/rust_pre_reader.hpp"
+#include "support/heap.hpp"
 #include "support/utf8.hpp"
 
 extern "C" const TSLanguage* tree_sitter_rust(void);
@@ -81,8 +83,29 @@ struct Grammar {
     }
 };
 
+// The bytes the parser has allocated on this thread.
+thread_local std::uint64_t t_parser_allocated = 0;
+
+// The parser's allocator: the C library's, counting what it hands out. Out
+// of memory, the run ends with the program's report (the parser cannot go
+// on without the memory it asked for).
+void* counted(void* block, std::size_t bytes) {
+    if (block == nullptr && bytes != 0) {
+        write_out_of_memory_report();
+        std::_Exit(1);
+    }
+    t_parser_allocated += bytes;
+    return block;
+}
+void* parser_malloc(std::size_t bytes) { return counted(std::malloc(bytes), bytes); }
+void* parser_calloc(std::size_t count, std::size_t size) { return counted(std::calloc(count, size), count * size); }
+void* parser_realloc(void* block, std::size_t bytes) { return counted(std::realloc(block, bytes), bytes); }
+
 const Grammar& grammar() {
-    static const Grammar g;
+    static const Grammar g = [] {
+        ts_set_allocator(parser_malloc, parser_calloc, parser_realloc, std::free);
+        return Grammar();
+    }();
     return g;
 }
 
@@ -398,31 +421,25 @@ private:
 // ---------------------------------------------------------------------------
 // Parsing within a budget, and mending what the grammar does not read.
 
-// The work one file's parse may do. Progress checks come every 100 parser
-// operations; the step budget grows with the file's size and is shared by
-// every parse of the file. Error recovery (a syntax error, or a form the
-// grammar does not read) costs the parser work that its progress checks do
-// not see, growing with the size of the text it has skipped: the number of
-// recoveries is bounded on its own, so no text keeps the parser busy for
+// The work one file's parse may do, shared by every parse of the file.
+// Progress checks come every 100 parser operations, and the step budget
+// grows with the file's size. Error recovery (a syntax error, or a form the
+// grammar does not read) costs the parser work that its operations do not
+// show: each step copies the error it grows, so on some invalid texts the
+// work grows with the square of the size. The bytes the parser allocates
+// show that work, and are bounded too, so no text keeps the parser busy for
 // longer than its size warrants.
 constexpr std::uint64_t kBaseSteps = 4096;
 constexpr std::uint64_t kBytesPerStep = 8;
-constexpr std::uint64_t kRecoveries = 4096;
+constexpr std::uint64_t kBaseAllocation = std::uint64_t{16} << 20;
+constexpr std::uint64_t kAllocationPerByte = 1024;
 
 // Cancels the parse once either budget is spent.
 bool over_budget(TSParseState* state) {
     auto& work = *static_cast<RustParseWork*>(state->payload);
     ++work.steps;
-    return work.steps > work.step_budget || work.recoveries > work.recovery_budget;
-}
-
-// Counts the parser's error recoveries: going back to an earlier state, or
-// skipping a token.
-void count_recoveries(void* payload, TSLogType type, const char* message) {
-    if (type != TSLogTypeParse) return;
-    if (std::strncmp(message, "recover_to_previous", 19) == 0 || std::strncmp(message, "skip_token", 10) == 0) {
-        ++static_cast<RustParseWork*>(payload)->recoveries;
-    }
+    work.allocated = t_parser_allocated;
+    return work.steps > work.step_budget || work.allocated > work.allocation_budget;
 }
 
 const char* read_text(void* payload, std::uint32_t byte, TSPoint /*point*/, std::uint32_t* bytes_read) {
@@ -544,8 +561,8 @@ GrammarReading read_with_grammar(std::string_view text) {
     if (!ts_parser_set_language(parser.get(), g.language)) return reading;
     RustParseWork& work = reading.work;
     work.step_budget = kBaseSteps + text.size() / kBytesPerStep;
-    work.recovery_budget = kRecoveries;
-    ts_parser_set_logger(parser.get(), TSLogger{&work, count_recoveries});
+    work.allocation_budget = kBaseAllocation + text.size() * kAllocationPerByte;
+    t_parser_allocated = 0;
     std::string& source = reading.pre.text;
     const TSInput input{&source, read_text, TSInputEncodingUTF8, nullptr};
     const TSParseOptions options{&work, over_budget};
@@ -597,6 +614,7 @@ GrammarReading read_with_grammar(std::string_view text) {
             }
         }
     }
+    work.allocated = t_parser_allocated;
     reading.tree = std::move(tree);
     return reading;
 }
@@ -614,12 +632,13 @@ Result<RustSourceFile> parse_rust_source(std::string_view text, RustParseWork* w
     Reader reader(text, std::move(reading.pre.blanked_starts));
     if (reading.pre.fault) return reader.syntax_error_at(reading.pre.fault->offset, reading.pre.fault->what);
     if (!reading.tree) {
-        if (reading.work.steps > reading.work.step_budget || reading.work.recoveries > reading.work.recovery_budget) {
-            return Error("too complex to parse within its step budget (" + std::to_string(reading.work.step_budget) +
-                         " parser steps and " + std::to_string(reading.work.recovery_budget) +
-                         " error recoveries for " + std::to_string(text.size()) + " bytes)");
+        const RustParseWork& spent = reading.work;
+        if (spent.steps > spent.step_budget || spent.allocated > spent.allocation_budget) {
+            return Error("too complex to parse within its budget (" + std::to_string(spent.step_budget) +
+                         " parser steps and " + std::to_string(spent.allocation_budget >> 10) +
+                         " KiB of parser memory for " + std::to_string(text.size()) + " bytes)");
         }
-        return Error("Rust source could not be parsed");
+        return Error("Rust grammar version not supported");
     }
     TSNode root = ts_tree_root_node(reading.tree.get());
     if (ts_node_has_error(root)) {

@@ -80,19 +80,19 @@ struct RustSourceFile {
 // are accepted (columns of the first line do not count the mark). Any syntax
 // error fails with "syntax error at line L, column C" (the first error found;
 // column in characters from 1), an unterminated literal or block comment with
-// the place where it opens. The parse is bounded by a budget of parser steps
-// that grows with the file's size, and of error recoveries; a file past
-// either fails as too complex, whatever the machine.
+// the place where it opens. The parse is bounded by budgets of parser steps
+// and of the memory the parser allocates, both growing with the file's size;
+// a file past either fails as too complex, whatever the machine.
 Result<RustSourceFile> parse_rust_source(std::string_view text);
 
 // The work a parse did and the budgets it had (all zero when the file did not
-// lex): progress checks of the parser, one per 100 operations, over every
-// parse of the file, and the parser's error recoveries.
+// lex), over every parse of the file: progress checks of the parser, one per
+// 100 operations, and the bytes the parser allocated.
 struct RustParseWork {
     std::uint64_t steps = 0;
     std::uint64_t step_budget = 0;
-    std::uint64_t recoveries = 0;
-    std::uint64_t recovery_budget = 0;
+    std::uint64_t allocated = 0;
+    std::uint64_t allocation_budget = 0;
 };
 
 // parse_rust_source, reporting the work done to `work` when given.

@@ -331,9 +331,8 @@ std::vector<ErrorCase> error_cases() {
         {"past the parser's budget",
          {{"p/Cargo.toml", kPackage}, {"p/src/lib.rs", juxtaposed_literals(20000)}},
          {"p"},
-         "Error: failed to parse Rust source p/src/lib.rs\n\nCaused by:\n    too complex to parse within its step "
-         "budget "
-         "(16598 parser steps and 4096 error recoveries for 100022 bytes)\n"},
+         "Error: failed to parse Rust source p/src/lib.rs\n\nCaused by:\n    too complex to parse within its budget "
+         "(16598 parser steps and 116406 KiB of parser memory for 100022 bytes)\n"},
         {"source not UTF-8",
          {{"p/Cargo.toml", kPackage}, {"p/src/lib.rs", "// \xc3\x28\n"}},
          {"p"},

@@ -289,7 +289,7 @@ TEST(RustSource, TextPastTheParserBudgetIsRefused) {
     for (int i = 0; i < 20000; ++i) text += "\"x\"x\n";
     auto file = parse_rust_source(text + ";\n");
     ASSERT_FALSE(file.ok());
-    EXPECT_EQ(file.error().message().rfind("too complex to parse within its step budget (", 0), 0u)
+    EXPECT_EQ(file.error().message().rfind("too complex to parse within its budget (", 0), 0u)
         << file.error().message();
 }
 

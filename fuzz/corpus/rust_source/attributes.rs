@@ -1,0 +1,4 @@
+﻿// c
+#!
+[allow(x)]
+fn main() { let _ = <Vec::<u8>>::new().len(); }

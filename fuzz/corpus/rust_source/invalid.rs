@@ -1,0 +1,4 @@
+pub const C: &str =
+"x"x
+"x"x
+;
