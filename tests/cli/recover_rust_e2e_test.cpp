@@ -97,6 +97,27 @@ TEST(RecoverRustPackage, ValidRustDeclaresWhatItSays) {
         {"an inner attribute split by a comment after a comment",
          "// SPDX-License-Identifier: MIT\n#! // lints\n[allow(dead_code)]\npub struct S;\n", "p\np::S\n"},
         {"white space beyond ASCII between tokens", "pub\u200Efn\u2028f() {}\npub struct\u0085S;\n", "p\np::f\np::S\n"},
+        {"turbofish in tuple, enum and array types, a cast and a foreign impl header",
+         "pub struct T(pub Vec::<u8>);\npub enum E { A(Vec::<u8>), B { b: Vec::<u8> } }\n"
+         "pub fn a<const N: usize>(_x: [Vec::<u8>; N], v: &Vec<u8>) -> *const Vec<u8> { v as *const Vec::<u8> }\n"
+         "impl From::<u8> for T { fn from(_: u8) -> Self { T(Vec::new()) } }\n",
+         "p\np::T\np::E\np::a\np__T\n"},
+        {"a qualified path with a turbofish after return, a closure, +, ! and &",
+         "pub fn r() -> usize { return <Vec::<u8>>::new().len(); }\n"
+         "pub fn c() -> usize { let g = |_x: u8| <Vec::<u8>>::new().len(); g(1) }\n"
+         "pub fn p() -> usize { 1 + <Vec::<u8>>::new().len() }\n"
+         "pub fn n() -> bool { !<Vec::<u8>>::new().is_empty() }\n"
+         "pub fn m() -> usize { (&<Vec::<u8>>::new()).len() }\n",
+         "p\np::r\np::c\np::p\np::n\np::m\n"},
+        {"turbofish after a braced const argument and a two-parameter closure",
+         "pub struct Bar<const N: usize, T>(T);\npub type A = Bar<{ 1 }, Vec::<u8>>;\n"
+         "pub struct S<T> { a: T }\npub static F: fn(u8, u8) -> bool = |a, b| a<b && S::<u8>{a:1}.a == 1;\n"
+         "pub struct Last;\n",
+         "p\np::Bar\np::S\np::Last\n"},
+        {"inner attributes split by line breaks after a blank line, docs and each other",
+         "\n//! docs\n#!\n[allow(dead_code)]\n#!\n[allow(unused)]\n#!\u200E[cfg_attr(test,\nallow(dead_code))]\n"
+         "pub struct S;\n",
+         "p\np::S\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
