@@ -109,11 +109,11 @@ const Grammar& grammar() {
     return g;
 }
 
-// The first syntax error in source order that makes the file invalid, if
-// any. Inside a macro's token tree any token is acceptable, so an error
-// the grammar reports there (for tokens such as `~` or a lone `$`) is
-// not; a missing token (an unbalanced delimiter) always is.
-std::optional<TSNode> first_fatal_error(const Grammar& g, TSNode root) {
+// Walks, in source order, the nodes of the tree that hold an error, telling
+// whether each lies inside a macro's tokens (a token tree or a macro
+// definition's body); returns the first node that `accept` takes.
+template <class Accept>
+std::optional<TSNode> find_among_errors(const Grammar& g, TSNode root, Accept accept) {
     struct Pending {
         TSNode node;
         bool in_tokens;
@@ -123,10 +123,9 @@ std::optional<TSNode> first_fatal_error(const Grammar& g, TSNode root) {
     while (!stack.empty()) {
         Pending p = stack.back();
         stack.pop_back();
-        if (ts_node_is_missing(p.node)) return p.node;
-        TSSymbol s = ts_node_symbol(p.node);
+        const TSSymbol s = ts_node_symbol(p.node);
         const bool in_tokens = p.in_tokens || s == g.token_tree || s == g.macro_definition;
-        if (ts_node_is_error(p.node) && !in_tokens) return p.node;
+        if (accept(p.node, in_tokens)) return p.node;
         children.clear();
         CursorGuard c(p.node);
         if (ts_tree_cursor_goto_first_child(&c.cursor)) {
@@ -138,6 +137,16 @@ std::optional<TSNode> first_fatal_error(const Grammar& g, TSNode root) {
         for (auto it = children.rbegin(); it != children.rend(); ++it) stack.push_back({*it, in_tokens});
     }
     return std::nullopt;
+}
+
+// The first syntax error in source order that makes the file invalid, if
+// any. Inside a macro's token tree any token is acceptable, so an error
+// the grammar reports there (for tokens such as `~` or a lone `$`) is
+// not; a missing token (an unbalanced delimiter) always is.
+std::optional<TSNode> first_fatal_error(const Grammar& g, TSNode root) {
+    return find_among_errors(g, root, [](TSNode node, bool in_tokens) {
+        return ts_node_is_missing(node) || (ts_node_is_error(node) && !in_tokens);
+    });
 }
 
 class Reader {
@@ -454,26 +463,11 @@ const char* read_text(void* payload, std::uint32_t byte, TSPoint /*point*/, std:
 
 // The ERROR nodes of a tree outside macro tokens, nested ones included.
 std::vector<TSNode> error_nodes(const Grammar& g, TSNode root) {
-    struct Pending {
-        TSNode node;
-        bool in_tokens;
-    };
     std::vector<TSNode> errors;
-    std::vector<Pending> stack{{root, false}};
-    while (!stack.empty()) {
-        Pending p = stack.back();
-        stack.pop_back();
-        const TSSymbol s = ts_node_symbol(p.node);
-        const bool in_tokens = p.in_tokens || s == g.token_tree || s == g.macro_definition;
-        if (in_tokens) continue;
-        if (ts_node_is_error(p.node)) errors.push_back(p.node);
-        CursorGuard c(p.node);
-        if (!ts_tree_cursor_goto_first_child(&c.cursor)) continue;
-        do {
-            TSNode child = ts_tree_cursor_current_node(&c.cursor);
-            if (ts_node_has_error(child)) stack.push_back({child, in_tokens});
-        } while (ts_tree_cursor_goto_next_sibling(&c.cursor));
-    }
+    find_among_errors(g, root, [&errors](TSNode node, bool in_tokens) {
+        if (ts_node_is_error(node) && !in_tokens) errors.push_back(node);
+        return false;
+    });
     return errors;
 }
 
