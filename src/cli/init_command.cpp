@@ -70,9 +70,10 @@ Status run_init(const InitArgs& args) {
 
     std::optional<fs::path> custom_source;
     if (rust && args.source) {
-        if (is_stream_file(*args.source)) {
-            // A pipe (`--source <(cat x.vfg)`) has no path of its own to make
-            // canonical; it is read once, when the source is copied.
+        if (is_stream_file(*args.source) || inspect_named_file(*args.source).descriptor) {
+            // A pipe or a descriptor (`--source <(cat x.vfg)`, /dev/stdin) has
+            // no path of its own to make canonical; it is read once, when the
+            // source is copied.
             custom_source = fs::path(*args.source);
         } else {
             std::error_code ec;

@@ -68,9 +68,21 @@ Result<std::string> default_named_output(const std::string& input, const std::st
 }
 
 Status check_default_output_source(const std::string& input, std::string_view option) {
-    if (!named_descriptor(input)) return {};
-    return Error("cannot derive output name from input path " + input +
-                 ", which names a file descriptor: give an output path with " + std::string(option));
+    const NamedFile file = inspect_named_file(input);
+    std::string_view what;
+    if (file.descriptor) {
+        what = "a file descriptor";
+    } else if (file.kind == NamedFileKind::CharacterDevice) {
+        what = "a character device";
+    } else if (file.kind == NamedFileKind::BlockDevice) {
+        what = "a block device";
+    } else if (file.kind == NamedFileKind::Socket) {
+        what = "a socket";
+    } else {
+        return {};
+    }
+    return Error("cannot derive output name from input path " + input + ", which names " + std::string(what) +
+                 ": give an output path with " + std::string(option));
 }
 
 }  // namespace vf::cli

@@ -73,7 +73,9 @@ Result<model::CanonicalSystemModel> compiled_model(std::string_view text, bool s
 // An input through a pipe, a character device or a descriptor of the process
 // (`<(cat m.json)`, `/dev/stdin`): its name was not chosen by the user, so it
 // tells neither what the text is nor where the files it speaks of lie.
-bool names_no_file_of_its_own(const std::string& path) { return is_stream_file(path) || named_descriptor(path); }
+bool names_no_file_of_its_own(const std::string& path) {
+    return is_stream_file(path) || inspect_named_file(path).descriptor;
+}
 
 // JSON text: a model document or a build envelope is read as such; any other
 // JSON is compiled as a VFG source from the same text. Text that is not JSON
@@ -162,9 +164,10 @@ Result<std::optional<std::string>> attach_graph_recovery_provenance(const GraphA
     if (!report) return std::move(report).error().context("failed to parse Rust recovery evidence: " + *path);
     graph::attach_recovery_provenance(projection, *report);
 
-    // A report through a pipe has no directory of its own: its evidence lies
-    // under the working directory, as a piped source's does.
-    std::string parent = names_no_file_of_its_own(*path) ? std::string() : parent_of(*path);
+    // A report named by a descriptor (`<(cat r.json)`, /dev/stdin) has no
+    // directory of its own: its evidence lies under the working directory, as
+    // a piped source's does. A FIFO keeps the directory it lies in.
+    std::string parent = inspect_named_file(*path).descriptor ? std::string() : parent_of(*path);
     if (parent.empty()) parent = ".";
     std::error_code error;
     const fs::path root = fs::canonical(parent, error);

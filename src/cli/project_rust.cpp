@@ -6,6 +6,7 @@
 
 #include "cli/canonical_cli.hpp"
 #include "cli/handlers.hpp"
+#include "cli/output_names.hpp"
 #include "cli/staged_directory.hpp"
 #include "project/embedded_tree.hpp"
 #include "project/manifest.hpp"
@@ -226,6 +227,9 @@ Result<RustProjectPlan> resolve_rust_project_plan(const std::optional<std::strin
             "--projection-json requires -o/--o in explicit source-file mode; omit both to create or refresh the "
             "default VellumForge project");
     }
+    // The project is made beside the source: a source named by a descriptor
+    // or a device has no such place, and is refused before it is read.
+    if (auto checked = check_default_output_source(*input, "-o"); !checked) return std::move(checked).error();
     const fs::path path(*input);
     const fs::path name = path.filename();
     const std::string stem = path.stem().string();

@@ -69,9 +69,10 @@ Result<BuildPlan> make_file_build_plan(const std::string& input, const std::opti
                                        const std::optional<std::string>& final_json, bool strict) {
     if (!metadata_readable(fs::path(input))) return Error("input file does not exist: " + input);
     std::error_code ec;
-    // A source that comes through a pipe (`<(cat x.vfg)`, /dev/stdin) has no
-    // directory of its own: the working directory stands in for it.
-    const bool stream = is_stream_file(input);
+    // A source that comes through a pipe or a descriptor (`<(cat x.vfg)`,
+    // /dev/stdin, even one open on a deleted file) has no directory of its
+    // own and is never made canonical: the working directory stands in.
+    const bool stream = is_stream_file(input) || inspect_named_file(input).descriptor;
     const fs::path canonical_input = stream ? fs::absolute(fs::path(input), ec) : fs::canonical(fs::path(input), ec);
     if (ec) return file_system_error(ec).context("failed to canonicalize input file: " + input);
     if (!output) return Error("-o/--o is required in file mode");

@@ -1,7 +1,9 @@
 #include "support/file_io.hpp"
 
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -61,61 +63,111 @@ Result<std::string> read_to_end(int fd, std::size_t expected_size) {
     return data;
 }
 
-bool all_digits(std::string_view text) {
-    return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
-// Whether `dir` is the directory of this process's (or one of its threads')
-// descriptors: /proc/self/fd, /dev/fd and /proc/thread-self/fd all resolve to
-// /proc/<pid>/fd or /proc/<pid>/task/<tid>/fd.
-bool is_own_descriptor_directory(const std::string& dir) {
-    char resolved[PATH_MAX];
-    if (::realpath(dir.c_str(), resolved) == nullptr) return false;
-    std::string_view rest(resolved);
-    const std::string own = "/proc/" + std::to_string(::getpid());
-    if (!rest.starts_with(own)) return false;
-    rest.remove_prefix(own.size());
-    if (rest == "/fd") return true;
-    constexpr std::string_view kTask = "/task/";
-    if (!rest.starts_with(kTask)) return false;
-    rest.remove_prefix(kTask.size());
-    const auto slash = rest.find('/');
-    return slash != std::string_view::npos && all_digits(rest.substr(0, slash)) && rest.substr(slash) == "/fd";
-}
-
-// The descriptor number a path names directly (`/proc/self/fd/3`,
-// `/dev/fd/3`), without following a link of its last component.
-std::optional<int> descriptor_number(const std::string& path) {
-    const auto slash = path.find_last_of('/');
-    const std::string_view name =
-        slash == std::string::npos ? std::string_view(path) : std::string_view(path).substr(slash + 1);
+// A descriptor's name in a /proc descriptor directory, spelled as the system
+// spells it: decimal digits without a leading zero ("01" names nothing).
+std::optional<int> descriptor_number(std::string_view name) {
     // Descriptor numbers stay below INT_MAX: nine digits always fit.
-    if (!all_digits(name) || name.size() > 9) return std::nullopt;
-    if (!is_own_descriptor_directory(parent_of(path))) return std::nullopt;
+    if (name.empty() || name.size() > 9 || (name.size() > 1 && name.front() == '0')) return std::nullopt;
     int number = 0;
-    for (const char c : name) number = number * 10 + (c - '0');
+    for (const char c : name) {
+        if (c < '0' || c > '9') return std::nullopt;
+        number = number * 10 + (c - '0');
+    }
     return number;
 }
 
-// Where the links of a path's last component lead: the path they end at
-// (which need not exist), or the descriptor of this process they name.
-struct LinkEnd {
-    std::string path;
-    std::optional<int> descriptor;
+// An O_PATH descriptor, closed when it goes.
+class PathHandle {
+public:
+    explicit PathHandle(int fd) : fd_(fd) {}
+    PathHandle(const PathHandle&) = delete;
+    PathHandle& operator=(const PathHandle&) = delete;
+    ~PathHandle() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    int get() const { return fd_; }
+    explicit operator bool() const { return fd_ >= 0; }
+
+private:
+    int fd_;
 };
 
-// Follows the links of the path's last component, as the system does: a
-// relative link is read from the link's own directory, and 40 links at most
-// are followed. The walk stops at a name of one of this process's
-// descriptors (`/dev/stdout` leads to `/proc/self/fd/1`), whose own link only
-// tells what the descriptor was opened as.
+bool same_file(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+// Whether the directory open as `dir` is this process's descriptor directory
+// (or its thread's), whatever path led to it: it is compared with what
+// /proc/self/fd and /proc/thread-self/fd lead to, so a pid namespace that
+// numbers the process otherwise than /proc does changes nothing.
+bool is_own_descriptor_directory(const struct stat& dir) {
+    for (const char* own : {"/proc/self/fd", "/proc/thread-self/fd"}) {
+        const PathHandle handle(::open(own, O_PATH | O_DIRECTORY | O_CLOEXEC));
+        struct stat st {};
+        if (handle && ::fstat(handle.get(), &st) == 0 && same_file(st, dir)) return true;
+    }
+    return false;
+}
+
+// Where the ordinary links of a path's last component lead.
+struct LinkEnd {
+    // The last name of the chain (which need not exist).
+    std::string path;
+    // `path` lies in /proc: its links are the system's own (a descriptor's
+    // link reads `pipe:[…]` or `/x (deleted)`), resolved by the system alone.
+    bool in_proc = false;
+    // `path` names a descriptor: a link of a /proc descriptor directory.
+    bool descriptor = false;
+    // That descriptor is this process's own: its number (the descriptor may
+    // be closed).
+    std::optional<int> own_descriptor;
+};
+
+// The end `path`, judged by the directory it lies in as the system resolves
+// it: whether it is in /proc, and whether it is this process's descriptor
+// directory.
+LinkEnd judged(const std::string& path) {
+    LinkEnd end;
+    end.path = path;
+    const PathHandle dir(::open(parent_of(path).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    struct statfs fs {};
+    if (!dir || ::fstatfs(dir.get(), &fs) != 0 || fs.f_type != PROC_SUPER_MAGIC) return end;
+    end.in_proc = true;
+    const auto slash = path.find_last_of('/');
+    const auto number = descriptor_number(slash == std::string::npos ? std::string_view(path)
+                                                                     : std::string_view(path).substr(slash + 1));
+    struct stat st {};
+    if (number && ::fstat(dir.get(), &st) == 0 && is_own_descriptor_directory(st)) end.own_descriptor = number;
+    return end;
+}
+
+// Follows the ordinary links of the path's last component, as the system
+// does: a relative link is read from the link's own directory, and 40 links
+// at most are followed. The walk stops at a name in /proc, whose links only
+// the system can follow: the text of a descriptor's link is no path.
 Result<LinkEnd> follow_links(const std::string& path) {
     constexpr int kMaxLinks = 40;
     std::string current = path;
     for (int links = 0;; ++links) {
-        if (auto descriptor = descriptor_number(current)) return LinkEnd{current, descriptor};
         struct stat st {};
-        if (::lstat(current.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return LinkEnd{current, std::nullopt};
+        if (::lstat(current.c_str(), &st) != 0) {
+            // A name that does not exist: a closed descriptor of this
+            // process, or a new file.
+            LinkEnd end = judged(current);
+            end.descriptor = end.own_descriptor.has_value();
+            return end;
+        }
+        if (!S_ISLNK(st.st_mode)) {
+            LinkEnd end;
+            end.path = current;
+            return end;
+        }
+        LinkEnd end = judged(current);
+        if (end.in_proc) {
+            const auto slash = current.find_last_of('/');
+            end.descriptor = descriptor_number(slash == std::string::npos ? std::string_view(current)
+                                                                          : std::string_view(current).substr(slash + 1))
+                                 .has_value();
+            return end;
+        }
         if (links == kMaxLinks) return system_error(ELOOP);
         std::string target(std::max<std::size_t>(static_cast<std::size_t>(st.st_size), 255) + 1, '\0');
         const ssize_t n = ::readlink(current.c_str(), target.data(), target.size());
@@ -143,9 +195,26 @@ Result<std::string> read_stream(const std::string& path) {
 
 }  // namespace
 
-std::optional<int> named_descriptor(const std::string& path) {
+NamedFile inspect_named_file(const std::string& path) {
+    NamedFile file;
     auto end = follow_links(path);
-    return end ? end->descriptor : std::nullopt;
+    file.descriptor = end && end->descriptor;
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return file;
+    if (S_ISREG(st.st_mode)) {
+        file.kind = NamedFileKind::Regular;
+    } else if (S_ISDIR(st.st_mode)) {
+        file.kind = NamedFileKind::Directory;
+    } else if (S_ISFIFO(st.st_mode)) {
+        file.kind = NamedFileKind::Fifo;
+    } else if (S_ISCHR(st.st_mode)) {
+        file.kind = NamedFileKind::CharacterDevice;
+    } else if (S_ISBLK(st.st_mode)) {
+        file.kind = NamedFileKind::BlockDevice;
+    } else if (S_ISSOCK(st.st_mode)) {
+        file.kind = NamedFileKind::Socket;
+    }
+    return file;
 }
 
 bool is_stream_file(const std::string& path) {
@@ -206,11 +275,11 @@ Result<AtomicFileWriter> AtomicFileWriter::open_output(const std::string& path) 
     // Whatever this process has written to standard output comes first,
     // should the output lead there.
     static_cast<void>(std::fflush(stdout));
-    if (end->descriptor) {
+    if (end->own_descriptor) {
         // A descriptor the process holds is written as the shell writes a
         // redirection to it: through a duplicate, at its own position and
         // with its own flags, never truncated, reopened or replaced.
-        const int fd = ::fcntl(*end->descriptor, F_DUPFD_CLOEXEC, 3);
+        const int fd = ::fcntl(*end->own_descriptor, F_DUPFD_CLOEXEC, 3);
         if (fd < 0) return system_error(errno);
         const int flags = ::fcntl(fd, F_GETFL);
         if (flags < 0 || (flags & O_ACCMODE) == O_RDONLY) {
@@ -219,38 +288,59 @@ Result<AtomicFileWriter> AtomicFileWriter::open_output(const std::string& path) 
         }
         return direct(path, fd);
     }
-    // The file at the end of the links is opened without access (which needs
-    // no permission and never waits for a FIFO's reader) and judged on the
-    // open file, so a path changed in between cannot mislead the choice.
-    const int probe = ::open(end->path.c_str(), O_PATH | O_CLOEXEC);
-    if (probe < 0) {
-        if (errno == ENOENT) return open(end->path);  // a new file
+    // What the name leads to is asked of the system, which follows every
+    // link, /proc's included; it is opened without access (which needs no
+    // permission and never waits for a FIFO's reader) and judged on the open
+    // file.
+    const PathHandle probe(::open(path.c_str(), O_PATH | O_CLOEXEC));
+    if (!probe) {
+        // A new file, beside the end of its links; nothing is created in /proc.
+        if (errno == ENOENT && !end->in_proc) return open(end->path);
         return system_error(errno);
     }
     struct stat st {};
-    if (::fstat(probe, &st) != 0) {
-        const int err = errno;
-        ::close(probe);
-        return system_error(err);
-    }
-    if (S_ISDIR(st.st_mode)) {
-        ::close(probe);
-        return system_error(EISDIR);
-    }
+    if (::fstat(probe.get(), &st) != 0) return system_error(errno);
+    if (S_ISDIR(st.st_mode)) return system_error(EISDIR);
     if (S_ISREG(st.st_mode)) {
-        // Replaced by a new file that keeps the old one's permissions.
-        ::close(probe);
+        // A regular file that the links' text names is replaced by a new one
+        // with its owner, group and permissions. Reached otherwise (another
+        // process's descriptor, a file gone from its name), it is written in
+        // place at its end, as that process's own `>>` would, so what it held
+        // and what is written to it afterwards stay.
+        struct stat named {};
+        if (end->in_proc || ::stat(end->path.c_str(), &named) != 0 || !same_file(named, st)) {
+            return open_same_file(path, st, O_APPEND);
+        }
         auto writer = open(end->path);
-        if (writer && ::fchmod(writer->fd_, st.st_mode & 0777) != 0) return system_error(errno);
+        if (!writer) return writer;
+        // Where the system refuses the owner to an unprivileged user, the
+        // group alone may still be given; failing both, the file is the
+        // writer's own.
+        if (::fchown(writer->fd_, st.st_uid, st.st_gid) != 0) static_cast<void>(::fchown(writer->fd_, -1, st.st_gid));
+        if (::fchmod(writer->fd_, st.st_mode & 0777) != 0) return system_error(errno);
         return writer;
     }
     // A FIFO, a device or a socket: that very file is opened for writing
     // (a FIFO waits for its reader) and written into.
-    const std::string reopen = "/proc/self/fd/" + std::to_string(probe);
-    const int fd = ::open(reopen.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
-    const int err = errno;
-    ::close(probe);
-    if (fd < 0) return system_error(err);
+    return open_same_file(path, st, 0);
+}
+
+Result<AtomicFileWriter> AtomicFileWriter::open_same_file(const std::string& path, const struct stat& probed,
+                                                          int flags) {
+    // Opened by name again, which needs no /proc; the file opened must be
+    // the one judged, or the name changed in between.
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | flags);
+    if (fd < 0) return system_error(errno);
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        const int err = errno;
+        ::close(fd);
+        return system_error(err);
+    }
+    if (!same_file(st, probed)) {
+        ::close(fd);
+        return Error("the file changed while it was being opened");
+    }
     return direct(path, fd);
 }
 

@@ -7,6 +7,8 @@
 
 #include "support/error.hpp"
 
+struct stat;
+
 namespace vf {
 
 // Largest file the tool reads as text.
@@ -39,10 +41,26 @@ Result<std::string> read_binary_file(const std::string& path, FileKinds kinds = 
 // Whether `path` (its links followed) names a pipe or a character device.
 bool is_stream_file(const std::string& path);
 
-// The descriptor of this process that `path` names, its links followed:
-// `/dev/stdin`, `/dev/stdout`, `/dev/stderr`, `/dev/fd/N`, `/proc/self/fd/N`
-// and any link to one. Such a path has no directory of its own.
-std::optional<int> named_descriptor(const std::string& path);
+// What a name given on the command line leads to, as the system resolves it.
+enum class NamedFileKind : std::uint8_t {
+    Missing,  // nothing the system can reach
+    Regular,
+    Directory,
+    Fifo,
+    CharacterDevice,
+    BlockDevice,
+    Socket,
+};
+
+struct NamedFile {
+    NamedFileKind kind = NamedFileKind::Missing;
+    // The name is a descriptor's, of this process or another: `/dev/stdin`,
+    // `/dev/fd/63`, `/proc/self/fd/N`, `/proc/<pid>/fd/N` or a link to one.
+    // Such a name has no directory of its own.
+    bool descriptor = false;
+};
+
+NamedFile inspect_named_file(const std::string& path);
 
 // Writes `content` to `path`, creating or replacing it. The bytes go to a
 // temporary file beside the target first, which is then renamed over it, so a
@@ -62,15 +80,18 @@ public:
     // Creates the temporary file; fails with the system's reason.
     static Result<AtomicFileWriter> open(const std::string& path);
 
-    // For an output the user names. A path naming one of this process's
-    // descriptors (`/dev/stdout`, `/proc/self/fd/N`, a link to one) is written
-    // through a duplicate of that descriptor, at its position and with its
-    // flags, as a shell redirection to it would be. Otherwise the path's links
-    // are followed, so a link stays a link; a regular file at their end is
-    // written beside and replaced, keeping its permissions; any other file
-    // that exists and is not a directory (a device, a FIFO, a socket) gets the
-    // bytes straight, never replaced. Written straight, commit() only closes;
-    // a write that fails is an error like any other.
+    // For an output the user names, judged on what the system opens for it.
+    // A name of one of this process's descriptors (`/dev/stdout`,
+    // `/proc/self/fd/N`, a link to one) is written through a duplicate of
+    // that descriptor, at its position and with its flags, as a shell
+    // redirection to it would be. A regular file that the text of the name's
+    // links leads to is written beside and replaced, keeping its owner, group
+    // and permissions, so a link stays a link; a regular file reached
+    // otherwise (another process's descriptor) is written in place at its
+    // end. Any other file that exists and is not a directory (a device, a
+    // FIFO, a socket) gets the bytes straight, never replaced. Written
+    // straight, commit() only closes; a write that fails is an error like any
+    // other.
     static Result<AtomicFileWriter> open_output(const std::string& path);
 
     AtomicFileWriter(AtomicFileWriter&& other) noexcept;
@@ -87,6 +108,9 @@ private:
         : path_(std::move(path)), temp_(std::move(temp)), fd_(fd) {}
     // Writes straight into the open file `fd` (no temporary, no rename).
     static AtomicFileWriter direct(std::string path, int fd) { return AtomicFileWriter(std::move(path), {}, fd); }
+    // Opens `path` for writing with `flags` added, provided it is still the
+    // file `probed` describes.
+    static Result<AtomicFileWriter> open_same_file(const std::string& path, const struct stat& probed, int flags);
     void discard();
 
     std::string path_;

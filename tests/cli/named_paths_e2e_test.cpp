@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -115,8 +116,11 @@ struct Row {
     // The scratch directory's entries afterwards and their kinds (s.vfg
     // included), all of them.
     std::map<std::string, std::string> tree;
-    // Rows that make device nodes need root.
+    // Rows that make device nodes or change owners need root.
     bool needs_root = false;
+    // A shell command that must succeed for the row to run (`unshare` may be
+    // refused in a sandbox); the row is skipped with a message otherwise.
+    const char* precondition = nullptr;
 };
 
 void run_rows(const std::vector<Row>& rows, const std::function<std::string(const std::string&)>& expand,
@@ -124,6 +128,10 @@ void run_rows(const std::vector<Row>& rows, const std::function<std::string(cons
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         if (row.needs_root && ::geteuid() != 0) continue;
+        if (row.precondition != nullptr && run_bash(row.precondition, fs::current_path()).status != 0) {
+            std::printf("[  SKIPPED ] %s: `%s` is refused here\n", row.name, row.precondition);
+            continue;
+        }
         TempDir dir;
         fs::copy_file(kSource, dir / "s.vfg");
         const auto run =
@@ -418,8 +426,88 @@ TEST_F(NamedPaths, DescriptorsAreWrittenWhereTheyStand) {
     run_rows(rows, expand, ref_->path());
 }
 
-// A regular file written again is replaced by a file with its permissions;
-// links are followed as far as the system follows them.
+// An output's name is judged on what the system opens for it, never on the
+// text of /proc's links: another process's descriptor is written into where
+// it stands, a name the system does not resolve is refused, the process's own
+// descriptors are known in any pid namespace, and FIFOs and devices need no
+// /proc.
+TEST_F(NamedPaths, OutputNamesAreAskedOfTheSystem) {
+    const std::vector<Row> rows = {
+        {"another process's pipe",
+         "exec 3> >(cat > got)\n$T $VF model s.vfg -o /proc/$$/fd/3\nexec 3>&-\nwait $!\ncmp got \"$REF/model.json\"",
+         0,
+         "",
+         "",
+         {},
+         {{"s.vfg", "file"}, {"got", "file"}}},
+        {"another process's file is written at its end",
+         "exec 4>>build.log\necho start >&4\n$T $VF model s.vfg -o /proc/$$/fd/4\necho end >&4\nexec 4>&-\n"
+         "{ echo start; cat \"$REF/model.json\"; echo end; } | cmp - build.log",
+         0,
+         "",
+         "",
+         {},
+         {{"s.vfg", "file"}, {"build.log", "file"}}},
+        {"another process's deleted file is written, no file is made",
+         "exec 4<>gone\nrm gone\n$T $VF model s.vfg -o /proc/$$/fd/4\ncmp /proc/$$/fd/4 \"$REF/model.json\"",
+         0,
+         "",
+         "",
+         {},
+         {{"s.vfg", "file"}}},
+        {"a descriptor name the system does not resolve",
+         "$T $VF model s.vfg -o /proc/self/fd/01",
+         1,
+         "",
+         "Error: failed to write output file: /proc/self/fd/01\n\nCaused by:\n    No such file or directory\n",
+         {},
+         {{"s.vfg", "file"}}},
+        {"standard output in a pid namespace that shares /proc",
+         "echo A > log\nunshare --pid --fork sh -c \"$T $VF model s.vfg -o /proc/self/fd/1; echo B\" >> log\n"
+         "{ echo A; cat \"$REF/model.json\"; echo B; } | cmp - log",
+         0,
+         "",
+         "",
+         {},
+         {{"s.vfg", "file"}, {"log", "file"}},
+         false,
+         "unshare --pid --fork true"},
+        {"a pipe in a pid namespace that shares /proc",
+         "unshare --pid --fork sh -c \"$T $VF model s.vfg -o /proc/self/fd/1\" | cat",
+         0,
+         "@model.json",
+         "",
+         {},
+         {{"s.vfg", "file"}},
+         false,
+         "unshare --pid --fork true"},
+        {"a FIFO without /proc",
+         "mkfifo of\ncat of > got &\nunshare --mount --propagation private sh -c \"umount -l /proc && $T $VF model "
+         "s.vfg "
+         "-o of\"\nwait",
+         0,
+         "",
+         "",
+         {{"got", "@model.json"}},
+         {{"s.vfg", "file"}, {"of", "fifo"}, {"got", "file"}},
+         false,
+         "unshare --mount --propagation private umount -l /proc"},
+        {"a device without /proc",
+         "mknod full c 1 7\nunshare --mount --propagation private sh -c \"umount -l /proc && $T $VF model s.vfg -o "
+         "full\"",
+         1,
+         "",
+         "Error: failed to write output file: full\n\nCaused by:\n    No space left on device\n",
+         {},
+         {{"s.vfg", "file"}, {"full", "chardev"}},
+         true,
+         "unshare --mount --propagation private umount -l /proc"},
+    };
+    run_rows(rows, expand, ref_->path());
+}
+
+// A regular file written again is replaced by a file with its owner, group
+// and permissions; links are followed as far as the system follows them.
 TEST_F(NamedPaths, ReplacedFilesKeepTheirModes) {
     const std::vector<Row> rows = {
         {"a private output stays private",
@@ -443,6 +531,23 @@ TEST_F(NamedPaths, ReplacedFilesKeepTheirModes) {
          "",
          {{"m.json", "@model.json"}},
          {{"s.vfg", "file"}, {"m.json", "file"}}},
+        {"a replaced file keeps its owner",
+         "echo x > f.json\nchown nobody f.json\nchmod 600 f.json\n$T $VF model s.vfg -o f.json\nstat -c '%U %a' f.json",
+         0,
+         "nobody 600\n",
+         "",
+         {{"f.json", "@model.json"}},
+         {{"s.vfg", "file"}, {"f.json", "file"}},
+         true},
+        {"a file shared with a group stays shared",
+         "echo x > f.json\nchgrp nogroup f.json\nchmod 660 f.json\nln -s f.json l.json\n$T $VF model s.vfg -o l.json\n"
+         "stat -c '%U:%G %a' f.json",
+         0,
+         "root:nogroup 660\n",
+         "",
+         {{"f.json", "@model.json"}},
+         {{"s.vfg", "file"}, {"f.json", "file"}, {"l.json", "link:f.json"}},
+         true},
         {"a chain of 40 links is followed",
          "ln -s t.json l0\nfor i in $(seq 1 39); do ln -s l$((i - 1)) l$i; done\n$T $VF model s.vfg -o l39\n"
          "cmp t.json \"$REF/model.json\"\nrm l*",
@@ -536,6 +641,79 @@ TEST_F(NamedPaths, PipedInputsHaveNoNameToJudgeBy) {
          "",
          {},
          {{"s.vfg", "file"}, {"v.json", "file"}}},
+        {"project rust of a descriptor needs -o, and reads nothing",
+         "cat s.vfg | { $T $VF project rust /proc/self/fd/0 || echo \"status $?\"; test \"$(wc -c)\" = \"$(wc -c < "
+         "s.vfg)\"; }",
+         0,
+         "status 1\n",
+         "Error: cannot derive output name from input path /proc/self/fd/0, which names a file descriptor: give an "
+         "output path with -o\n",
+         {},
+         {{"s.vfg", "file"}}},
+        {"project rust of a process substitution needs -o",
+         "$T $VF project rust <(cat s.vfg) || echo \"status $?\"",
+         0,
+         "status 1\n",
+         "Error: cannot derive output name from input path /dev/fd/63, which names a file descriptor: give an "
+         "output path with -o\n",
+         {},
+         {{"s.vfg", "file"}}},
+        {"a recovery report through a FIFO in the crate keeps the crate's directory",
+         "cp -r \"$REF/c\" .\n$T $VF recover rust c > /dev/null\n"
+         "$T $VF project graph c/recovered.canonical_system_model.json --format svg --svg-output want.svg "
+         "--source-links file\nmkfifo c/r.fifo\ncat c/rust.recovery.json > c/r.fifo &\n"
+         "$T $VF project graph c/recovered.canonical_system_model.json --format svg --svg-output got.svg "
+         "--source-links file --recovery-json c/r.fifo\nwait\ncmp want.svg got.svg\n"
+         "grep -o \"file://$PWD/[^\\\"]*\" got.svg | sort -u | sed \"s|$PWD|.|\"",
+         0,
+         "file://./c/Cargo.toml\nfile://./c/src/lib.rs\n",
+         "",
+         {},
+         {{"s.vfg", "file"},
+          {"c", "dir"},
+          {"c/Cargo.toml", "file"},
+          {"c/src", "dir"},
+          {"c/src/lib.rs", "file"},
+          {"c/recovered.canonical_system_model.json", "file"},
+          {"c/rust.recovery.json", "file"},
+          {"c/r.fifo", "fifo"},
+          {"want.svg", "file"},
+          {"got.svg", "file"}}},
+        {"project html of a descriptor open on a deleted file",
+         "cp s.vfg t.vfg\nexec 5< t.vfg\nrm t.vfg\n$T $VF project html /dev/stdin -o page.html <&5",
+         0,
+         "",
+         "",
+         {{"page.html", "@page.html"}},
+         {{"s.vfg", "file"}, {"page.html", "file"}}},
+        {"init --source of a descriptor open on a deleted file",
+         "cp s.vfg t.vfg\nexec 5< t.vfg\nrm t.vfg\n$T $VF init rust d --source /dev/stdin <&5",
+         0,
+         "",
+         "",
+         {{"d/d.vfg", "@s.vfg"}},
+         {{"s.vfg", "file"},
+          {"d", "dir"},
+          {"d/README.md", "file"},
+          {"d/d.vfg", "file"},
+          {"d/vellumforge.toml", "file"}}},
+        {"model of a device needs -o",
+         "mknod tty c 1 3\n$T $VF model tty || echo \"status $?\"",
+         0,
+         "status 1\n",
+         "Error: cannot derive output name from input path tty, which names a character device: give an output path "
+         "with -o\n",
+         {},
+         {{"s.vfg", "file"}, {"tty", "chardev"}},
+         true},
+        {"validate of a socket needs -o for its JSON",
+         "python3 -c 'import socket; socket.socket(socket.AF_UNIX).bind(\"sock\")'\n"
+         "$T $VF validate sock --format json || echo \"status $?\"",
+         0,
+         "status 1\n",
+         "Error: cannot derive output name from input path sock, which names a socket: give an output path with -o\n",
+         {},
+         {{"s.vfg", "file"}, {"sock", "other"}}},
         {"a FIFO the user made keeps its default names",
          "mkfifo f.vfg\ncat s.vfg > f.vfg &\n$T $VF model f.vfg\nwait",
          0,
