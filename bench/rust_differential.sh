@@ -185,7 +185,7 @@ directory = "/usr/share/cargo/registry"
 offline = true
 EOF
 cp "$repo/bench/rust_differential/Cargo.toml" "$build/crate/Cargo.toml"
-cp "$repo/bench/rust_differential/src/main.rs" "$build/crate/src/main.rs"
+cp "$repo"/bench/rust_differential/src/*.rs "$build/crate/src/"
 echo "rust_differential: building the syn side (offline)" >&2
 CARGO_HOME="$build/cargo_home" "$cargo" build --release --offline --quiet \
   --manifest-path "$build/crate/Cargo.toml" --target-dir "$build/target"
