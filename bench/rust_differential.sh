@@ -42,7 +42,8 @@
 # RESULTS/summary.tsv has one line per file: category, path below the
 # registry, detail (the first difference or the error); RESULTS/diffs/ holds
 # the diff of each file that differs (syn's list is "-", recovery's "+");
-# RESULTS/counts.txt the counts. Each file costs a few short processes; the
+# RESULTS/counts.txt the counts (while the run goes, RESULTS/progress.tsv
+# holds the lines of the files done so far). Each file costs a few short processes; the
 # 8,800 files of the registry that bench/rust_corpus_packages.txt gives took
 # about 45 minutes at 4 jobs on a busy 8-core machine.
 #
@@ -314,7 +315,8 @@ fi
 started=$SECONDS
 find -L "$registry" -type f -name '*.rs' -print0 | sort -z |
   xargs -0 -r -n 1 -P "$jobs" bash "$repo/bench/rust_differential.sh" "$worker" |
-  sort -t $'\t' -k2,2 >"$results/summary.tsv"
+  tee "$results/progress.tsv" | sort -t $'\t' -k2,2 >"$results/summary.tsv"
+rm "$results/progress.tsv"
 elapsed=$((SECONDS - started))
 
 count() { awk -F '\t' -v c="$1" '$1 == c' "$results/summary.tsv" | wc -l; }
