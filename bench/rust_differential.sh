@@ -43,9 +43,10 @@
 # registry, detail (the first difference or the error); RESULTS/diffs/ holds
 # the diff of each file that differs (syn's list is "-", recovery's "+");
 # RESULTS/counts.txt the counts (while the run goes, RESULTS/progress.tsv
-# holds the lines of the files done so far). Each file costs a few short processes; the
-# 8,800 files of the registry that bench/rust_corpus_packages.txt gives took
-# about 45 minutes at 4 jobs on a busy 8-core machine.
+# holds the lines of the files done so far). Each file costs a few short
+# processes; the 8,800 files of the registry that
+# bench/rust_corpus_packages.txt gives took about 45 minutes at 4 jobs on a
+# busy 8-core machine (the turbofish corpus about 26 minutes).
 #
 # The turbofish corpus counts instead, with the same files and the wall time:
 #   read           both read, the same items
