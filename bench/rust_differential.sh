@@ -7,11 +7,19 @@
 # which prints the facts and notices recovery reports for such a package.
 # The two lists are compared line by line. A benchmark, not a test.
 #
-#   bench/rust_differential.sh [--jobs N] [--results DIR] [--registry DIR]
+#   bench/rust_differential.sh [--corpus syn|turbofish] [--jobs N]
+#                              [--results DIR] [--registry DIR]
 #                              [--no-install] [PROGRAM]
 #
 # PROGRAM   the program to check (default $VF_PROGRAM, else
 #           build/src/cli/vellumforge)
+# --corpus  syn (default): the comparison with syn above; turbofish: each
+#           file is read by `recover rust` as written and as the cargo
+#           program rewrites it (`rust-items --turbofish-types`: `::` before
+#           the `<` of every generic argument list of a path in a type
+#           position, `Vec<u8>` as `Vec::<u8>`, macro bodies as written),
+#           and the two item lists (kind, id, path, start and end line,
+#           subject, object; the notices) are compared
 # --jobs    files compared at once (default 4)
 # --results where the per-file results go (default
 #           build/rust_differential/results, emptied first)
@@ -34,12 +42,107 @@
 # RESULTS/summary.tsv has one line per file: category, path below the
 # registry, detail (the first difference or the error); RESULTS/diffs/ holds
 # the diff of each file that differs (syn's list is "-", recovery's "+");
-# RESULTS/counts.txt the counts. Each file costs a few short processes; the
-# 8,800 files of the registry that bench/rust_corpus_packages.txt gives took
-# about 45 minutes at 4 jobs on a busy 8-core machine.
+# RESULTS/counts.txt the counts (while the run goes, RESULTS/progress.tsv
+# holds the lines of the files done so far). Each file costs a few short
+# processes; the 8,800 files of the registry that
+# bench/rust_corpus_packages.txt gives took about 45 minutes at 4 jobs on a
+# busy 8-core machine (the turbofish corpus about 26 minutes).
+#
+# The turbofish corpus counts instead, with the same files and the wall time:
+#   read           both read, the same items
+#   refused        read as written, the rewritten file is refused (the error
+#                  and the source line where reading stopped)
+#   differing      both read, the items differ (RESULTS/diffs/ holds the diff,
+#                  as written "-", rewritten "+")
+#   skipped        the file does not read as written
+#   unchanged      nothing to rewrite (no such argument list); not read
+#   syn fails      syn cannot parse the file, so nothing is rewritten
 set -euo pipefail
 
 repo="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+
+# One file of the turbofish corpus: recovery reads the file as written and as
+# the cargo program rewrites it, and the two item lists are compared.
+if [ "${1:-}" = "--turbofish-one" ]; then
+  set +e
+  file="$2"
+  rel="${file#"$VF_DIFF_REGISTRY"/}"
+  scratch="$(mktemp -d "$VF_DIFF_WORK/one-XXXXXX")"
+  trap 'rm -rf "$scratch"' EXIT
+  mkdir -p "$scratch/written/src" "$scratch/turbofish/src"
+  printf '[package]\nname = "probe"\nversion = "0.0.0"\n' >"$scratch/written/Cargo.toml"
+  cp "$scratch/written/Cargo.toml" "$scratch/turbofish/Cargo.toml"
+
+  tf_rc=0
+  timeout 120 "$VF_DIFF_ITEMS" --turbofish-types "$file" >"$scratch/turbofish/src/lib.rs" \
+    2>"$scratch/syn.err" || tf_rc=$?
+  one_line() { tr '\n\t' '  ' <"$1" | tr -s ' ' | cut -c1-300; }
+  if ((tf_rc != 0)); then
+    printf 'syn fails\t%s\t%s\n' "$rel" "$(one_line "$scratch/syn.err")"
+    exit 0
+  fi
+  insertions="$(<"$scratch/syn.err")"
+  insertions="${insertions#insertions: }"
+  # Nothing to insert: both readings are the same text.
+  if [ "$insertions" = 0 ]; then
+    printf 'unchanged\t%s\t\n' "$rel"
+    exit 0
+  fi
+
+  # recover NAME: reads package NAME, its error (one line, with the source line
+  # where a syntax error stands) in $error.
+  recover() {
+    local rc=0 at=""
+    timeout 120 "$VF_DIFF_PROGRAM" recover rust "$scratch/$1" -o "$scratch/$1.model.json" \
+      --recovery-json "$scratch/$1.json" >/dev/null 2>"$scratch/$1.err" || rc=$?
+    ((rc == 0)) && return 0
+    if ((rc == 124)); then
+      error="timeout after 120 s"
+    else
+      error="$(one_line "$scratch/$1.err")"
+      error="${error#Error: }"
+      error="${error% }"
+      error="${error//"$scratch/$1/src/lib.rs"/$rel}"
+    fi
+    if [[ "$error" =~ syntax\ error\ at\ line\ ([0-9]+) ]]; then
+      at="$(sed -n "${BASH_REMATCH[1]}{p;q}" "$scratch/$1/src/lib.rs" | tr '\t' ' ' | sed 's/^ *//' | cut -c1-160)"
+      error="$error | source: $at"
+    fi
+    return 1
+  }
+  # Recovery reads a linked source file where it leads, so the file's own
+  # bytes are read.
+  ln -s "$file" "$scratch/written/src/lib.rs"
+  if ! recover written; then
+    printf 'skipped\t%s\t%s\n' "$rel" "$error"
+    exit 0
+  fi
+  if ! recover turbofish; then
+    printf 'refused\t%s\t%s (%s insertions)\n' "$rel" "$error" "$insertions"
+    exit 0
+  fi
+
+  # The items, without columns (the inserted `::` shift them): kind, id, path,
+  # lines, subject, object; then the notices.
+  items='[.facts[] | select(.kind != "crate")
+          | [.kind, .id, .rust_path, (.source_span | "\(.start_line)-\(.end_line)"),
+             (.subject // "-"), (.object // "-")] | join("\t")]
+         + [(.notices // [])[] | ["notice", .code, (.rust_path // "-"), .message] | join("\t")]'
+  same="$(jq -r -n --slurpfile a "$scratch/written.json" --slurpfile b "$scratch/turbofish.json" \
+    "(\$a[0] | $items) as \$x | (\$b[0] | $items) as \$y | if \$x == \$y then \$x | length else \"differ\" end")"
+  if [ "$same" != differ ]; then
+    printf 'read\t%s\t%s items, %s insertions\n' "$rel" "$same" "$insertions"
+    exit 0
+  fi
+  jq -r "$items | .[]" "$scratch/written.json" >"$scratch/written.txt"
+  jq -r "$items | .[]" "$scratch/turbofish.json" >"$scratch/turbofish.txt"
+  out="$VF_DIFF_RESULTS/diffs/$rel.diff"
+  mkdir -p "$(dirname "$out")"
+  diff -u --label written --label turbofish "$scratch/written.txt" "$scratch/turbofish.txt" >"$out"
+  first="$(grep -m1 -E '^[-+][^-+]' "$out" | tr '\t' ' ' | cut -c1-300)"
+  printf 'differing\t%s\t%s\n' "$rel" "$first"
+  exit 0
+fi
 
 # One file: the worker that xargs runs, with its settings in the environment.
 if [ "${1:-}" = "--compare-one" ]; then
@@ -140,16 +243,23 @@ registry=/usr/share/cargo/registry
 jobs=4
 results="$repo/build/rust_differential/results"
 install=1
+corpus=syn
 while (($#)); do
   case "$1" in
+    --corpus) corpus="$2"; shift 2 ;;
     --jobs) jobs="$2"; shift 2 ;;
     --results) results="$2"; shift 2 ;;
     --registry) registry="$2"; shift 2 ;;
     --no-install) install=0; shift ;;
-    -*) echo "usage: $0 [--jobs N] [--results DIR] [--registry DIR] [--no-install] [PROGRAM]" >&2; exit 2 ;;
+    -*) echo "usage: $0 [--corpus syn|turbofish] [--jobs N] [--results DIR] [--registry DIR] [--no-install] [PROGRAM]" >&2; exit 2 ;;
     *) program="$1"; shift ;;
   esac
 done
+case "$corpus" in
+  syn) worker=--compare-one ;;
+  turbofish) worker=--turbofish-one ;;
+  *) echo "rust_differential: no corpus '$corpus' (syn or turbofish)" >&2; exit 2 ;;
+esac
 if [ ! -x "$program" ]; then
   echo "rust_differential: no program at $program; build it or name it" >&2
   exit 1
@@ -185,7 +295,7 @@ directory = "/usr/share/cargo/registry"
 offline = true
 EOF
 cp "$repo/bench/rust_differential/Cargo.toml" "$build/crate/Cargo.toml"
-cp "$repo/bench/rust_differential/src/main.rs" "$build/crate/src/main.rs"
+cp "$repo"/bench/rust_differential/src/*.rs "$build/crate/src/"
 echo "rust_differential: building the syn side (offline)" >&2
 CARGO_HOME="$build/cargo_home" "$cargo" build --release --offline --quiet \
   --manifest-path "$build/crate/Cargo.toml" --target-dir "$build/target"
@@ -198,20 +308,37 @@ trap 'rm -rf "$work"' EXIT
 
 export VF_DIFF_REGISTRY="$registry" VF_DIFF_WORK="$work" VF_DIFF_ITEMS="$items" \
   VF_DIFF_PROGRAM="$program" VF_DIFF_RESULTS="$results"
-echo "rust_differential: comparing $program with syn over $registry ($jobs at once)" >&2
+if [ "$corpus" = syn ]; then
+  echo "rust_differential: comparing $program with syn over $registry ($jobs at once)" >&2
+else
+  echo "rust_differential: reading $registry with $program as written and with a turbofish in every type path ($jobs at once)" >&2
+fi
+started=$SECONDS
 find -L "$registry" -type f -name '*.rs' -print0 | sort -z |
-  xargs -0 -r -n 1 -P "$jobs" bash "$repo/bench/rust_differential.sh" --compare-one |
-  sort -t $'\t' -k2,2 >"$results/summary.tsv"
+  xargs -0 -r -n 1 -P "$jobs" bash "$repo/bench/rust_differential.sh" "$worker" |
+  tee "$results/progress.tsv" | sort -t $'\t' -k2,2 >"$results/summary.tsv"
+rm "$results/progress.tsv"
+elapsed=$((SECONDS - started))
 
 count() { awk -F '\t' -v c="$1" '$1 == c' "$results/summary.tsv" | wc -l; }
 total=$(wc -l <"$results/summary.tsv")
-refused=$(awk -F '\t' '$1 == "agree" && $3 ~ /^refused alike/' "$results/summary.tsv" | wc -l)
 {
   echo "files: $total"
-  echo "agree: $(count agree) (of which refused alike for repeated ids: $refused)"
-  echo "differ: $(count differ)"
-  echo "syn fails: $(count 'syn fails')"
-  echo "recovery fails: $(count 'recovery fails')"
-  echo "both fail: $(count 'both fail')"
+  if [ "$corpus" = syn ]; then
+    refused=$(awk -F '\t' '$1 == "agree" && $3 ~ /^refused alike/' "$results/summary.tsv" | wc -l)
+    echo "agree: $(count agree) (of which refused alike for repeated ids: $refused)"
+    echo "differ: $(count differ)"
+    echo "syn fails: $(count 'syn fails')"
+    echo "recovery fails: $(count 'recovery fails')"
+    echo "both fail: $(count 'both fail')"
+  else
+    echo "read: $(count read)"
+    echo "refused: $(count refused)"
+    echo "differing: $(count differing)"
+    echo "skipped, not read as written: $(count skipped)"
+    echo "unchanged, no type path with generic arguments: $(count unchanged)"
+    echo "syn fails: $(count 'syn fails')"
+    echo "wall time: $((elapsed / 60)) min $((elapsed % 60)) s at $jobs jobs"
+  fi
 } | tee "$results/counts.txt"
 echo "per-file results: $results/summary.tsv, differences: $results/diffs/" >&2

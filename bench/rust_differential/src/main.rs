@@ -3,6 +3,7 @@
 //! file (`src/lib.rs`, package name given by `--crate`, default "probe").
 //!
 //!     rust-items [--crate NAME] FILE
+//!     rust-items --turbofish-types FILE
 //!
 //! Output, one record per line, fields separated by tabs:
 //!
@@ -20,6 +21,12 @@
 //! printed but two recovered elements share an id, which the model builder
 //! refuses, so recovery fails as "not canonical" (the ids on standard error);
 //! 2 for a usage error.
+//!
+//! With `--turbofish-types` it prints instead the file's text with `::`
+//! inserted before the `<` of every generic argument list of a path in a type
+//! position that has none (`Vec<u8>` becomes `Vec::<u8>`), every other byte
+//! as it is, and "insertions: N" on standard error; exit status 1 when the
+//! file cannot be read or syn cannot parse it.
 
 use proc_macro2::{LineColumn, TokenStream};
 use quote::ToTokens;
@@ -28,6 +35,8 @@ use std::fmt::Write as _;
 use std::io::Write as _;
 use std::process::ExitCode;
 use syn::{FnArg, Item, Pat, TraitItem, Type};
+
+mod turbofish;
 
 /// Where an item stands: first and last token of the item printed back,
 /// outer attributes and doc comments included.
@@ -394,7 +403,13 @@ fn receiver(sig: &syn::Signature) -> &'static str {
     }
 }
 
-fn run(crate_name: String, file: String) -> ExitCode {
+/// What to print for the file.
+enum Mode {
+    Facts { crate_name: String },
+    TurbofishTypes,
+}
+
+fn run(mode: Mode, file: String) -> ExitCode {
     let text = match std::fs::read_to_string(&file) {
         Ok(text) => text,
         Err(error) => {
@@ -413,6 +428,22 @@ fn run(crate_name: String, file: String) -> ExitCode {
                 at.column + 1
             );
             return ExitCode::from(1);
+        }
+    };
+    let crate_name = match mode {
+        Mode::Facts { crate_name } => crate_name,
+        Mode::TurbofishTypes => {
+            return match turbofish::rewrite(&text, &parsed) {
+                Ok((rewritten, count)) => {
+                    let _ = std::io::stdout().lock().write_all(rewritten.as_bytes());
+                    eprintln!("insertions: {}", count);
+                    ExitCode::SUCCESS
+                }
+                Err(error) => {
+                    eprintln!("turbofish: {}", error);
+                    ExitCode::from(1)
+                }
+            };
         }
     };
     let mut recovery = Recovery::new(&crate_name);
@@ -434,9 +465,12 @@ fn run(crate_name: String, file: String) -> ExitCode {
 fn main() -> ExitCode {
     let mut args = std::env::args().skip(1);
     let mut crate_name = "probe".to_string();
+    let mut turbofish_types = false;
     let mut file = None;
     while let Some(arg) = args.next() {
-        if arg == "--crate" {
+        if arg == "--turbofish-types" {
+            turbofish_types = true;
+        } else if arg == "--crate" {
             match args.next() {
                 Some(name) => crate_name = name,
                 None => file = None,
@@ -451,14 +485,19 @@ fn main() -> ExitCode {
     let file = match file {
         Some(file) => file,
         None => {
-            eprintln!("usage: rust-items [--crate NAME] FILE");
+            eprintln!("usage: rust-items [--crate NAME] FILE | --turbofish-types FILE");
             return ExitCode::from(2);
         }
+    };
+    let mode = if turbofish_types {
+        Mode::TurbofishTypes
+    } else {
+        Mode::Facts { crate_name }
     };
     // syn descends recursively; deeply nested expressions need a large stack.
     let worker = std::thread::Builder::new()
         .stack_size(1 << 30)
-        .spawn(move || run(crate_name, file))
+        .spawn(move || run(mode, file))
         .expect("thread starts");
     worker.join().unwrap_or_else(|_| {
         eprintln!("syn: panicked");
