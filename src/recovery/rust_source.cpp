@@ -526,6 +526,7 @@ public:
     // outer turbofish the grammar reads as written).
     std::vector<Blank> stray(TSNode root) const {
         std::vector<Blank> found;
+        std::vector<Blank> waiting;
         const auto add = [&found, this](std::size_t index, bool pattern) {
             if (!blanked_[index]) found.push_back({index, pattern && brace_follows(index)});
         };
@@ -550,7 +551,16 @@ public:
                 do {
                     TSNode grandchild = ts_tree_cursor_current_node(&gc.cursor);
                     if (ts_node_symbol(grandchild) == g_.path_separator) {
-                        if (auto index = at_colons(ts_node_start_byte(grandchild))) {
+                        auto index = at_colons(ts_node_start_byte(grandchild));
+                        // An expression path's turbofish (`S::<u8>` before
+                        // `{ a }` or `()`), which the grammar reads, may lie
+                        // in another error's reach where no pattern holds it
+                        // and it stands in no type: it waits while others are
+                        // blanked.
+                        if (index && ts_node_symbol(child) == g_.generic_type_with_turbofish && !pattern &&
+                            turbofish_[*index].holder == RustTurbofish::kNone) {
+                            if (!blanked_[*index]) waiting.push_back({*index, false});
+                        } else if (index) {
                             add(*index, pattern || is_pattern_context(g_, child));
                         }
                     } else if (ts_node_symbol(grandchild) == g_.generic_pattern) {
@@ -567,6 +577,7 @@ public:
             } while (ts_tree_cursor_goto_next_sibling(&c.cursor));
             return Walk::Descend;
         });
+        if (found.empty()) found = std::move(waiting);
         std::sort(found.begin(), found.end(), [](const Blank& a, const Blank& b) {
             return a.index < b.index || (a.index == b.index && a.whole && !b.whole);
         });

@@ -344,6 +344,9 @@ TEST(RustSource, PreReadingRewritesInPlaceAndLeavesLiteralsAlone) {
         // A struct pattern reads no generic arguments: they go whole.
         {"fn f() { let S::<u8> { a } = s; if let S::<u8> { a } = s {} match s { S::<u8> { a } => {} } }",
          "fn f() { let S       { a } = s; if let S       { a } = s {} match s { S       { a } => {} } }"},
+        // A struct pattern that an earlier error's reach holds waits for it.
+        {"fn f() { let w = v.c::<Vec::<Vec::<u8>>>(); if let S::<u8> { a } = s {} }",
+         "fn f() { let w = v.c::<Vec  <Vec  <u8>>>(); if let S       { a } = s {} }"},
         // `#!`, white space, then `[`: an inner attribute, which the grammar
         // would take for a shebang with the rest of its line.
         {"#! [allow(x)] struct S;", "              struct S;"},
