@@ -174,7 +174,7 @@ RustTokens lex_rust(std::string_view t) {
             std::size_t end = pos;
             while (end < t.size()) {
                 auto d = static_cast<unsigned char>(t[end]);
-                if (is_ident_char(d)) {
+                if (is_ident_char(d) && white_space_length(t, end) == 0) {
                     ++end;
                 } else if (d == '.' && end + 1 < t.size() && t[end + 1] >= '0' && t[end + 1] <= '9') {
                     ++end;
@@ -337,11 +337,53 @@ private:
         for (const auto& [at, length] : wide_spaces_) blank_bytes(at, at + length);
     }
 
-    // Every `::` that a `<` follows, in source order.
+    // Every `::` that a `<` follows, in source order, each with the turbofish
+    // that holds it. One pass matches the brackets opened after a turbofish's
+    // `<`: `<` and `>` (not the `>` of `->`) pair inside angle brackets,
+    // parentheses and square brackets, where types are written; inside braces
+    // (a constant expression) they are operators and no outer turbofish holds
+    // what is written there. A `;` outside braces or a closing bracket that
+    // matches nothing ends every open turbofish.
     std::vector<RustTurbofish> turbofish() const {
+        struct Open {
+            char closer;
+            std::uint32_t holder;     // the turbofish holding what is written inside
+            std::uint32_t turbofish;  // the turbofish this `<` opens, if it does
+        };
         std::vector<RustTurbofish> found;
-        for (std::size_t i = 0; i + 2 < toks_.size(); ++i) {
-            if (is_path_sep(i) && is_punct(i + 2, '<')) found.push_back({toks_[i].begin, toks_[i + 2].begin});
+        std::vector<Open> open;
+        for (std::size_t i = 0; i < toks_.size(); ++i) {
+            if (is_path_sep(i) && is_punct(i + 2, '<')) {
+                const std::uint32_t holder = open.empty() ? RustTurbofish::kNone : open.back().holder;
+                found.push_back({toks_[i].begin, toks_[i + 2].begin, holder});
+                const auto index = static_cast<std::uint32_t>(found.size() - 1);
+                open.push_back({'>', index, index});
+                i += 2;
+                continue;
+            }
+            if (open.empty() || toks_[i].kind != RustTokenKind::Punct) continue;
+            const char c = text_[toks_[i].begin];
+            const bool in_braces = open.back().closer == '}';
+            if (c == '<' && !in_braces) {
+                open.push_back({'>', open.back().holder, RustTurbofish::kNone});
+            } else if (c == '>' && !in_braces) {
+                const bool arrow = i > 0 && is_punct(i - 1, '-') && adjacent(i - 1);
+                if (!arrow && open.back().closer == '>') {
+                    if (open.back().turbofish != RustTurbofish::kNone) {
+                        found[open.back().turbofish].close = toks_[i].begin;
+                    }
+                    open.pop_back();
+                }
+            } else if (c == '(' || c == '[') {
+                open.push_back({c == '(' ? ')' : ']', open.back().holder, RustTurbofish::kNone});
+            } else if (c == '{') {
+                open.push_back({'}', RustTurbofish::kNone, RustTurbofish::kNone});
+            } else if (c == ')' || c == ']' || c == '}') {
+                while (!open.empty() && open.back().closer != c) open.pop_back();
+                if (!open.empty()) open.pop_back();
+            } else if (c == ';' && !in_braces && open.back().closer != ']') {
+                open.clear();
+            }
         }
         return found;
     }
@@ -600,12 +642,13 @@ private:
     // first token the grammar takes `#!` followed by anything but `[` for a
     // shebang running to the line's end, even after comments and blank lines:
     // an inner attribute there whose `[` does not follow `#!` at once is read
-    // as a shebang when it ends on its line, and breaks the parse when it
-    // does not. Such an attribute is blanked whole, from `#` to its balanced
-    // `]` (recovery reads nothing of inner attributes), unless only blanks
-    // separate `#!` and `[` and the attribute ends on its line, and so is the
-    // next while one follows. Runs last, over whatever other rewrites did
-    // inside.
+    // as a shebang with the rest of its line (the items after it on that line
+    // are lost, a comment or body opened there breaks the parse), and breaks
+    // the parse when it does not end on its line. Such an attribute is
+    // blanked whole, from `#` to its balanced `]` (recovery reads nothing of
+    // inner attributes), unless only blanks separate `#!` and `[` and only
+    // blanks follow the attribute to its line's end, and so is the next while
+    // one follows. Runs last, over whatever other rewrites did inside.
     void blank_leading_inner_attributes() {
         if (std::size_t shebang = shebang_length(text_)) {
             blank_bytes(0, shebang);
@@ -618,8 +661,11 @@ private:
             if (close == toks_.size()) return;
             const std::string_view gap(out_.data() + toks_[i + 1].end, toks_[i + 2].begin - toks_[i + 1].end);
             const std::string_view attribute(out_.data() + toks_[i].begin, toks_[close].end - toks_[i].begin);
+            const std::size_t line_end = std::min(out_.find('\n', toks_[close].end), out_.size());
+            const std::string_view rest(out_.data() + toks_[close].end, line_end - toks_[close].end);
             if (gap.find_first_not_of(" \t\r\f\v") == std::string_view::npos &&
-                attribute.find('\n') == std::string_view::npos) {
+                attribute.find('\n') == std::string_view::npos &&
+                rest.find_first_not_of(" \t\r\f\v") == std::string_view::npos) {
                 return;
             }
             blank_bytes(toks_[i].begin, toks_[close].end);

@@ -49,8 +49,16 @@ RustTokens lex_rust(std::string_view text);
 // A `::` that a `<` follows, outside literals and comments: the start of a
 // turbofish, which the grammar reads in expression paths only.
 struct RustTurbofish {
+    static constexpr std::uint32_t kNone = UINT32_MAX;
     std::uint32_t colons;  // offset of `::`
     std::uint32_t angle;   // offset of the `<`
+    // Index of the turbofish whose generic arguments hold this one (a type
+    // position: `Vec::<u8>` in `collect::<Vec::<u8>>()`), kNone when none
+    // does or a brace (a constant expression) lies between them.
+    std::uint32_t holder = kNone;
+    // Offset of the `>` that closes its generic arguments, kNone when none
+    // does.
+    std::uint32_t close = kNone;
 };
 
 // The text the grammar is given: forms of stable Rust that the grammar does

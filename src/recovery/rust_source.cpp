@@ -67,6 +67,11 @@ struct Grammar {
     TSSymbol generic_type = sym("generic_type");
     TSSymbol generic_type_with_turbofish = sym("generic_type_with_turbofish");
     TSSymbol generic_function = sym("generic_function");
+    TSSymbol generic_pattern = sym("generic_pattern");
+    TSSymbol struct_pattern = sym("struct_pattern");
+    TSSymbol match_block = sym("match_block");
+    TSSymbol match_pattern = sym("match_pattern");
+    TSSymbol let_condition = sym("let_condition");
     TSSymbol path_separator = sym("::", false);
     TSFieldId f_name = field("name");
     TSFieldId f_body = field("body");
@@ -109,23 +114,30 @@ const Grammar& grammar() {
     return g;
 }
 
+// What a walk over the nodes that hold an error does after a node.
+enum class Walk : std::uint8_t { Descend, Skip, Stop };
+
 // Walks, in source order, the nodes of the tree that hold an error, telling
 // whether each lies inside a macro's tokens (a token tree or a macro
-// definition's body); returns the first node that `accept` takes.
-template <class Accept>
-std::optional<TSNode> find_among_errors(const Grammar& g, TSNode root, Accept accept) {
+// definition's body) and giving its parent; `visit` says whether to go into
+// the node's children, past them or to stop.
+template <class Visit>
+void walk_errors(const Grammar& g, TSNode root, Visit visit) {
     struct Pending {
         TSNode node;
+        TSNode parent;
         bool in_tokens;
     };
-    std::vector<Pending> stack{{root, false}};
+    std::vector<Pending> stack{{root, TSNode{}, false}};
     std::vector<TSNode> children;
     while (!stack.empty()) {
         Pending p = stack.back();
         stack.pop_back();
         const TSSymbol s = ts_node_symbol(p.node);
         const bool in_tokens = p.in_tokens || s == g.token_tree || s == g.macro_definition;
-        if (accept(p.node, in_tokens)) return p.node;
+        const Walk next = visit(p.node, p.parent, in_tokens);
+        if (next == Walk::Stop) return;
+        if (next == Walk::Skip) continue;
         children.clear();
         CursorGuard c(p.node);
         if (ts_tree_cursor_goto_first_child(&c.cursor)) {
@@ -134,19 +146,28 @@ std::optional<TSNode> find_among_errors(const Grammar& g, TSNode root, Accept ac
                 if (ts_node_has_error(child)) children.push_back(child);
             } while (ts_tree_cursor_goto_next_sibling(&c.cursor));
         }
-        for (auto it = children.rbegin(); it != children.rend(); ++it) stack.push_back({*it, in_tokens});
+        for (auto it = children.rbegin(); it != children.rend(); ++it) stack.push_back({*it, p.node, in_tokens});
     }
-    return std::nullopt;
+}
+
+// A syntax error that makes the file invalid. Inside a macro's token tree
+// any token is acceptable, so an error the grammar reports there (for tokens
+// such as `~` or a lone `$`) is not; a missing token (an unbalanced
+// delimiter) always is.
+bool is_fatal(TSNode node, bool in_tokens) {
+    return ts_node_is_missing(node) || (ts_node_is_error(node) && !in_tokens);
 }
 
 // The first syntax error in source order that makes the file invalid, if
-// any. Inside a macro's token tree any token is acceptable, so an error
-// the grammar reports there (for tokens such as `~` or a lone `$`) is
-// not; a missing token (an unbalanced delimiter) always is.
+// any.
 std::optional<TSNode> first_fatal_error(const Grammar& g, TSNode root) {
-    return find_among_errors(g, root, [](TSNode node, bool in_tokens) {
-        return ts_node_is_missing(node) || (ts_node_is_error(node) && !in_tokens);
+    std::optional<TSNode> found;
+    walk_errors(g, root, [&found](TSNode node, TSNode /*parent*/, bool in_tokens) {
+        if (!is_fatal(node, in_tokens)) return Walk::Descend;
+        found = node;
+        return Walk::Stop;
     });
+    return found;
 }
 
 class Reader {
@@ -430,9 +451,9 @@ private:
 // ---------------------------------------------------------------------------
 // Parsing within a budget, and mending what the grammar does not read.
 
-// The work one file's parse may do, shared by every parse of the file.
-// Progress checks come every 100 parser operations, and the step budget
-// grows with the file's size. Error recovery (a syntax error, or a form the
+// The work one parse of a file may do; every parse of the file has the
+// whole of it. Progress checks come every 100 parser operations, and the step
+// budget grows with the file's size. Error recovery (a syntax error, or a form the
 // grammar does not read) costs the parser work that its operations do not
 // show: each step copies the error it grows, so on some invalid texts the
 // work grows with the square of the size. The bytes the parser allocates
@@ -461,92 +482,294 @@ const char* read_text(void* payload, std::uint32_t byte, TSPoint /*point*/, std:
     return text.data() + byte;
 }
 
-// The ERROR nodes of a tree outside macro tokens, nested ones included.
-std::vector<TSNode> error_nodes(const Grammar& g, TSNode root) {
-    std::vector<TSNode> errors;
-    find_among_errors(g, root, [&errors](TSNode node, bool in_tokens) {
-        if (ts_node_is_error(node) && !in_tokens) errors.push_back(node);
-        return false;
+// The start offsets of the errors that make the file invalid, in source
+// order; errors inside one of them are not counted again.
+std::vector<std::uint32_t> fatal_error_starts(const Grammar& g, TSNode root) {
+    std::vector<std::uint32_t> starts;
+    walk_errors(g, root, [&starts](TSNode node, TSNode /*parent*/, bool in_tokens) {
+        if (!is_fatal(node, in_tokens)) return Walk::Descend;
+        starts.push_back(ts_node_start_byte(node));
+        return Walk::Skip;
     });
-    return errors;
+    return starts;
 }
 
-// The `::` at `colons` is the grammar's own error: the ERROR node holds it
-// as a child, or holds the path or pattern (`Vec::<u8>`) whose `::` it is.
-bool error_holds_path_separator(const Grammar& g, TSNode error, std::uint32_t colons) {
-    CursorGuard c(error);
-    for (int level = 0; level < 2; ++level) {
-        if (ts_tree_cursor_goto_first_child_for_byte(&c.cursor, colons) < 0) return false;
-        TSNode node = ts_tree_cursor_current_node(&c.cursor);
-        if (ts_node_start_byte(node) > colons) return false;
-        if (ts_node_symbol(node) == g.path_separator) return ts_node_start_byte(node) == colons;
-    }
-    return false;
+// A turbofish to blank: its `::` (`Vec  <u8>` is the same type as
+// `Vec::<u8>`), or in a pattern the whole of `::<…>` (`S::<u8> { a }`: the
+// grammar reads generic arguments in no struct pattern).
+struct Blank {
+    std::size_t index;
+    bool whole;
+};
+
+// The nodes where a pattern is read: a turbofish next to an error among them
+// is a struct pattern's when a `{` follows its generic arguments.
+bool is_pattern_context(const Grammar& g, TSNode node) {
+    if (ts_node_is_null(node)) return false;
+    const TSSymbol s = ts_node_symbol(node);
+    return s == g.generic_pattern || s == g.struct_pattern || s == g.match_block || s == g.match_pattern ||
+           s == g.let_condition;
 }
 
-// Indexes of the turbofish that the tree's errors lie next to and that are
-// not blanked yet: `::<` written in a type, which the grammar reads only in
-// expression paths. A turbofish is next to an error when the error starts at
-// its `<` (the `::` was read as part of a path) or holds its `::` as above.
-std::vector<std::size_t> stray_turbofish(const Grammar& g, TSNode root, const std::vector<RustTurbofish>& turbofish,
-                                         const std::vector<bool>& blanked) {
-    std::vector<std::size_t> found;
-    const auto by_colons = [](const RustTurbofish& t, std::uint32_t at) { return t.colons < at; };
-    for (TSNode error : error_nodes(g, root)) {
-        const std::uint32_t start = ts_node_start_byte(error);
-        const std::uint32_t end = ts_node_end_byte(error);
-        auto at = std::lower_bound(turbofish.begin(), turbofish.end(), start, by_colons);
-        if (at != turbofish.begin() && std::prev(at)->angle >= start) {
-            found.push_back(static_cast<std::size_t>(std::prev(at) - turbofish.begin()));
-        }
-        for (; at != turbofish.end() && at->colons < end; ++at) {
-            if (error_holds_path_separator(g, error, at->colons)) {
-                found.push_back(static_cast<std::size_t>(at - turbofish.begin()));
+class TurbofishRepair {
+public:
+    TurbofishRepair(const Grammar& g, std::string& source, const std::vector<RustTurbofish>& turbofish)
+        : g_(g), source_(source), turbofish_(turbofish), blanked_(turbofish.size()), tried_(turbofish.size()) {}
+
+    // The turbofish next to the tree's errors that are not blanked yet: an
+    // error starts at its `<` (the `::` was read as part of a path), or holds
+    // its `::` as a child or holds the path or pattern (`Vec::<u8>`) whose
+    // `::` it is, or a pattern holding that one. One walk over the errors,
+    // each error's children and theirs looked at once. A turbofish that holds another one found here
+    // in its generic arguments and is held by none is left for a later round:
+    // the error may be the inner one's alone (`collect::<Vec::<u8>>()`, whose
+    // outer turbofish the grammar reads as written).
+    std::vector<Blank> stray(TSNode root) const {
+        std::vector<Blank> found;
+        std::vector<Blank> waiting;
+        const auto add = [&found, this](std::size_t index, bool pattern) {
+            if (!blanked_[index]) found.push_back({index, pattern && brace_follows(index)});
+        };
+        walk_errors(g_, root, [&](TSNode error, TSNode parent, bool in_tokens) {
+            if (!ts_node_is_error(error) || in_tokens) return Walk::Descend;
+            const std::uint32_t start = ts_node_start_byte(error);
+            auto at = std::lower_bound(turbofish_.begin(), turbofish_.end(), start, by_colons);
+            if (at != turbofish_.begin() && std::prev(at)->angle >= start) {
+                add(static_cast<std::size_t>(std::prev(at) - turbofish_.begin()), false);
+            }
+            const bool pattern = is_pattern_context(g_, parent);
+            CursorGuard c(error);
+            if (!ts_tree_cursor_goto_first_child(&c.cursor)) return Walk::Descend;
+            do {
+                TSNode child = ts_tree_cursor_current_node(&c.cursor);
+                if (ts_node_symbol(child) == g_.path_separator) {
+                    if (auto index = at_colons(ts_node_start_byte(child))) add(*index, pattern);
+                    continue;
+                }
+                CursorGuard gc(child);
+                if (!ts_tree_cursor_goto_first_child(&gc.cursor)) continue;
+                do {
+                    TSNode grandchild = ts_tree_cursor_current_node(&gc.cursor);
+                    if (ts_node_symbol(grandchild) == g_.path_separator) {
+                        auto index = at_colons(ts_node_start_byte(grandchild));
+                        // An expression path's turbofish (`S::<u8>` before
+                        // `{ a }` or `()`), which the grammar reads, may lie
+                        // in another error's reach where no pattern holds it
+                        // and it stands in no type: it waits while others are
+                        // blanked.
+                        if (index && ts_node_symbol(child) == g_.generic_type_with_turbofish && !pattern &&
+                            turbofish_[*index].holder == RustTurbofish::kNone) {
+                            if (!blanked_[*index]) waiting.push_back({*index, false});
+                        } else if (index) {
+                            add(*index, pattern || is_pattern_context(g_, child));
+                        }
+                    } else if (ts_node_symbol(grandchild) == g_.generic_pattern) {
+                        // A type read as a pattern (`&Option::<T>` in `Fn(…)`).
+                        CursorGuard ggc(grandchild);
+                        if (!ts_tree_cursor_goto_first_child(&ggc.cursor)) continue;
+                        do {
+                            TSNode leaf = ts_tree_cursor_current_node(&ggc.cursor);
+                            if (ts_node_symbol(leaf) != g_.path_separator) continue;
+                            if (auto index = at_colons(ts_node_start_byte(leaf))) add(*index, true);
+                        } while (ts_tree_cursor_goto_next_sibling(&ggc.cursor));
+                    }
+                } while (ts_tree_cursor_goto_next_sibling(&gc.cursor));
+            } while (ts_tree_cursor_goto_next_sibling(&c.cursor));
+            return Walk::Descend;
+        });
+        if (found.empty()) found = std::move(waiting);
+        std::sort(found.begin(), found.end(), [](const Blank& a, const Blank& b) {
+            return a.index < b.index || (a.index == b.index && a.whole && !b.whole);
+        });
+        found.erase(
+            std::unique(found.begin(), found.end(), [](const Blank& a, const Blank& b) { return a.index == b.index; }),
+            found.end());
+        // Each turbofish is marked once, going up from the found ones.
+        std::vector<bool> holds(turbofish_.size());
+        for (const Blank& b : found) {
+            for (std::uint32_t h = turbofish_[b.index].holder; h != RustTurbofish::kNone && !holds[h];
+                 h = turbofish_[h].holder) {
+                holds[h] = true;
             }
         }
+        found.erase(std::remove_if(found.begin(), found.end(),
+                                   [&holds, this](const Blank& b) {
+                                       return holds[b.index] && turbofish_[b.index].holder == RustTurbofish::kNone;
+                                   }),
+                    found.end());
+        return found;
     }
-    std::sort(found.begin(), found.end());
-    found.erase(std::unique(found.begin(), found.end()), found.end());
-    found.erase(std::remove_if(found.begin(), found.end(), [&blanked](std::size_t i) { return blanked[i]; }),
-                found.end());
-    return found;
-}
 
-// The turbofish nearest before `at`, not blanked yet, unless the tree reads
-// it as written: the `::` of an expression path (`f::<u8>()`,
-// `S::<u8> {}`) without errors.
-std::optional<std::size_t> turbofish_before(const Grammar& g, TSNode root, const std::vector<RustTurbofish>& turbofish,
-                                            const std::vector<bool>& blanked, std::uint32_t at) {
-    const auto by_colons = [](const RustTurbofish& t, std::uint32_t offset) { return t.colons < offset; };
-    auto found = std::lower_bound(turbofish.begin(), turbofish.end(), at, by_colons);
-    if (found == turbofish.begin()) return std::nullopt;
-    const auto index = static_cast<std::size_t>(std::prev(found) - turbofish.begin());
-    if (blanked[index]) return std::nullopt;
-    const std::uint32_t colons = turbofish[index].colons;
-    TSNode separator = ts_node_descendant_for_byte_range(root, colons, colons + 2);
-    if (ts_node_symbol(separator) == g.path_separator && ts_node_start_byte(separator) == colons) {
-        TSNode path = ts_node_parent(separator);
-        const TSSymbol s = ts_node_symbol(path);
-        if ((s == g.generic_function || s == g.generic_type_with_turbofish) && !ts_node_has_error(path)) {
-            return std::nullopt;
+    // A trial: the turbofish nearest before a fatal error, with the errors'
+    // span it answers for: from past the error before it to the error's start.
+    struct Trial {
+        Blank blank;
+        std::optional<std::uint32_t> after;
+        std::uint32_t error;
+    };
+
+    // For each fatal error, the turbofish nearest before it, neither blanked
+    // nor tried before, unless the tree reads it as written: the `::` of an
+    // expression path (`f::<u8>()`, `S::<u8> {}`) without errors. The grammar
+    // may have read a turbofish in a type as the start of a longer path
+    // (`Vec::<u8>::Item`, `let v: Vec::<u8> = …` read as `Vec::<u8>::…`) and
+    // stopped after it.
+    std::vector<Trial> trials(TSNode root, const std::vector<std::uint32_t>& errors) const {
+        std::vector<Trial> found;
+        std::optional<std::uint32_t> after;
+        // Past a blanked one, the turbofish holding it (`BTreeMap::<Vec  <u8>>`);
+        // each turbofish is looked at once a round.
+        std::vector<bool> seen(turbofish_.size());
+        for (std::uint32_t error : errors) {
+            auto at = std::lower_bound(turbofish_.begin(), turbofish_.end(), error, by_colons);
+            std::uint32_t index = at == turbofish_.begin()
+                                      ? RustTurbofish::kNone
+                                      : static_cast<std::uint32_t>(std::prev(at) - turbofish_.begin());
+            while (index != RustTurbofish::kNone && !seen[index] && blanked_[index]) {
+                seen[index] = true;
+                index = turbofish_[index].holder;
+            }
+            if (index != RustTurbofish::kNone && !seen[index] && !tried_[index]) {
+                seen[index] = true;
+                found.push_back({{index, false}, after, error});
+            }
+            after = error;
         }
+        // The trials in the order of their turbofish, for one walk down the
+        // tree.
+        std::vector<std::size_t> order(found.size());
+        for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+        std::sort(order.begin(), order.end(),
+                  [&found](std::size_t a, std::size_t b) { return found[a].blank.index < found[b].blank.index; });
+        std::vector<std::uint32_t> colons;
+        colons.reserve(found.size());
+        for (std::size_t i : order) colons.push_back(turbofish_[found[i].blank.index].colons);
+        const std::vector<Separator> by_order = separators_at(root, colons);
+        std::vector<Separator> separators(found.size(), Separator{TSNode{}, TSNode{}});
+        for (std::size_t i = 0; i < order.size(); ++i) separators[order[i]] = by_order[i];
+        std::vector<Trial> kept;
+        for (std::size_t i = 0; i < found.size(); ++i) {
+            const Separator& sep = separators[i];
+            if (!ts_node_is_null(sep.parent)) {
+                const TSSymbol s = ts_node_symbol(sep.parent);
+                if ((s == g_.generic_function || s == g_.generic_type_with_turbofish) &&
+                    !ts_node_has_error(sep.parent)) {
+                    continue;
+                }
+            }
+            found[i].blank.whole = is_pattern_context(g_, sep.parent) && brace_follows(found[i].blank.index);
+            kept.push_back(found[i]);
+        }
+        return kept;
     }
-    return index;
-}
+
+    // Blanks the turbofish in the text; returns the span of bytes changed.
+    std::pair<std::uint32_t, std::uint32_t> blank(const std::vector<Blank>& blanks) {
+        std::pair<std::uint32_t, std::uint32_t> span{UINT32_MAX, 0};
+        for (const Blank& b : blanks) {
+            const RustTurbofish& t = turbofish_[b.index];
+            const std::uint32_t end = b.whole ? t.close + 1 : t.colons + 2;
+            blanked_[b.index] = true;
+            for (std::uint32_t i = t.colons; i < end; ++i) {
+                if (source_[i] != '\n' && source_[i] != '\r') source_[i] = ' ';
+            }
+            span = {std::min(span.first, t.colons), std::max(span.second, end)};
+        }
+        return span;
+    }
+
+    // Puts a blanked turbofish back as it was in `unblanked`, never to be
+    // tried again.
+    void restore(const Blank& b, std::string_view unblanked) {
+        const RustTurbofish& t = turbofish_[b.index];
+        const std::uint32_t end = b.whole ? t.close + 1 : t.colons + 2;
+        source_.replace(t.colons, end - t.colons, unblanked.substr(t.colons, end - t.colons));
+        blanked_[b.index] = false;
+        tried_[b.index] = true;
+    }
+
+private:
+    static bool by_colons(const RustTurbofish& t, std::uint32_t at) { return t.colons < at; }
+
+    std::optional<std::size_t> at_colons(std::uint32_t colons) const {
+        auto at = std::lower_bound(turbofish_.begin(), turbofish_.end(), colons, by_colons);
+        if (at == turbofish_.end() || at->colons != colons) return std::nullopt;
+        return static_cast<std::size_t>(at - turbofish_.begin());
+    }
+
+    // A `{` follows the turbofish's generic arguments (after white space).
+    bool brace_follows(std::size_t index) const {
+        const std::uint32_t close = turbofish_[index].close;
+        if (close == RustTurbofish::kNone) return false;
+        const std::size_t next = source_.find_first_not_of(" \t\n\r\f\v", close + 1);
+        return next != std::string::npos && source_[next] == '{';
+    }
+
+    struct Separator {
+        TSNode node;    // null when no `::` starts at the offset
+        TSNode parent;  // null when none
+    };
+
+    // The `::` token starting at each of `offsets` (ascending) and its parent:
+    // one walk down the tree, into the nodes that hold an offset.
+    std::vector<Separator> separators_at(TSNode root, const std::vector<std::uint32_t>& offsets) const {
+        std::vector<Separator> found(offsets.size(), Separator{TSNode{}, TSNode{}});
+        if (offsets.empty()) return found;
+        std::size_t q = 0;
+        std::vector<TSNode> ancestors;
+        CursorGuard c(root);
+        for (;;) {
+            TSNode node = ts_tree_cursor_current_node(&c.cursor);
+            while (q < offsets.size() && offsets[q] < ts_node_start_byte(node)) ++q;
+            if (q == offsets.size()) break;
+            bool descend = false;
+            if (offsets[q] < ts_node_end_byte(node)) {
+                if (ts_node_symbol(node) == g_.path_separator && ts_node_start_byte(node) == offsets[q]) {
+                    found[q] = {node, ancestors.empty() ? TSNode{} : ancestors.back()};
+                    ++q;
+                } else if (ts_tree_cursor_goto_first_child(&c.cursor)) {
+                    ancestors.push_back(node);
+                    descend = true;
+                }
+            }
+            if (descend) continue;
+            while (!ts_tree_cursor_goto_next_sibling(&c.cursor)) {
+                if (!ts_tree_cursor_goto_parent(&c.cursor)) return found;
+                ancestors.pop_back();
+            }
+        }
+        return found;
+    }
+
+    const Grammar& g_;
+    std::string& source_;
+    const std::vector<RustTurbofish>& turbofish_;
+    std::vector<bool> blanked_;
+    std::vector<bool> tried_;
+};
 
 // The text the grammar read and its tree; no tree when the text does not lex
-// or the parse ran out of budget.
+// or a parse ran out of budget.
 struct GrammarReading {
     PreReadRust pre;
     std::unique_ptr<TSTree, TreeDeleter> tree;
     RustParseWork work;
 };
 
-// Pre-reads the text and parses it. Where the tree holds an error next to a
-// turbofish that the grammar does not read (`Vec::<u8>` in a type), that
-// `::` is blanked (`Vec  <u8>` is the same type) and the edited tree parsed
-// again, until no such error is left; each round blanks at least one `::`,
-// so the rounds end. A turbofish that the grammar reads is never touched.
+// The repair of turbofish written in types takes at most this many rounds
+// of blanking and parsing again. Each round blanks every turbofish its errors
+// lead to at once, so a round is needed only where blanking one uncovers
+// another (generic arguments nested in each other) and to try the turbofish
+// before errors that none leads to: the Debian registry's 8,799 files need
+// one at most, the deepest forms of the tests three. A text needing more
+// keeps the errors left, and is refused with the first.
+constexpr int kMaxRepairRounds = 8;
+
+// Pre-reads the text and parses it; where the tree's errors lead to turbofish
+// that the grammar does not read (`Vec::<u8>` in a type), those are blanked
+// and the text parsed again. Each parse has the whole budget for the text's
+// size, and the rounds are bounded, so the work stays linear in the size. A
+// turbofish that the grammar reads is never touched.
 GrammarReading read_with_grammar(std::string_view text) {
     GrammarReading reading{pre_read_rust(text), nullptr, RustParseWork{}};
     if (reading.pre.fault) return reading;
@@ -556,63 +779,84 @@ GrammarReading read_with_grammar(std::string_view text) {
     RustParseWork& work = reading.work;
     work.step_budget = kBaseSteps + text.size() / kBytesPerStep;
     work.allocation_budget = kBaseAllocation + text.size() * kAllocationPerByte;
-    t_parser_allocated = 0;
     std::string& source = reading.pre.text;
     const TSInput input{&source, read_text, TSInputEncodingUTF8, nullptr};
-    const TSParseOptions options{&work, over_budget};
-    std::unique_ptr<TSTree, TreeDeleter> tree(ts_parser_parse_with_options(parser.get(), nullptr, input, options));
-    std::vector<bool> blanked(reading.pre.turbofish.size());
     std::vector<std::uint32_t> line_starts;
-    while (tree && ts_node_has_error(ts_tree_root_node(tree.get()))) {
-        const TSNode root = ts_tree_root_node(tree.get());
-        std::vector<std::size_t> stray = stray_turbofish(g, root, reading.pre.turbofish, blanked);
-        // No error lies next to a turbofish, but the grammar may have read
-        // one in a type as the start of a longer path (`Vec::<u8>::Item`) and
-        // stopped after it: the turbofish nearest before the first error is
-        // tried, and kept as written unless blanking it moves the error on.
-        std::optional<std::uint32_t> trial_error;
-        std::unique_ptr<TSTree, TreeDeleter> kept;
-        if (stray.empty()) {
-            const std::optional<TSNode> error = first_fatal_error(g, root);
-            if (!error) break;
-            trial_error = ts_node_start_byte(*error);
-            const auto nearest = turbofish_before(g, root, reading.pre.turbofish, blanked, *trial_error);
-            if (!nearest) break;
-            stray.push_back(*nearest);
-            kept.reset(ts_tree_copy(tree.get()));
-        }
+    const auto point = [&line_starts, &source](std::uint32_t at) {
         if (line_starts.empty()) {
             line_starts.push_back(0);
             for (std::size_t i = 0; i < source.size(); ++i) {
                 if (source[i] == '\n') line_starts.push_back(static_cast<std::uint32_t>(i + 1));
             }
         }
-        for (std::size_t i : stray) {
-            blanked[i] = true;
-            const std::uint32_t at = reading.pre.turbofish[i].colons;
-            source[at] = source[at + 1] = ' ';
-            const auto line = std::upper_bound(line_starts.begin(), line_starts.end(), at) - 1;
-            const TSPoint start{static_cast<std::uint32_t>(line - line_starts.begin()), at - *line};
-            const TSPoint past{start.row, start.column + 2};
-            const TSInputEdit edit{at, at + 2, at + 2, start, past, past};
+        const auto line = std::upper_bound(line_starts.begin(), line_starts.end(), at) - 1;
+        return TSPoint{static_cast<std::uint32_t>(line - line_starts.begin()), at - *line};
+    };
+    std::unique_ptr<TSTree, TreeDeleter> tree;
+    // Parses the text again after the bytes in `span` changed in place (none
+    // for the first parse), reusing what the edit leaves of the tree.
+    const auto parse = [&](std::optional<std::pair<std::uint32_t, std::uint32_t>> span) {
+        if (span) {
+            const TSPoint start = point(span->first);
+            const TSPoint end = point(span->second);
+            const TSInputEdit edit{span->first, span->second, span->second, start, end, end};
             ts_tree_edit(tree.get(), &edit);
         }
+        RustParseWork one = work;
+        one.steps = 0;
+        t_parser_allocated = 0;
+        const TSParseOptions options{&one, over_budget};
         tree.reset(ts_parser_parse_with_options(parser.get(), tree.get(), input, options));
-        if (trial_error && tree) {
-            const std::optional<TSNode> error = first_fatal_error(g, ts_tree_root_node(tree.get()));
-            if (error && ts_node_start_byte(*error) <= *trial_error) {
-                const std::uint32_t at = reading.pre.turbofish[stray.front()].colons;
-                source[at] = source[at + 1] = ':';
-                tree = std::move(kept);
-                break;
-            }
+        one.allocated = t_parser_allocated;
+        work.steps = std::max(work.steps, one.steps);
+        work.allocated = std::max(work.allocated, one.allocated);
+    };
+    parse(std::nullopt);
+    TurbofishRepair repair(g, source, reading.pre.turbofish);
+    for (int round = 0; round < kMaxRepairRounds && tree && ts_node_has_error(ts_tree_root_node(tree.get())); ++round) {
+        const TSNode root = ts_tree_root_node(tree.get());
+        const std::vector<Blank> stray = repair.stray(root);
+        if (!stray.empty()) {
+            parse(repair.blank(stray));
+            continue;
         }
+        // Turbofish before errors that none leads to are tried, and each is
+        // kept blanked only where its error moved on.
+        const std::vector<std::uint32_t> errors = fatal_error_starts(g, root);
+        const std::vector<TurbofishRepair::Trial> trials = repair.trials(root, errors);
+        if (trials.empty()) break;
+        std::vector<Blank> blanks;
+        for (const auto& t : trials) blanks.push_back(t.blank);
+        std::unique_ptr<TSTree, TreeDeleter> before(ts_tree_copy(tree.get()));
+        const std::string unblanked = source;
+        parse(repair.blank(blanks));
+        if (!tree) break;
+        const std::vector<std::uint32_t> after = fatal_error_starts(g, ts_tree_root_node(tree.get()));
+        std::pair<std::uint32_t, std::uint32_t> restored{UINT32_MAX, 0};
+        auto next = after.begin();
+        std::size_t kept = 0;
+        for (const auto& t : trials) {
+            next = std::lower_bound(next, after.end(), t.after ? *t.after + 1 : 0);
+            if (next == after.end() || *next > t.error) {
+                ++kept;
+                continue;
+            }
+            repair.restore(t.blank, unblanked);
+            const RustTurbofish& r = reading.pre.turbofish[t.blank.index];
+            restored = {std::min(restored.first, r.colons),
+                        std::max(restored.second, t.blank.whole ? r.close + 1 : r.colons + 2)};
+        }
+        if (restored.first == UINT32_MAX) continue;
+        if (kept == 0) {
+            // Nothing moved on: the tree before the trials stands.
+            tree = std::move(before);
+            break;
+        }
+        parse(restored);
     }
-    work.allocated = t_parser_allocated;
     reading.tree = std::move(tree);
     return reading;
 }
-
 }  // namespace
 
 Result<RustSourceFile> parse_rust_source(std::string_view text, RustParseWork* work) {

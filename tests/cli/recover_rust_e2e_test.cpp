@@ -60,14 +60,36 @@ std::string fact_paths(const std::string& report) {
     return paths;
 }
 
+// `count` functions named `prefix` and a number, each of `body`.
+std::string functions(const std::string& prefix, std::size_t count, const std::string& body) {
+    std::string text;
+    for (std::size_t i = 0; i < count; ++i) text += "pub fn " + prefix + std::to_string(i) + "() {" + body + "}\n";
+    return text;
+}
+
+// The report's paths of `functions(prefix, count, …)`.
+std::string function_paths(const std::string& prefix, std::size_t count) {
+    std::string paths;
+    for (std::size_t i = 0; i < count; ++i) paths += "p::" + prefix + std::to_string(i) + "\n";
+    return paths;
+}
+
+// A function of `lets` statements `let vN: Vec::<u8> = Vec::new();`.
+std::string lets_with_turbofish(std::size_t lets) {
+    std::string text = "pub fn f() {\n";
+    for (std::size_t i = 0; i < lets; ++i) text += "    let v" + std::to_string(i) + ": Vec::<u8> = Vec::new();\n";
+    return text + "}\n";
+}
+
 // Valid Rust that the reading before the parser once got wrong, through the
 // real program: each file is the only source of a package, and the report
 // lists exactly what the file declares.
 TEST(RecoverRustPackage, ValidRustDeclaresWhatItSays) {
+    const std::string let_body = " let v: Vec::<u8> = Vec::new(); ";
     const struct {
-        const char* name;
-        const char* lib_rs;
-        const char* paths;
+        std::string name;
+        std::string lib_rs;
+        std::string paths;
     } cases[] = {
         {"a shebang line holding a quote",
          "#!/usr/bin/env run-script \"\npub fn a() -> &'static str { \"x\" }\npub struct Hidden;\n"
@@ -118,6 +140,52 @@ TEST(RecoverRustPackage, ValidRustDeclaresWhatItSays) {
          "\n//! docs\n#!\n[allow(dead_code)]\n#!\n[allow(unused)]\n#!\u200E[cfg_attr(test,\nallow(dead_code))]\n"
          "pub struct S;\n",
          "p\np::S\n"},
+        // Turbofish in types, many of them: each repair round blanks all
+        // that the errors lead to, and each parse has the whole budget.
+        {"a hundred lets with a turbofish in their types in one function", lets_with_turbofish(100), "p\np::f\n"},
+        {"65 functions with a turbofish in a let type", functions("f", 65, let_body), "p\n" + function_paths("f", 65)},
+        {"a thousand functions and two hundred with a turbofish in a let type",
+         functions("g", 1000, " let c = 1u32.wrapping_add(2); let d = c.rotate_left(3) ^ 7; d.wrapping_mul(7); ") +
+             functions("f", 200, let_body),
+         "p\n" + function_paths("g", 1000) + function_paths("f", 200)},
+        // A turbofish inside another's generic arguments is in a type; the
+        // outer one, the grammar reads as written.
+        {"turbofish two levels inside a call's or a path's turbofish",
+         "use std::any::Any;\npub fn c(v: &[Vec<Vec<u8>>]) -> Vec<Vec<Vec<u8>>> {\n"
+         "    vec![v.iter().cloned().collect::<Vec::<Vec::<u8>>>()]\n}\n"
+         "pub fn d(a: &dyn Any) -> bool { a.downcast_ref::<Vec::<Box::<dyn Any + Send>>>().is_some() }\n"
+         "pub unsafe fn t(r: Result<u8, ()>) -> Result<u8, ()> {\n"
+         "    std::mem::transmute_copy::<Result::<u8, ()>, Result::<u8, ()>>(&r)\n}\n"
+         "pub struct B<X, Y>(X, Y);\nimpl<X, Y: Default> B<X, Y> { pub fn new(x: X) -> Self { B(x, Y::default()) } }\n"
+         "pub fn n(x: u8) -> B<u8, Option<Vec<u8>>> { B::<_, Option::<Vec::<u8>>>::new(x) }\n",
+         "p\np::c\np::d\np::t\np::B\np::n\n"},
+        {"a turbofish in an impl Fn argument and nested in a let type",
+         "use std::collections::BTreeMap;\npub fn f<T>() -> impl Fn(&Option::<T>) -> bool { |o| o.is_some() }\n"
+         "pub fn g() -> usize { let m: BTreeMap::<Vec::<u8>, usize> = BTreeMap::new(); m.len() }\n",
+         "p\np::f\np::g\n"},
+        {"a turbofish in Fn bounds and fn pointer types",
+         "pub fn f<F: Fn(Vec::<u8>) -> Vec::<u8>>(g: F) -> Vec<u8> { g(Vec::new()) }\n"
+         "pub fn h(g: fn(Vec::<u8>) -> u8) -> u8 { g(Vec::new()) }\npub struct S { pub f: fn(Vec::<u8>) }\n",
+         "p\np::f\np::h\np::S\n"},
+        {"struct patterns with a turbofish in let, match and if let",
+         "pub struct S<T> { pub a: T }\npub fn l(s: S<u8>) -> u8 { let S::<u8> { a } = s; a }\n"
+         "pub fn m(s: S<u8>) -> u8 { match s { S::<u8> { a } => a } }\n"
+         "pub fn i(s: S<u8>) -> u8 { if let S::<u8> { a } = s { a } else { 0 } }\n",
+         "p\np::S\np::l\np::m\np::i\n"},
+        // `#!` then white space before `[` starts an inner attribute, never a
+        // shebang, whatever follows on its line.
+        {"an inner attribute after #! and a space, an item on its line", "#! [allow(dead_code)] pub struct S;\n",
+         "p\np::S\n"},
+        {"an inner attribute after #! and a tab, items after it",
+         "#!\t[allow(dead_code)] pub struct S;\npub struct T;\n", "p\np::S\np::T\n"},
+        {"an inner attribute after #! and a space, a block comment opened on its line",
+         "#! [allow(dead_code)] /* a\n*/ pub struct S;\n", "p\np::S\n"},
+        {"an inner attribute after #! and a space, a module opened on its line",
+         "#! [allow(dead_code)] pub mod a {\npub struct S;\n}\n", "p\np::a\np::a::S\n"},
+        {"white space beyond ASCII right after a number literal",
+         "pub fn f() -> u8 { let x = 1\u2028; let y = 2\u0085; let z = 3\u200E; x + y + z\u200F}\n"
+         "pub fn g(t: (u8, u8)) -> u8 { t.0\u2029+ t.1 }\n",
+         "p\np::f\np::g\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -307,6 +375,12 @@ std::string juxtaposed_literals(std::size_t lines) {
     return text + ";\n";
 }
 
+std::string repeated(const std::string& text, std::size_t times) {
+    std::string out;
+    for (std::size_t i = 0; i < times; ++i) out += text;
+    return out;
+}
+
 std::vector<ErrorCase> error_cases() {
     return {
         {"no manifest",
@@ -354,6 +428,20 @@ std::vector<ErrorCase> error_cases() {
          {"p"},
          "Error: failed to parse Rust source p/src/lib.rs\n\nCaused by:\n    too complex to parse within its budget "
          "(16598 parser steps and 116406 KiB of parser memory for 100022 bytes)\n"},
+        // Invalid text of many `::<`: refused at once, in time linear in its
+        // size.
+        {"a bracket and 20,000 turbofish",
+         {{"p/Cargo.toml", kPackage}, {"p/src/lib.rs", "]" + repeated("::<", 20000)}},
+         {"p"},
+         "Error: failed to parse Rust source p/src/lib.rs\n\nCaused by:\n    syntax error at line 1, column 1\n"},
+        {"20,000 spaced turbofish",
+         {{"p/Cargo.toml", kPackage}, {"p/src/lib.rs", repeated(":: < ", 20000)}},
+         {"p"},
+         "Error: failed to parse Rust source p/src/lib.rs\n\nCaused by:\n    syntax error at line 1, column 4\n"},
+        {"a bracket and 60,000 turbofish",
+         {{"p/Cargo.toml", kPackage}, {"p/src/lib.rs", "]" + repeated("::<", 60000)}},
+         {"p"},
+         "Error: failed to parse Rust source p/src/lib.rs\n\nCaused by:\n    syntax error at line 1, column 1\n"},
         {"source not UTF-8",
          {{"p/Cargo.toml", kPackage}, {"p/src/lib.rs", "// \xc3\x28\n"}},
          {"p"},

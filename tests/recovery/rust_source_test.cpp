@@ -230,6 +230,12 @@ const Case kCases[] = {
     {"inner_attribute_after_a_left_to_right_mark_continued_on_the_next_line",
      "// c\n#!\u200E[cfg_attr(\n    all(), allow(dead_code))]\npub struct S;\n",
      {"struct S 4:1-4:14"}},
+    {"inner_attribute_after_a_space_with_items_on_its_line",
+     "#! [allow(dead_code)] pub struct S; mod m {\n}\n",
+     {"struct S 1:23-1:36", "mod m body 1:37-2:2"}},
+    {"white_space_beyond_ascii_after_a_number_literal",
+     "fn f() { let x = 1\u2028; t.0\u2029+ 2\u0085; }\nstruct A;\n",
+     {"fn f 1:1-1:33", "struct A 2:1-2:10"}},
     {"white_space_beyond_ascii_between_tokens",
      "pub struct\u0085A;\npub\u200Efn\u200Ff()\u2028{}\npub\u2029struct B;\n",
      {"struct A 1:1-1:14", "fn f 2:1-2:14", "struct B 3:1-3:14"}},
@@ -324,6 +330,29 @@ TEST(RustSource, PreReadingRewritesInPlaceAndLeavesLiteralsAlone) {
         {"impl From::<u8> for S::<u8> {}", "impl From  <u8> for S  <u8> {}"},
         {"const X: Vec::<u8> = Vec::new();", "const X: Vec  <u8> = Vec::new();"},
         {"pub type A = Bar<{ 1 }, Vec::<u8>>;", "pub type A = Bar<{ 1 }, Vec  <u8>>;"},
+        // One round blanks every turbofish its errors lead to, also those
+        // before errors that none leads to.
+        {"fn f() {\n let a: Vec::<u8> = V::new();\n let b: Vec::<u8> = V::new();\n}",
+         "fn f() {\n let a: Vec  <u8> = V::new();\n let b: Vec  <u8> = V::new();\n}"},
+        // Inside a turbofish's generic arguments, a type: the outer one stays
+        // where the grammar reads it, and is blanked where it is in a type.
+        {"fn f() { a.downcast_ref::<Vec::<Box::<dyn Any>>>(); }",
+         "fn f() { a.downcast_ref::<Vec  <Box  <dyn Any>>>(); }"},
+        {"fn f() { B::<_, Option::<Vec::<u8>>>::new(x); }", "fn f() { B::<_, Option  <Vec  <u8>>>::new(x); }"},
+        {"fn f() { let m: M::<Vec::<u8>, u8> = M::new(); }", "fn f() { let m: M  <Vec  <u8>, u8> = M::new(); }"},
+        {"fn f<T>() -> impl Fn(&Option::<T>) -> bool { g }", "fn f<T>() -> impl Fn(&Option  <T>) -> bool { g }"},
+        // A struct pattern reads no generic arguments: they go whole.
+        {"fn f() { let S::<u8> { a } = s; if let S::<u8> { a } = s {} match s { S::<u8> { a } => {} } }",
+         "fn f() { let S       { a } = s; if let S       { a } = s {} match s { S       { a } => {} } }"},
+        // A struct pattern that an earlier error's reach holds waits for it.
+        {"fn f() { let w = v.c::<Vec::<Vec::<u8>>>(); if let S::<u8> { a } = s {} }",
+         "fn f() { let w = v.c::<Vec  <Vec  <u8>>>(); if let S       { a } = s {} }"},
+        // `#!`, white space, then `[`: an inner attribute, which the grammar
+        // would take for a shebang with the rest of its line.
+        {"#! [allow(x)] struct S;", "              struct S;"},
+        {"#!\t[allow(x)] /* a\n*/ struct S;", "              /* a\n*/ struct S;"},
+        // Rust's white space beyond ASCII ends a number literal.
+        {"let x = 1\u2028; t.0\u2029+ t.1\u0085;", "let x = 1   ; t.0   + t.1  ;"},
     };
     for (const auto& c : cases) EXPECT_EQ(pre_read_rust_source(c.source), c.read) << c.source;
     // Words in comments, strings and raw strings, plain extern blocks and the
