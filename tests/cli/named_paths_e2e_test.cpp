@@ -121,15 +121,34 @@ struct Row {
     // A shell command that must succeed for the row to run (`unshare` may be
     // refused in a sandbox); the row is skipped with a message otherwise.
     const char* precondition = nullptr;
+    // The row runs the program where /proc is not mounted, which a sanitized
+    // build cannot: its run-time reads /proc at start and at exit.
+    bool without_proc = false;
 };
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
 
 void run_rows(const std::vector<Row>& rows, const std::function<std::string(const std::string&)>& expand,
               const fs::path& ref) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         if (row.needs_root && ::geteuid() != 0) continue;
+        if (row.without_proc && kSanitized) {
+            std::printf("row skipped, %s: a sanitized program needs /proc\n", row.name);
+            continue;
+        }
         if (row.precondition != nullptr && run_bash(row.precondition, fs::current_path()).status != 0) {
-            std::printf("[  SKIPPED ] %s: `%s` is refused here\n", row.name, row.precondition);
+            std::printf("row skipped, %s: `%s` is refused here\n", row.name, row.precondition);
             continue;
         }
         TempDir dir;
@@ -491,7 +510,8 @@ TEST_F(NamedPaths, OutputNamesAreAskedOfTheSystem) {
          {{"got", "@model.json"}},
          {{"s.vfg", "file"}, {"of", "fifo"}, {"got", "file"}},
          false,
-         "unshare --mount --propagation private umount -l /proc"},
+         "unshare --mount --propagation private umount -l /proc",
+         true},
         {"a device without /proc",
          "mknod full c 1 7\nunshare --mount --propagation private sh -c \"umount -l /proc && $T $VF model s.vfg -o "
          "full\"",
@@ -501,7 +521,8 @@ TEST_F(NamedPaths, OutputNamesAreAskedOfTheSystem) {
          {},
          {{"s.vfg", "file"}, {"full", "chardev"}},
          true,
-         "unshare --mount --propagation private umount -l /proc"},
+         "unshare --mount --propagation private umount -l /proc",
+         true},
     };
     run_rows(rows, expand, ref_->path());
 }
