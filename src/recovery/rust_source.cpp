@@ -525,7 +525,12 @@ public:
           blanked_(turbofish.size()),
           blanked_whole_(turbofish.size()),
           tried_(turbofish.size()),
-          put_back_(turbofish.size()) {}
+          put_back_(turbofish.size()) {
+        for (std::size_t i = 0; i < turbofish.size(); ++i) {
+            if (turbofish[i].close != RustTurbofish::kNone) closes_.emplace_back(turbofish[i].close, i);
+        }
+        std::sort(closes_.begin(), closes_.end());
+    }
 
     // The turbofish next to the tree's errors that are not blanked yet: an
     // error starts at its `<` (the `::` was read as part of a path), or holds
@@ -534,16 +539,23 @@ public:
     // each error's children and theirs looked at once. A turbofish that holds another one found here
     // in its generic arguments and is held by none is left for a later round:
     // the error may be the inner one's alone (`collect::<Vec::<u8>>()`, whose
-    // outer turbofish the grammar reads as written).
+    // outer turbofish the grammar reads as written). An error right after
+    // generic arguments that the grammar read as a type's
+    // (`let v: Vec::<Vec::<u8>> = …` read as the type `Vec::<u8>> = …`)
+    // leads to that turbofish too.
     std::vector<Blank> stray(TSNode root) const {
         std::vector<Blank> found;
         std::vector<Blank> waiting;
+        std::vector<std::uint32_t> before_error;
         const auto add = [&found, this](std::size_t index, bool pattern) {
             if (!blanked_[index] && !put_back_[index]) found.push_back({index, pattern && brace_follows(index)});
         };
         walk_errors(g_, root, [&](TSNode error, TSNode parent, bool in_tokens) {
             if (!ts_node_is_error(error) || in_tokens) return Walk::Descend;
             const std::uint32_t start = ts_node_start_byte(error);
+            if (auto index = closing_before(start); index && !blanked_[*index] && !put_back_[*index]) {
+                before_error.push_back(static_cast<std::uint32_t>(*index));
+            }
             auto at = std::lower_bound(turbofish_.begin(), turbofish_.end(), start, by_colons);
             if (at != turbofish_.begin() && std::prev(at)->angle >= start) {
                 add(static_cast<std::size_t>(std::prev(at) - turbofish_.begin()), false);
@@ -586,6 +598,16 @@ public:
             } while (ts_tree_cursor_goto_next_sibling(&c.cursor));
             return Walk::Descend;
         });
+        std::sort(before_error.begin(), before_error.end());
+        before_error.erase(std::unique(before_error.begin(), before_error.end()), before_error.end());
+        std::vector<std::uint32_t> colons;
+        colons.reserve(before_error.size());
+        for (std::uint32_t index : before_error) colons.push_back(turbofish_[index].colons);
+        const std::vector<Separator> separators = separators_at(root, colons);
+        for (std::size_t i = 0; i < before_error.size(); ++i) {
+            const TSNode holder = separators[i].parent;
+            if (!ts_node_is_null(holder) && ts_node_symbol(holder) == g_.generic_type) add(before_error[i], false);
+        }
         if (found.empty()) found = std::move(waiting);
         std::sort(found.begin(), found.end(), [](const Blank& a, const Blank& b) {
             return a.index < b.index || (a.index == b.index && a.whole && !b.whole);
@@ -732,6 +754,17 @@ public:
 private:
     static bool by_colons(const RustTurbofish& t, std::uint32_t at) { return t.colons < at; }
 
+    // The turbofish whose generic arguments close right before `at`, with
+    // only white space between.
+    std::optional<std::size_t> closing_before(std::uint32_t at) const {
+        auto after = std::lower_bound(closes_.begin(), closes_.end(), std::pair<std::uint32_t, std::size_t>{at, 0});
+        if (after == closes_.begin()) return std::nullopt;
+        const auto [close, index] = *std::prev(after);
+        const std::size_t next = source_.find_first_not_of(" \t\n\r\f\v", close + 1);
+        if (next != at) return std::nullopt;
+        return index;
+    }
+
     // Copies the bytes a blank covers from `from` into the text.
     std::pair<std::uint32_t, std::uint32_t> copy_back(const Blank& b, std::string_view from) {
         const RustTurbofish& t = turbofish_[b.index];
@@ -830,6 +863,9 @@ private:
     std::vector<bool> blanked_whole_;
     std::vector<bool> tried_;
     std::vector<bool> put_back_;  // blanked, then put back as written by a trial
+    // (offset of `>`, index) of each turbofish whose generic arguments close,
+    // sorted.
+    std::vector<std::pair<std::uint32_t, std::size_t>> closes_;
 };
 
 // The text the grammar read and its tree; no tree when the text does not lex
