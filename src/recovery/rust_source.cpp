@@ -874,6 +874,8 @@ struct GrammarReading {
     PreReadRust pre;
     std::unique_ptr<TSTree, TreeDeleter> tree;
     RustParseWork work;
+    // The tree of the first parse, kept when the repair changed the text.
+    std::unique_ptr<TSTree, TreeDeleter> first;
 };
 
 // The repair of turbofish written in types takes at most this many rounds
@@ -891,7 +893,7 @@ constexpr int kMaxRepairRounds = 8;
 // size, and the rounds are bounded, so the work stays linear in the size. A
 // turbofish that the grammar reads is never touched.
 GrammarReading read_with_grammar(std::string_view text) {
-    GrammarReading reading{pre_read_rust(text), nullptr, RustParseWork{}};
+    GrammarReading reading{pre_read_rust(text), nullptr, RustParseWork{}, nullptr};
     if (reading.pre.fault) return reading;
     const Grammar& g = grammar();
     std::unique_ptr<TSParser, ParserDeleter> parser(ts_parser_new());
@@ -932,6 +934,7 @@ GrammarReading read_with_grammar(std::string_view text) {
         work.allocated = std::max(work.allocated, one.allocated);
     };
     parse(std::nullopt);
+    if (tree && ts_node_has_error(ts_tree_root_node(tree.get()))) reading.first.reset(ts_tree_copy(tree.get()));
     TurbofishRepair repair(g, source, reading.pre.turbofish);
     for (int round = 0; round < kMaxRepairRounds && tree && ts_node_has_error(ts_tree_root_node(tree.get())); ++round) {
         const TSNode root = ts_tree_root_node(tree.get());
@@ -996,7 +999,16 @@ Result<RustSourceFile> parse_rust_source(std::string_view text, RustParseWork* w
     }
     TSNode root = ts_tree_root_node(reading.tree.get());
     if (ts_node_has_error(root)) {
-        if (auto error = reader.fatal_error(root)) return reader.syntax_error(*error);
+        if (auto error = reader.fatal_error(root)) {
+            // An error that the repair left before the first one of the text
+            // as the grammar first read it is the repair's own: the first
+            // reading's error is reported.
+            if (reading.first) {
+                const auto earlier = reader.fatal_error(ts_tree_root_node(reading.first.get()));
+                if (earlier && ts_node_start_byte(*earlier) > ts_node_start_byte(*error)) error = earlier;
+            }
+            return reader.syntax_error(*error);
+        }
         // Errors only inside macro tokens: the tokens must still nest.
         if (auto byte = unbalanced_delimiter(reading.pre.text)) {
             return reader.syntax_error_at(*byte, "unbalanced delimiter");
