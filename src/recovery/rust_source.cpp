@@ -547,14 +547,20 @@ public:
         std::vector<Blank> found;
         std::vector<Blank> waiting;
         std::vector<std::uint32_t> before_error;
+        std::uint32_t last_start = UINT32_MAX;
         const auto add = [&found, this](std::size_t index, bool pattern) {
             if (!blanked_[index] && !put_back_[index]) found.push_back({index, pattern && brace_follows(index)});
         };
         walk_errors(g_, root, [&](TSNode error, TSNode parent, bool in_tokens) {
             if (!ts_node_is_error(error) || in_tokens) return Walk::Descend;
             const std::uint32_t start = ts_node_start_byte(error);
-            if (auto index = closing_before(start); index && !blanked_[*index] && !put_back_[*index]) {
-                before_error.push_back(static_cast<std::uint32_t>(*index));
+            // Errors inside errors may start at the same offset: each offset
+            // is looked up once.
+            if (start != last_start) {
+                last_start = start;
+                if (auto index = closing_before(start); index && !blanked_[*index] && !put_back_[*index]) {
+                    before_error.push_back(static_cast<std::uint32_t>(*index));
+                }
             }
             auto at = std::lower_bound(turbofish_.begin(), turbofish_.end(), start, by_colons);
             if (at != turbofish_.begin() && std::prev(at)->angle >= start) {
@@ -755,14 +761,17 @@ private:
     static bool by_colons(const RustTurbofish& t, std::uint32_t at) { return t.colons < at; }
 
     // The turbofish whose generic arguments close right before `at`, with
-    // only white space between.
+    // only white space between. The white space before `at` is looked at
+    // going back from it, so errors at different offsets look at different
+    // bytes.
     std::optional<std::size_t> closing_before(std::uint32_t at) const {
-        auto after = std::lower_bound(closes_.begin(), closes_.end(), std::pair<std::uint32_t, std::size_t>{at, 0});
-        if (after == closes_.begin()) return std::nullopt;
-        const auto [close, index] = *std::prev(after);
-        const std::size_t next = source_.find_first_not_of(" \t\n\r\f\v", close + 1);
-        if (next != at) return std::nullopt;
-        return index;
+        std::uint32_t end = at;
+        while (end > 0 && std::strchr(" \t\n\r\f\v", source_[end - 1]) != nullptr && source_[end - 1] != '\0') --end;
+        if (end == 0) return std::nullopt;
+        const auto found =
+            std::lower_bound(closes_.begin(), closes_.end(), std::pair<std::uint32_t, std::size_t>{end - 1, 0});
+        if (found == closes_.end() || found->first != end - 1) return std::nullopt;
+        return found->second;
     }
 
     // Copies the bytes a blank covers from `from` into the text.
