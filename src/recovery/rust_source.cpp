@@ -69,6 +69,9 @@ struct Grammar {
     TSSymbol generic_function = sym("generic_function");
     TSSymbol generic_pattern = sym("generic_pattern");
     TSSymbol struct_pattern = sym("struct_pattern");
+    TSSymbol reference_pattern = sym("reference_pattern");
+    TSSymbol slice_pattern = sym("slice_pattern");
+    TSSymbol tuple_pattern = sym("tuple_pattern");
     TSSymbol match_block = sym("match_block");
     TSSymbol match_pattern = sym("match_pattern");
     TSSymbol let_condition = sym("let_condition");
@@ -483,13 +486,14 @@ const char* read_text(void* payload, std::uint32_t byte, TSPoint /*point*/, std:
 }
 
 // The start offsets of the errors that make the file invalid, in source
-// order; errors inside one of them are not counted again.
+// order, errors inside another one with them: an error that swallowed a
+// path (`<U1 as Shl::<I>>::shl(…)` read as a type) holds the one right after
+// the turbofish that misled the grammar.
 std::vector<std::uint32_t> fatal_error_starts(const Grammar& g, TSNode root) {
     std::vector<std::uint32_t> starts;
     walk_errors(g, root, [&starts](TSNode node, TSNode /*parent*/, bool in_tokens) {
-        if (!is_fatal(node, in_tokens)) return Walk::Descend;
-        starts.push_back(ts_node_start_byte(node));
-        return Walk::Skip;
+        if (is_fatal(node, in_tokens)) starts.push_back(ts_node_start_byte(node));
+        return Walk::Descend;
     });
     return starts;
 }
@@ -514,7 +518,19 @@ bool is_pattern_context(const Grammar& g, TSNode node) {
 class TurbofishRepair {
 public:
     TurbofishRepair(const Grammar& g, std::string& source, const std::vector<RustTurbofish>& turbofish)
-        : g_(g), source_(source), turbofish_(turbofish), blanked_(turbofish.size()), tried_(turbofish.size()) {}
+        : g_(g),
+          source_(source),
+          written_(source),
+          turbofish_(turbofish),
+          blanked_(turbofish.size()),
+          blanked_whole_(turbofish.size()),
+          tried_(turbofish.size()),
+          put_back_(turbofish.size()) {
+        for (std::size_t i = 0; i < turbofish.size(); ++i) {
+            if (turbofish[i].close != RustTurbofish::kNone) closes_.emplace_back(turbofish[i].close, i);
+        }
+        std::sort(closes_.begin(), closes_.end());
+    }
 
     // The turbofish next to the tree's errors that are not blanked yet: an
     // error starts at its `<` (the `::` was read as part of a path), or holds
@@ -523,16 +539,29 @@ public:
     // each error's children and theirs looked at once. A turbofish that holds another one found here
     // in its generic arguments and is held by none is left for a later round:
     // the error may be the inner one's alone (`collect::<Vec::<u8>>()`, whose
-    // outer turbofish the grammar reads as written).
+    // outer turbofish the grammar reads as written). An error right after
+    // generic arguments that the grammar read as a type's
+    // (`let v: Vec::<Vec::<u8>> = …` read as the type `Vec::<u8>> = …`)
+    // leads to that turbofish too.
     std::vector<Blank> stray(TSNode root) const {
         std::vector<Blank> found;
         std::vector<Blank> waiting;
+        std::vector<std::uint32_t> before_error;
+        std::uint32_t last_start = UINT32_MAX;
         const auto add = [&found, this](std::size_t index, bool pattern) {
-            if (!blanked_[index]) found.push_back({index, pattern && brace_follows(index)});
+            if (!blanked_[index] && !put_back_[index]) found.push_back({index, pattern && brace_follows(index)});
         };
         walk_errors(g_, root, [&](TSNode error, TSNode parent, bool in_tokens) {
             if (!ts_node_is_error(error) || in_tokens) return Walk::Descend;
             const std::uint32_t start = ts_node_start_byte(error);
+            // Errors inside errors may start at the same offset: each offset
+            // is looked up once.
+            if (start != last_start) {
+                last_start = start;
+                if (auto index = closing_before(start); index && !blanked_[*index] && !put_back_[*index]) {
+                    before_error.push_back(static_cast<std::uint32_t>(*index));
+                }
+            }
             auto at = std::lower_bound(turbofish_.begin(), turbofish_.end(), start, by_colons);
             if (at != turbofish_.begin() && std::prev(at)->angle >= start) {
                 add(static_cast<std::size_t>(std::prev(at) - turbofish_.begin()), false);
@@ -544,6 +573,10 @@ public:
                 TSNode child = ts_tree_cursor_current_node(&c.cursor);
                 if (ts_node_symbol(child) == g_.path_separator) {
                     if (auto index = at_colons(ts_node_start_byte(child))) add(*index, pattern);
+                    continue;
+                }
+                if (is_type_shaped_pattern(child)) {
+                    read_as_pattern(child, add);
                     continue;
                 }
                 CursorGuard gc(child);
@@ -563,20 +596,24 @@ public:
                         } else if (index) {
                             add(*index, pattern || is_pattern_context(g_, child));
                         }
-                    } else if (ts_node_symbol(grandchild) == g_.generic_pattern) {
+                    } else if (ts_node_symbol(grandchild) == g_.generic_pattern || is_type_shaped_pattern(grandchild)) {
                         // A type read as a pattern (`&Option::<T>` in `Fn(…)`).
-                        CursorGuard ggc(grandchild);
-                        if (!ts_tree_cursor_goto_first_child(&ggc.cursor)) continue;
-                        do {
-                            TSNode leaf = ts_tree_cursor_current_node(&ggc.cursor);
-                            if (ts_node_symbol(leaf) != g_.path_separator) continue;
-                            if (auto index = at_colons(ts_node_start_byte(leaf))) add(*index, true);
-                        } while (ts_tree_cursor_goto_next_sibling(&ggc.cursor));
+                        read_as_pattern(grandchild, add);
                     }
                 } while (ts_tree_cursor_goto_next_sibling(&gc.cursor));
             } while (ts_tree_cursor_goto_next_sibling(&c.cursor));
             return Walk::Descend;
         });
+        std::sort(before_error.begin(), before_error.end());
+        before_error.erase(std::unique(before_error.begin(), before_error.end()), before_error.end());
+        std::vector<std::uint32_t> colons;
+        colons.reserve(before_error.size());
+        for (std::uint32_t index : before_error) colons.push_back(turbofish_[index].colons);
+        const std::vector<Separator> separators = separators_at(root, colons);
+        for (std::size_t i = 0; i < before_error.size(); ++i) {
+            const TSNode holder = separators[i].parent;
+            if (!ts_node_is_null(holder) && ts_node_symbol(holder) == g_.generic_type) add(before_error[i], false);
+        }
         if (found.empty()) found = std::move(waiting);
         std::sort(found.begin(), found.end(), [](const Blank& a, const Blank& b) {
             return a.index < b.index || (a.index == b.index && a.whole && !b.whole);
@@ -600,10 +637,12 @@ public:
         return found;
     }
 
-    // A trial: the turbofish nearest before a fatal error, with the errors'
-    // span it answers for: from past the error before it to the error's start.
+    // A trial: the turbofish nearest before a fatal error, blanked or put
+    // back as written, with the errors' span it answers for: from past the
+    // error before it to the error's start.
     struct Trial {
         Blank blank;
+        bool put_back;
         std::optional<std::uint32_t> after;
         std::uint32_t error;
     };
@@ -613,7 +652,11 @@ public:
     // expression path (`f::<u8>()`, `S::<u8> {}`) without errors. The grammar
     // may have read a turbofish in a type as the start of a longer path
     // (`Vec::<u8>::Item`, `let v: Vec::<u8> = …` read as `Vec::<u8>::…`) and
-    // stopped after it.
+    // stopped after it. Where the turbofish nearest before an error is
+    // blanked and none holding it can be tried, it is put back as written:
+    // an error of the first reading may have reached an expression path's
+    // turbofish (`assert_stream::<T, _>(…)` after a function whose return type
+    // was `Fuse::<Self>`), which the grammar reads once that error is gone.
     std::vector<Trial> trials(TSNode root, const std::vector<std::uint32_t>& errors) const {
         std::vector<Trial> found;
         std::optional<std::uint32_t> after;
@@ -625,13 +668,17 @@ public:
             std::uint32_t index = at == turbofish_.begin()
                                       ? RustTurbofish::kNone
                                       : static_cast<std::uint32_t>(std::prev(at) - turbofish_.begin());
+            const std::uint32_t nearest = index;
             while (index != RustTurbofish::kNone && !seen[index] && blanked_[index]) {
                 seen[index] = true;
                 index = turbofish_[index].holder;
             }
             if (index != RustTurbofish::kNone && !seen[index] && !tried_[index]) {
                 seen[index] = true;
-                found.push_back({{index, false}, after, error});
+                found.push_back({{index, false}, false, after, error});
+            } else if (nearest != RustTurbofish::kNone && nearest != index && blanked_[nearest] &&
+                       !put_back_[nearest] && (found.empty() || found.back().blank.index != nearest)) {
+                found.push_back({{nearest, blanked_whole_[nearest]}, true, after, error});
             }
             after = error;
         }
@@ -649,6 +696,10 @@ public:
         for (std::size_t i = 0; i < order.size(); ++i) separators[order[i]] = by_order[i];
         std::vector<Trial> kept;
         for (std::size_t i = 0; i < found.size(); ++i) {
+            if (found[i].put_back) {
+                kept.push_back(found[i]);
+                continue;
+            }
             const Separator& sep = separators[i];
             if (!ts_node_is_null(sep.parent)) {
                 const TSSymbol s = ts_node_symbol(sep.parent);
@@ -670,6 +721,7 @@ public:
             const RustTurbofish& t = turbofish_[b.index];
             const std::uint32_t end = b.whole ? t.close + 1 : t.colons + 2;
             blanked_[b.index] = true;
+            blanked_whole_[b.index] = b.whole;
             for (std::uint32_t i = t.colons; i < end; ++i) {
                 if (source_[i] != '\n' && source_[i] != '\r') source_[i] = ' ';
             }
@@ -678,18 +730,89 @@ public:
         return span;
     }
 
-    // Puts a blanked turbofish back as it was in `unblanked`, never to be
-    // tried again.
-    void restore(const Blank& b, std::string_view unblanked) {
-        const RustTurbofish& t = turbofish_[b.index];
-        const std::uint32_t end = b.whole ? t.close + 1 : t.colons + 2;
-        source_.replace(t.colons, end - t.colons, unblanked.substr(t.colons, end - t.colons));
-        blanked_[b.index] = false;
-        tried_[b.index] = true;
+    // Blanks the trials' turbofish and puts back as written those of the
+    // trials that put back; returns the span of bytes changed.
+    std::pair<std::uint32_t, std::uint32_t> apply(const std::vector<Trial>& trials) {
+        std::vector<Blank> blanks;
+        std::pair<std::uint32_t, std::uint32_t> span{UINT32_MAX, 0};
+        for (const Trial& t : trials) {
+            if (!t.put_back) {
+                blanks.push_back(t.blank);
+                continue;
+            }
+            const std::pair<std::uint32_t, std::uint32_t> changed = copy_back(t.blank, written_);
+            blanked_[t.blank.index] = false;
+            put_back_[t.blank.index] = true;
+            span = {std::min(span.first, changed.first), std::max(span.second, changed.second)};
+        }
+        const std::pair<std::uint32_t, std::uint32_t> blanked = blank(blanks);
+        return {std::min(span.first, blanked.first), std::max(span.second, blanked.second)};
+    }
+
+    // Undoes a trial as the text was in `before`, never to be tried again;
+    // returns the span of bytes changed.
+    std::pair<std::uint32_t, std::uint32_t> restore(const Trial& t, std::string_view before) {
+        blanked_[t.blank.index] = t.put_back;
+        if (!t.put_back) tried_[t.blank.index] = true;
+        return copy_back(t.blank, before);
     }
 
 private:
     static bool by_colons(const RustTurbofish& t, std::uint32_t at) { return t.colons < at; }
+
+    // The turbofish whose generic arguments close right before `at`, with
+    // only white space between. The white space before `at` is looked at
+    // going back from it, so errors at different offsets look at different
+    // bytes.
+    std::optional<std::size_t> closing_before(std::uint32_t at) const {
+        std::uint32_t end = at;
+        while (end > 0 && std::strchr(" \t\n\r\f\v", source_[end - 1]) != nullptr && source_[end - 1] != '\0') --end;
+        if (end == 0) return std::nullopt;
+        const auto found =
+            std::lower_bound(closes_.begin(), closes_.end(), std::pair<std::uint32_t, std::size_t>{end - 1, 0});
+        if (found == closes_.end() || found->first != end - 1) return std::nullopt;
+        return found->second;
+    }
+
+    // Copies the bytes a blank covers from `from` into the text.
+    std::pair<std::uint32_t, std::uint32_t> copy_back(const Blank& b, std::string_view from) {
+        const RustTurbofish& t = turbofish_[b.index];
+        const std::uint32_t end = b.whole ? t.close + 1 : t.colons + 2;
+        source_.replace(t.colons, end - t.colons, from.substr(t.colons, end - t.colons));
+        return {t.colons, end};
+    }
+
+    // A pattern that a type written in `Fn(…)`'s parameters or in a function
+    // pointer's is read as: `&T`, `&mut T`, `[T]`, `(A, B)`.
+    bool is_type_shaped_pattern(TSNode node) const {
+        const TSSymbol s = ts_node_symbol(node);
+        return s == g_.reference_pattern || s == g_.slice_pattern || s == g_.tuple_pattern;
+    }
+
+    // Adds the turbofish of each path pattern (`Vec::<u8>`) inside `node`
+    // through such patterns (`&[Vec::<u8>]`, `&(A::<'_>, B)`). Nodes holding
+    // an error are left to the walk over the errors, so each node is looked
+    // at once a round.
+    template <class Add>
+    void read_as_pattern(TSNode node, const Add& add) const {
+        std::vector<TSNode> pending{node};
+        while (!pending.empty()) {
+            const TSNode n = pending.back();
+            pending.pop_back();
+            const bool path = ts_node_symbol(n) == g_.generic_pattern;
+            CursorGuard c(n);
+            if (!ts_tree_cursor_goto_first_child(&c.cursor)) continue;
+            do {
+                const TSNode child = ts_tree_cursor_current_node(&c.cursor);
+                if (path && ts_node_symbol(child) == g_.path_separator) {
+                    if (auto index = at_colons(ts_node_start_byte(child))) add(*index, true);
+                } else if (!path && !ts_node_has_error(child) &&
+                           (ts_node_symbol(child) == g_.generic_pattern || is_type_shaped_pattern(child))) {
+                    pending.push_back(child);
+                }
+            } while (ts_tree_cursor_goto_next_sibling(&c.cursor));
+        }
+    }
 
     std::optional<std::size_t> at_colons(std::uint32_t colons) const {
         auto at = std::lower_bound(turbofish_.begin(), turbofish_.end(), colons, by_colons);
@@ -743,9 +866,15 @@ private:
 
     const Grammar& g_;
     std::string& source_;
+    const std::string written_;  // the text before any turbofish was blanked
     const std::vector<RustTurbofish>& turbofish_;
     std::vector<bool> blanked_;
+    std::vector<bool> blanked_whole_;
     std::vector<bool> tried_;
+    std::vector<bool> put_back_;  // blanked, then put back as written by a trial
+    // (offset of `>`, index) of each turbofish whose generic arguments close,
+    // sorted.
+    std::vector<std::pair<std::uint32_t, std::size_t>> closes_;
 };
 
 // The text the grammar read and its tree; no tree when the text does not lex
@@ -754,6 +883,8 @@ struct GrammarReading {
     PreReadRust pre;
     std::unique_ptr<TSTree, TreeDeleter> tree;
     RustParseWork work;
+    // The tree of the first parse, kept when the repair changed the text.
+    std::unique_ptr<TSTree, TreeDeleter> first;
 };
 
 // The repair of turbofish written in types takes at most this many rounds
@@ -771,7 +902,7 @@ constexpr int kMaxRepairRounds = 8;
 // size, and the rounds are bounded, so the work stays linear in the size. A
 // turbofish that the grammar reads is never touched.
 GrammarReading read_with_grammar(std::string_view text) {
-    GrammarReading reading{pre_read_rust(text), nullptr, RustParseWork{}};
+    GrammarReading reading{pre_read_rust(text), nullptr, RustParseWork{}, nullptr};
     if (reading.pre.fault) return reading;
     const Grammar& g = grammar();
     std::unique_ptr<TSParser, ParserDeleter> parser(ts_parser_new());
@@ -812,6 +943,7 @@ GrammarReading read_with_grammar(std::string_view text) {
         work.allocated = std::max(work.allocated, one.allocated);
     };
     parse(std::nullopt);
+    if (tree && ts_node_has_error(ts_tree_root_node(tree.get()))) reading.first.reset(ts_tree_copy(tree.get()));
     TurbofishRepair repair(g, source, reading.pre.turbofish);
     for (int round = 0; round < kMaxRepairRounds && tree && ts_node_has_error(ts_tree_root_node(tree.get())); ++round) {
         const TSNode root = ts_tree_root_node(tree.get());
@@ -825,11 +957,9 @@ GrammarReading read_with_grammar(std::string_view text) {
         const std::vector<std::uint32_t> errors = fatal_error_starts(g, root);
         const std::vector<TurbofishRepair::Trial> trials = repair.trials(root, errors);
         if (trials.empty()) break;
-        std::vector<Blank> blanks;
-        for (const auto& t : trials) blanks.push_back(t.blank);
         std::unique_ptr<TSTree, TreeDeleter> before(ts_tree_copy(tree.get()));
         const std::string unblanked = source;
-        parse(repair.blank(blanks));
+        parse(repair.apply(trials));
         if (!tree) break;
         const std::vector<std::uint32_t> after = fatal_error_starts(g, ts_tree_root_node(tree.get()));
         std::pair<std::uint32_t, std::uint32_t> restored{UINT32_MAX, 0};
@@ -841,10 +971,8 @@ GrammarReading read_with_grammar(std::string_view text) {
                 ++kept;
                 continue;
             }
-            repair.restore(t.blank, unblanked);
-            const RustTurbofish& r = reading.pre.turbofish[t.blank.index];
-            restored = {std::min(restored.first, r.colons),
-                        std::max(restored.second, t.blank.whole ? r.close + 1 : r.colons + 2)};
+            const std::pair<std::uint32_t, std::uint32_t> changed = repair.restore(t, unblanked);
+            restored = {std::min(restored.first, changed.first), std::max(restored.second, changed.second)};
         }
         if (restored.first == UINT32_MAX) continue;
         if (kept == 0) {
@@ -880,7 +1008,16 @@ Result<RustSourceFile> parse_rust_source(std::string_view text, RustParseWork* w
     }
     TSNode root = ts_tree_root_node(reading.tree.get());
     if (ts_node_has_error(root)) {
-        if (auto error = reader.fatal_error(root)) return reader.syntax_error(*error);
+        if (auto error = reader.fatal_error(root)) {
+            // An error that the repair left before the first one of the text
+            // as the grammar first read it is the repair's own: the first
+            // reading's error is reported.
+            if (reading.first) {
+                const auto earlier = reader.fatal_error(ts_tree_root_node(reading.first.get()));
+                if (earlier && ts_node_start_byte(*earlier) > ts_node_start_byte(*error)) error = earlier;
+            }
+            return reader.syntax_error(*error);
+        }
         // Errors only inside macro tokens: the tokens must still nest.
         if (auto byte = unbalanced_delimiter(reading.pre.text)) {
             return reader.syntax_error_at(*byte, "unbalanced delimiter");

@@ -172,6 +172,57 @@ TEST(RecoverRustPackage, ValidRustDeclaresWhatItSays) {
          "pub fn m(s: S<u8>) -> u8 { match s { S::<u8> { a } => a } }\n"
          "pub fn i(s: S<u8>) -> u8 { if let S::<u8> { a } = s { a } else { 0 } }\n",
          "p\np::S\np::l\np::m\np::i\n"},
+        // A turbofish in a type that the grammar reads as a pattern inside
+        // other patterns, or as the start of a longer path, or that earlier
+        // errors of the first reading hide.
+        {"turbofish in types read as patterns in Fn and fn pointer parameters",
+         "pub fn f(_c: impl FnMut(&[Vec::<u8>])) {}\npub fn g() -> Option::<fn(&[Vec::<u8>], &mut [u8])> { None }\n"
+         "pub fn h<F>(_f: F) where F: Fn(&(Option::<u8>, u8)) -> Option::<u8> {}\n"
+         "use std::io;\npub fn i(_b: &[io::IoSlice::<'_>]) -> io::Result<usize> { Ok(0) }\n",
+         "p\np::f\np::g\np::h\np::i\n"},
+        {"a turbofish in a qualified path's trait and in a where bound's type",
+         "pub fn q() -> u8 { <u8 as core::ops::Shl::<u32>>::shl(u8::default(), 1) }\n"
+         "pub fn v() -> Vec<u8> { <Vec::<u8> as From::<Vec<u8>>>::from(Vec::from([1])) }\n"
+         "pub fn w<T>() where std::collections::HashMap::<T, Option::<T>>: core::fmt::Debug, {}\n",
+         "p\np::q\np::v\np::w\n"},
+        {"a turbofish nested in a let type among other errors of the first reading",
+         R"rs(mod tests {
+    fn test_decode_array() {
+        let v: Vec::<Vec::<usize>> = super::decode("[[3], [1, 2]]").unwrap();
+    }
+    #[derive(RustcDecodable)]
+    struct FloatStruct {
+    }
+    fn test_decode_map() {
+        let s = "{\"a\": \"Dog\", \"b\": {\"variant\":\"Frog\",\
+                  \"fields\":[\"Henry\", 349]}}";
+        let mut map: BTreeMap::<string::String, Animal> = super::decode(s).unwrap();
+        assert_eq!(map.remove(&"a".to_string()), Some(Dog));
+        assert_eq!(map.remove(&"b".to_string()), Some(Frog("Henry".to_string(), 349)));
+    }
+    struct DecodeStruct {
+    }
+    enum DecodeEnum {
+        A(f64),
+    }
+    fn check_err<T: Decodable>(to_parse: &'static str, expected: DecoderError) {
+        let res: DecodeResult::<T> = match Json::from_str(to_parse) {
+            Err(e) => Err(ParseError(e)),
+            Ok(json) => Decodable::decode(&mut Decoder::new(json))
+        };
+        match res {
+            Ok(_) => panic!("`{:?}` parsed & decoded ok, expecting error `{:?}`",
+                              to_parse, expected),
+            Err(ParseError(e)) => panic!("`{}` is not valid json: {:?}",
+                                           to_parse, e),
+            Err(e) => {
+            }
+        }
+    }
+}
+)rs",
+         "p\np::tests\np::tests::test_decode_array\np::tests::FloatStruct\np::tests::test_decode_map\n"
+         "p::tests::DecodeStruct\np::tests::DecodeEnum\np::tests::check_err\n"},
         // `#!` then white space before `[` starts an inner attribute, never a
         // shebang, whatever follows on its line.
         {"an inner attribute after #! and a space, an item on its line", "#! [allow(dead_code)] pub struct S;\n",
@@ -442,6 +493,13 @@ std::vector<ErrorCase> error_cases() {
          {{"p/Cargo.toml", kPackage}, {"p/src/lib.rs", "]" + repeated("::<", 60000)}},
          {"p"},
          "Error: failed to parse Rust source p/src/lib.rs\n\nCaused by:\n    syntax error at line 1, column 1\n"},
+        // Where the repair of turbofish gives up, the error is where the
+        // text stops being Rust, not the start of the item that holds it.
+        {"a turbofish in a type read as a pattern, then a syntax error",
+         {{"p/Cargo.toml", kPackage},
+          {"p/src/lib.rs", "pub fn a() {}\npub fn g(b: &[io::I::<u8>]) -> io::R<u8> { let = ; }\n"}},
+         {"p"},
+         "Error: failed to parse Rust source p/src/lib.rs\n\nCaused by:\n    syntax error at line 2, column 44\n"},
         {"source not UTF-8",
          {{"p/Cargo.toml", kPackage}, {"p/src/lib.rs", "// \xc3\x28\n"}},
          {"p"},
