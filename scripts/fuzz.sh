@@ -9,7 +9,7 @@
 #   --parallel P  targets run at once (default: half the cores)
 #   --no-build    use the targets already built
 #   target        a subset of: extract_mixed extract_standalone narrative
-#                 parse_vfg compile model_json cli recovery_report
+#                 parse_vfg compile model_json cli recovery_report rust_source
 #                 rust_projection_json yaml_plain
 #                 (default: all)
 # CMAKE_BUILD_PARALLEL_LEVEL limits the build's jobs. Inputs a run finds
