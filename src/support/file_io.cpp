@@ -124,7 +124,9 @@ struct LinkEnd {
 // The end `path`, judged by the directory it lies in as the system resolves
 // it: whether it is in /proc, and whether it is this process's descriptor
 // directory.
-LinkEnd judged(const std::string& path) {
+// A name that exists there is a descriptor by its number; one that does not
+// is only a closed descriptor of this process.
+LinkEnd judged(const std::string& path, bool exists) {
     LinkEnd end;
     end.path = path;
     const PathHandle dir(::open(parent_of(path).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
@@ -136,6 +138,7 @@ LinkEnd judged(const std::string& path) {
                                                                      : std::string_view(path).substr(slash + 1));
     struct stat st {};
     if (number && ::fstat(dir.get(), &st) == 0 && is_own_descriptor_directory(st)) end.own_descriptor = number;
+    end.descriptor = exists ? number.has_value() : end.own_descriptor.has_value();
     return end;
 }
 
@@ -151,23 +154,14 @@ Result<LinkEnd> follow_links(const std::string& path) {
         if (::lstat(current.c_str(), &st) != 0) {
             // A name that does not exist: a closed descriptor of this
             // process, or a new file.
-            LinkEnd end = judged(current);
-            end.descriptor = end.own_descriptor.has_value();
-            return end;
+            return judged(current, false);
         }
         if (!S_ISLNK(st.st_mode)) {
             LinkEnd end;
             end.path = current;
             return end;
         }
-        LinkEnd end = judged(current);
-        if (end.in_proc) {
-            const auto slash = current.find_last_of('/');
-            end.descriptor = descriptor_number(slash == std::string::npos ? std::string_view(current)
-                                                                          : std::string_view(current).substr(slash + 1))
-                                 .has_value();
-            return end;
-        }
+        if (LinkEnd end = judged(current, true); end.in_proc) return end;
         if (links == kMaxLinks) return system_error(ELOOP);
         std::string target(std::max<std::size_t>(static_cast<std::size_t>(st.st_size), 255) + 1, '\0');
         const ssize_t n = ::readlink(current.c_str(), target.data(), target.size());
