@@ -14,6 +14,7 @@
 #include <cstring>
 #include <optional>
 #include <string_view>
+#include <utility>
 
 #include "support/utf8.hpp"
 
@@ -22,13 +23,6 @@ namespace vf {
 namespace {
 
 Error system_error(int err) { return Error(std::strerror(err)); }
-
-std::string parent_of(const std::string& path) {
-    const auto slash = path.find_last_of('/');
-    if (slash == std::string::npos) return ".";
-    if (slash == 0) return "/";
-    return path.substr(0, slash);
-}
 
 // What a file that is not a regular file reads as: a directory keeps the
 // system's reason, anything else (a FIFO, a device, a socket) is refused,
@@ -76,20 +70,32 @@ std::optional<int> descriptor_number(std::string_view name) {
     return number;
 }
 
-// An O_PATH descriptor, closed when it goes.
-class PathHandle {
+// A descriptor, closed when it goes.
+class Descriptor {
 public:
-    explicit PathHandle(int fd) : fd_(fd) {}
-    PathHandle(const PathHandle&) = delete;
-    PathHandle& operator=(const PathHandle&) = delete;
-    ~PathHandle() {
-        if (fd_ >= 0) ::close(fd_);
+    Descriptor() = default;
+    explicit Descriptor(int fd) : fd_(fd) {}
+    Descriptor(Descriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+    Descriptor& operator=(Descriptor&& other) noexcept {
+        if (this != &other) {
+            reset();
+            fd_ = std::exchange(other.fd_, -1);
+        }
+        return *this;
     }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    ~Descriptor() { reset(); }
     int get() const { return fd_; }
+    int release() { return std::exchange(fd_, -1); }
     explicit operator bool() const { return fd_ >= 0; }
 
 private:
-    int fd_;
+    void reset() {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = -1;
+    }
+    int fd_ = -1;
 };
 
 bool same_file(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
@@ -100,80 +106,99 @@ bool same_file(const struct stat& a, const struct stat& b) { return a.st_dev == 
 // numbers the process otherwise than /proc does changes nothing.
 bool is_own_descriptor_directory(const struct stat& dir) {
     for (const char* own : {"/proc/self/fd", "/proc/thread-self/fd"}) {
-        const PathHandle handle(::open(own, O_PATH | O_DIRECTORY | O_CLOEXEC));
+        const Descriptor handle(::open(own, O_PATH | O_DIRECTORY | O_CLOEXEC));
         struct stat st {};
         if (handle && ::fstat(handle.get(), &st) == 0 && same_file(st, dir)) return true;
     }
     return false;
 }
 
-// Where the ordinary links of a path's last component lead.
+// Where the ordinary links of a path's last component lead: the directory
+// that holds the last name of the chain, kept open, and that name. Every
+// later step (judging the file, creating a temporary beside it, renaming it
+// into place) acts inside that directory, so a directory renamed or
+// exchanged meanwhile cannot send any of them elsewhere.
 struct LinkEnd {
-    // The last name of the chain (which need not exist).
-    std::string path;
-    // `path` lies in /proc: its links are the system's own (a descriptor's
+    Descriptor dir;  // O_PATH
+    // The last name of the chain, in `dir` (which need not exist). Empty
+    // (or "." or "..") where the name can only be a directory's: "out/".
+    std::string name;
+    // What `name` is in `dir`, not followed, when it exists.
+    std::optional<struct stat> entry;
+    // `dir` lies in /proc: its links are the system's own (a descriptor's
     // link reads `pipe:[…]` or `/x (deleted)`), resolved by the system alone.
     bool in_proc = false;
-    // `path` names a descriptor: a link of a /proc descriptor directory.
+    // `name` is a descriptor's: a link of a /proc descriptor directory.
     bool descriptor = false;
     // That descriptor is this process's own: its number (the descriptor may
     // be closed).
     std::optional<int> own_descriptor;
+
+    bool names_a_directory_only() const { return name.empty() || name == "." || name == ".."; }
 };
 
-// The end `path`, judged by the directory it lies in as the system resolves
-// it: whether it is in /proc, and whether it is this process's descriptor
-// directory.
-// A name that exists there is a descriptor by its number; one that does not
-// is only a closed descriptor of this process.
-LinkEnd judged(const std::string& path, bool exists) {
-    LinkEnd end;
-    end.path = path;
-    const PathHandle dir(::open(parent_of(path).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+// Opens the directory part of `text` (relative to `base`, as a link's text
+// is read from the link's own directory) and leaves the last component in
+// `end.name`.
+Status open_directory_of(int base, std::string_view text, LinkEnd& end) {
+    const auto slash = text.find_last_of('/');
+    std::string dir = slash == std::string_view::npos ? std::string(".") : std::string(text.substr(0, slash));
+    if (dir.empty()) dir = "/";
+    end.name = slash == std::string_view::npos ? std::string(text) : std::string(text.substr(slash + 1));
+    end.dir = Descriptor(::openat(base, dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (!end.dir) return system_error(errno);
+    return {};
+}
+
+// Whether `end.dir` lies in /proc, and what its name is there: a name that
+// exists is a descriptor by its number; one that does not is only a closed
+// descriptor of this process.
+void judge_in_proc(LinkEnd& end) {
     struct statfs fs {};
-    if (!dir || ::fstatfs(dir.get(), &fs) != 0 || fs.f_type != PROC_SUPER_MAGIC) return end;
+    if (::fstatfs(end.dir.get(), &fs) != 0 || fs.f_type != PROC_SUPER_MAGIC) return;
     end.in_proc = true;
-    const auto slash = path.find_last_of('/');
-    const auto number = descriptor_number(slash == std::string::npos ? std::string_view(path)
-                                                                     : std::string_view(path).substr(slash + 1));
+    const auto number = descriptor_number(end.name);
     struct stat st {};
-    if (number && ::fstat(dir.get(), &st) == 0 && is_own_descriptor_directory(st)) end.own_descriptor = number;
-    end.descriptor = exists ? number.has_value() : end.own_descriptor.has_value();
-    return end;
+    if (number && ::fstat(end.dir.get(), &st) == 0 && is_own_descriptor_directory(st)) end.own_descriptor = number;
+    if (::fstatat(end.dir.get(), end.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) end.entry = st;
+    end.descriptor = end.entry ? number.has_value() : end.own_descriptor.has_value();
 }
 
 // Follows the ordinary links of the path's last component, as the system
 // does: a relative link is read from the link's own directory, and 40 links
-// at most are followed. The walk stops at a name in /proc, whose links only
-// the system can follow: the text of a descriptor's link is no path.
+// at most are followed. Each step opens the directory it reads in, so no
+// path is ever spelled by joining links' texts (which may pass the system's
+// limit on a name's length where the system itself still resolves them).
+// The walk stops at a name in /proc, whose links only the system can
+// follow: the text of a descriptor's link is no path.
 Result<LinkEnd> follow_links(const std::string& path) {
     constexpr int kMaxLinks = 40;
-    std::string current = path;
+    LinkEnd end;
+    if (auto opened = open_directory_of(AT_FDCWD, path, end); !opened) return std::move(opened).error();
     for (int links = 0;; ++links) {
+        if (end.names_a_directory_only()) return end;
+        judge_in_proc(end);
+        if (end.in_proc) return end;
         struct stat st {};
-        if (::lstat(current.c_str(), &st) != 0) {
-            // A name that does not exist: a closed descriptor of this
-            // process, or a new file.
-            return judged(current, false);
+        if (::fstatat(end.dir.get(), end.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+            // A name that does not exist: a new file.
+            if (errno == ENOENT) return end;
+            return system_error(errno);
         }
         if (!S_ISLNK(st.st_mode)) {
-            LinkEnd end;
-            end.path = current;
+            end.entry = st;
             return end;
         }
-        if (LinkEnd end = judged(current, true); end.in_proc) return end;
         if (links == kMaxLinks) return system_error(ELOOP);
         std::string target(std::max<std::size_t>(static_cast<std::size_t>(st.st_size), 255) + 1, '\0');
-        const ssize_t n = ::readlink(current.c_str(), target.data(), target.size());
+        const ssize_t n = ::readlinkat(end.dir.get(), end.name.c_str(), target.data(), target.size());
         if (n < 0) return system_error(errno);
         if (static_cast<std::size_t>(n) >= target.size()) return system_error(ENAMETOOLONG);
         target.resize(static_cast<std::size_t>(n));
         if (target.empty()) return system_error(ENOENT);
-        if (target.front() != '/' && current.find('/') != std::string::npos) {
-            const std::string dir = parent_of(current);
-            target = (dir == "/" ? dir : dir + "/") + target;
-        }
-        current = std::move(target);
+        LinkEnd next;
+        if (auto opened = open_directory_of(end.dir.get(), target, next); !opened) return std::move(opened).error();
+        end = std::move(next);
     }
 }
 
@@ -244,23 +269,68 @@ Result<std::string> read_text_file(const std::string& path, FileKinds kinds) {
     return data;
 }
 
-Result<AtomicFileWriter> AtomicFileWriter::open(const std::string& path) {
+namespace {
+
+// The ids the system shows for an owner or a group that this user namespace
+// does not map (/proc/sys/fs/overflowuid and overflowgid), or nothing where
+// every id is mapped, as in the initial namespace, so that no id can be one.
+// Giving a file to such an id would give it, outside, to whoever holds it
+// there: neither its owner nor the writer.
+std::optional<long> unmapped_id_shown(const char* map, const char* overflow) {
+    std::FILE* file = std::fopen(map, "re");
+    if (file == nullptr) return std::nullopt;
+    unsigned long long inside = 0, outside = 0, count = 0, mapped = 0;
+    while (std::fscanf(file, "%llu %llu %llu", &inside, &outside, &count) == 3) mapped += count;
+    std::fclose(file);
+    if (mapped >= 4294967295ULL) return std::nullopt;
+    long id = 65534;
+    if (std::FILE* shown = std::fopen(overflow, "re"); shown != nullptr) {
+        if (std::fscanf(shown, "%ld", &id) != 1) id = 65534;
+        std::fclose(shown);
+    }
+    return id;
+}
+
+// Gives the new file `fd` the owner and group of the file it replaces. Where
+// the system refuses the owner to an unprivileged user, the group alone may
+// still be given; failing both, and for ids this namespace does not map, the
+// file keeps the writer's.
+void give_owner(int fd, const struct stat& replaced) {
+    static const std::optional<long> unmapped_uid = unmapped_id_shown("/proc/self/uid_map", "/proc/sys/fs/overflowuid");
+    static const std::optional<long> unmapped_gid = unmapped_id_shown("/proc/self/gid_map", "/proc/sys/fs/overflowgid");
+    const uid_t uid =
+        unmapped_uid && static_cast<long>(replaced.st_uid) == *unmapped_uid ? static_cast<uid_t>(-1) : replaced.st_uid;
+    const gid_t gid =
+        unmapped_gid && static_cast<long>(replaced.st_gid) == *unmapped_gid ? static_cast<gid_t>(-1) : replaced.st_gid;
+    if (uid == static_cast<uid_t>(-1) && gid == static_cast<gid_t>(-1)) return;
+    if (::fchown(fd, uid, gid) != 0 && gid != static_cast<gid_t>(-1)) static_cast<void>(::fchown(fd, -1, gid));
+}
+
+constexpr const char* kChangedMessage = "the file changed while it was being opened";
+
+}  // namespace
+
+Result<AtomicFileWriter> AtomicFileWriter::beside(int dir, std::string name) {
     static std::atomic<unsigned> counter{0};
-    const std::string dir = parent_of(path);
-    const auto slash = path.find_last_of('/');
-    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    if (name.empty()) return system_error(EISDIR);
-    const std::string prefix = dir == "." && slash == std::string::npos ? std::string() : dir + "/";
+    Descriptor owned_dir(dir);
+    if (!owned_dir) return system_error(EBADF);
+    if (name.empty() || name == "." || name == "..") return system_error(EISDIR);
     const std::string pid = std::to_string(::getpid());
     // A name left behind by an earlier process of the same id is skipped.
     int err = EEXIST;
     for (int attempt = 0; attempt < 100 && err == EEXIST; ++attempt) {
-        std::string temp = prefix + temporary_sibling_name(name, ".tmp-" + pid + "-" + std::to_string(counter++));
-        const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0) return AtomicFileWriter(path, std::move(temp), fd);
+        std::string temp = temporary_sibling_name(name, ".tmp-" + pid + "-" + std::to_string(counter++));
+        const int fd = ::openat(owned_dir.get(), temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0) return AtomicFileWriter(owned_dir.release(), std::move(name), std::move(temp), fd);
         err = errno;
     }
     return system_error(err);
+}
+
+Result<AtomicFileWriter> AtomicFileWriter::open(const std::string& path) {
+    LinkEnd end;
+    if (auto opened = open_directory_of(AT_FDCWD, path, end); !opened) return std::move(opened).error();
+    return beside(end.dir.release(), std::move(end.name));
 }
 
 Result<AtomicFileWriter> AtomicFileWriter::open_output(const std::string& path) {
@@ -280,51 +350,64 @@ Result<AtomicFileWriter> AtomicFileWriter::open_output(const std::string& path) 
             ::close(fd);
             return system_error(EBADF);
         }
-        return direct(path, fd);
+        return direct(fd);
     }
-    // What the name leads to is asked of the system, which follows every
-    // link, /proc's included; it is opened without access (which needs no
-    // permission and never waits for a FIFO's reader) and judged on the open
-    // file.
-    const PathHandle probe(::open(path.c_str(), O_PATH | O_CLOEXEC));
+    if (end->in_proc) {
+        // The system alone resolves a name in /proc (another process's
+        // descriptor, a link of its own); nothing is ever created there.
+        const Descriptor probe(::openat(end->dir.get(), end->name.c_str(), O_PATH | O_CLOEXEC));
+        struct stat st {};
+        if (!probe || ::fstat(probe.get(), &st) != 0) return system_error(errno);
+        if (S_ISDIR(st.st_mode)) return system_error(EISDIR);
+        // A regular file reached so (another process's descriptor, a file
+        // gone from its name) is written in place at its end, as that
+        // process's own `>>` would, so what it held and what is written to
+        // it afterwards stay. Anything else gets the bytes straight.
+        return open_same_file(end->dir.get(), end->name, st, S_ISREG(st.st_mode) ? O_APPEND : 0, true);
+    }
+    // What the name leads to is asked of the system too, which follows every
+    // link; it is opened without access (which needs no permission and
+    // never waits for a FIFO's reader). The system's answer and the end of
+    // the links must be one file, or the name changed in between.
+    const Descriptor probe(::open(path.c_str(), O_PATH | O_CLOEXEC));
+    if (end->names_a_directory_only()) {
+        // "out/": a directory's name, which is never replaced by a file.
+        if (!probe && errno != ENOENT) return system_error(errno);
+        return system_error(EISDIR);
+    }
     if (!probe) {
-        // A new file, beside the end of its links; nothing is created in /proc.
-        if (errno == ENOENT && !end->in_proc) return open(end->path);
-        return system_error(errno);
+        if (errno != ENOENT) return system_error(errno);
+        if (end->entry) return Error(kChangedMessage);
+        // A new file, beside the end of its links.
+        return beside(end->dir.release(), std::move(end->name));
     }
     struct stat st {};
     if (::fstat(probe.get(), &st) != 0) return system_error(errno);
+    if (!end->entry || !same_file(*end->entry, st)) return Error(kChangedMessage);
     if (S_ISDIR(st.st_mode)) return system_error(EISDIR);
     if (S_ISREG(st.st_mode)) {
-        // A regular file that the links' text names is replaced by a new one
-        // with its owner, group and permissions. Reached otherwise (another
-        // process's descriptor, a file gone from its name), it is written in
-        // place at its end, as that process's own `>>` would, so what it held
-        // and what is written to it afterwards stay.
-        struct stat named {};
-        if (end->in_proc || ::stat(end->path.c_str(), &named) != 0 || !same_file(named, st)) {
-            return open_same_file(path, st, O_APPEND);
-        }
-        auto writer = open(end->path);
+        // A regular file is replaced by a new one with its owner, group and
+        // permissions, written beside it in the directory it was judged in.
+        auto writer = beside(end->dir.release(), std::move(end->name));
         if (!writer) return writer;
-        // Where the system refuses the owner to an unprivileged user, the
-        // group alone may still be given; failing both, the file is the
-        // writer's own.
-        if (::fchown(writer->fd_, st.st_uid, st.st_gid) != 0) static_cast<void>(::fchown(writer->fd_, -1, st.st_gid));
+        give_owner(writer->fd_, st);
         if (::fchmod(writer->fd_, st.st_mode & 0777) != 0) return system_error(errno);
+        writer->replaced_ = FileId{st.st_dev, st.st_ino};
         return writer;
     }
     // A FIFO, a device or a socket: that very file is opened for writing
     // (a FIFO waits for its reader) and written into.
-    return open_same_file(path, st, 0);
+    return open_same_file(end->dir.get(), end->name, st, 0, false);
 }
 
-Result<AtomicFileWriter> AtomicFileWriter::open_same_file(const std::string& path, const struct stat& probed,
-                                                          int flags) {
-    // Opened by name again, which needs no /proc; the file opened must be
-    // the one judged, or the name changed in between.
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | flags);
-    if (fd < 0) return system_error(errno);
+Result<AtomicFileWriter> AtomicFileWriter::open_same_file(int dir, const std::string& name, const struct stat& probed,
+                                                          int flags, bool follow) {
+    // Opened by its name in the directory it was judged in, which needs no
+    // /proc; outside /proc the name is no link (one made meanwhile is
+    // refused rather than followed), and the file opened must be the one
+    // judged, or the name changed in between.
+    const int fd = ::openat(dir, name.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | flags | (follow ? 0 : O_NOFOLLOW));
+    if (fd < 0) return errno == ELOOP && !follow ? Error(kChangedMessage) : system_error(errno);
     struct stat st {};
     if (::fstat(fd, &st) != 0) {
         const int err = errno;
@@ -333,23 +416,29 @@ Result<AtomicFileWriter> AtomicFileWriter::open_same_file(const std::string& pat
     }
     if (!same_file(st, probed)) {
         ::close(fd);
-        return Error("the file changed while it was being opened");
+        return Error(kChangedMessage);
     }
-    return direct(path, fd);
+    return direct(fd);
 }
 
 AtomicFileWriter::AtomicFileWriter(AtomicFileWriter&& other) noexcept
-    : path_(std::move(other.path_)), temp_(std::move(other.temp_)), fd_(other.fd_) {
-    other.fd_ = -1;
+    : dir_(std::exchange(other.dir_, -1)),
+      name_(std::move(other.name_)),
+      temp_(std::move(other.temp_)),
+      fd_(std::exchange(other.fd_, -1)),
+      replaced_(other.replaced_) {
     other.temp_.clear();
 }
 
-AtomicFileWriter::~AtomicFileWriter() { discard(); }
+AtomicFileWriter::~AtomicFileWriter() {
+    discard();
+    if (dir_ >= 0) ::close(dir_);
+}
 
 void AtomicFileWriter::discard() {
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
-    if (!temp_.empty()) ::unlink(temp_.c_str());
+    if (!temp_.empty()) ::unlinkat(dir_, temp_.c_str(), 0);
     temp_.clear();
 }
 
@@ -380,12 +469,50 @@ Status AtomicFileWriter::commit() {
     }
     // Written straight into the file: nothing to put in place.
     if (temp_.empty()) return {};
-    if (::rename(temp_.c_str(), path_.c_str()) != 0) {
+    if (::renameat(dir_, temp_.c_str(), dir_, name_.c_str()) != 0) {
         const int err = errno;
+        // A file mounted over its name (a single file bound into a
+        // container) cannot be renamed over: it is written in place.
+        Status status = err == EBUSY && replaced_ ? copy_over_replaced() : Status(system_error(err));
         discard();
-        return system_error(err);
+        return status;
     }
     temp_.clear();
+    return {};
+}
+
+Status AtomicFileWriter::copy_over_replaced() {
+    // The whole output is ready in the temporary file; the replaced file,
+    // still the one judged, takes its bytes and is cut to their length, and
+    // keeps its owner and permissions.
+    const Descriptor from(::openat(dir_, temp_.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+    if (!from) return system_error(errno);
+    Descriptor to(::openat(dir_, name_.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW));
+    if (!to) return errno == ELOOP ? Error(kChangedMessage) : system_error(errno);
+    struct stat st {};
+    if (::fstat(to.get(), &st) != 0) return system_error(errno);
+    if (st.st_dev != replaced_->dev || st.st_ino != replaced_->ino) return Error(kChangedMessage);
+    char buffer[1 << 16];
+    off_t length = 0;
+    for (;;) {
+        const ssize_t n = ::read(from.get(), buffer, sizeof buffer);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return system_error(errno);
+        }
+        if (n == 0) break;
+        for (ssize_t done = 0; done < n;) {
+            const ssize_t w = ::write(to.get(), buffer + done, static_cast<std::size_t>(n - done));
+            if (w < 0) {
+                if (errno == EINTR) continue;
+                return system_error(errno);
+            }
+            done += w;
+        }
+        length += n;
+    }
+    if (::ftruncate(to.get(), length) != 0) return system_error(errno);
+    if (::close(to.release()) != 0) return system_error(errno);
     return {};
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -72,7 +74,8 @@ Status write_file(const std::string& path, std::string_view content);
 Status write_named_output_file(const std::string& path, std::string_view content);
 
 // Writes a file in pieces with the same guarantee as write_file: the bytes go
-// to a temporary file beside the target, which commit() renames over it. A
+// to a temporary file beside the target, in the directory opened once for
+// it, which commit() renames over it there. A
 // writer destroyed without a successful commit removes its temporary file, so
 // a failure part-way leaves nothing behind.
 class AtomicFileWriter {
@@ -84,14 +87,19 @@ public:
     // A name of one of this process's descriptors (`/dev/stdout`,
     // `/proc/self/fd/N`, a link to one) is written through a duplicate of
     // that descriptor, at its position and with its flags, as a shell
-    // redirection to it would be. A regular file that the text of the name's
-    // links leads to is written beside and replaced, keeping its owner, group
-    // and permissions, so a link stays a link; a regular file reached
-    // otherwise (another process's descriptor) is written in place at its
-    // end. Any other file that exists and is not a directory (a device, a
-    // FIFO, a socket) gets the bytes straight, never replaced. Written
-    // straight, commit() only closes; a write that fails is an error like any
-    // other.
+    // redirection to it would be. Another name in /proc (another process's
+    // descriptor) is written through that name: a regular file in place at
+    // its end. Elsewhere the name's links are followed through the
+    // directories that hold them, and the file they end at must be the one
+    // the system opens for the name, or the name is refused as changed. A
+    // regular file is then written beside, in the directory it lies in, and
+    // replaced, keeping its owner, group and permissions (an owner or group
+    // this user namespace does not map stays the writer's), so a link stays
+    // a link; a file mounted over its name is written in place once the
+    // whole output is ready. Any other file that exists and is not a
+    // directory (a device, a FIFO, a socket) gets the bytes straight, never
+    // replaced. Written straight, commit() only closes; a write that fails
+    // is an error like any other.
     static Result<AtomicFileWriter> open_output(const std::string& path);
 
     AtomicFileWriter(AtomicFileWriter&& other) noexcept;
@@ -104,18 +112,35 @@ public:
     Status commit();
 
 private:
-    AtomicFileWriter(std::string path, std::string temp, int fd)
-        : path_(std::move(path)), temp_(std::move(temp)), fd_(fd) {}
+    struct FileId {
+        dev_t dev;
+        ino_t ino;
+    };
+
+    AtomicFileWriter(int dir, std::string name, std::string temp, int fd)
+        : dir_(dir), name_(std::move(name)), temp_(std::move(temp)), fd_(fd) {}
+    // Creates a temporary file for `name` in the open directory `dir`, whose
+    // descriptor the writer takes over.
+    static Result<AtomicFileWriter> beside(int dir, std::string name);
     // Writes straight into the open file `fd` (no temporary, no rename).
-    static AtomicFileWriter direct(std::string path, int fd) { return AtomicFileWriter(std::move(path), {}, fd); }
-    // Opens `path` for writing with `flags` added, provided it is still the
-    // file `probed` describes.
-    static Result<AtomicFileWriter> open_same_file(const std::string& path, const struct stat& probed, int flags);
+    static AtomicFileWriter direct(int fd) { return AtomicFileWriter(-1, {}, {}, fd); }
+    // Opens `name` in the open directory `dir` for writing with `flags`
+    // added, provided it is still the file `probed` describes; `follow`
+    // lets the system follow a link there (in /proc).
+    static Result<AtomicFileWriter> open_same_file(int dir, const std::string& name, const struct stat& probed,
+                                                   int flags, bool follow);
+    // Puts the finished temporary's bytes into the replaced file itself.
+    Status copy_over_replaced();
     void discard();
 
-    std::string path_;
+    // The directory that the temporary file and the target lie in (O_PATH),
+    // and their names there.
+    int dir_ = -1;
+    std::string name_;
     std::string temp_;
     int fd_ = -1;
+    // The regular file being replaced, as judged.
+    std::optional<FileId> replaced_;
 };
 
 // The name of a hidden temporary file or directory beside one called `name`:

@@ -589,6 +589,106 @@ TEST_F(NamedPaths, ReplacedFilesKeepTheirModes) {
     run_rows(rows, expand, ref_->path());
 }
 
+// An output's links are followed through the directories that hold them,
+// and the file judged there must be the one the system opens for the name:
+// every later step (the temporary, its owner, the rename) happens in that
+// directory, and a name that changes meanwhile is refused, never appended to.
+TEST_F(NamedPaths, OutputsAreReplacedInTheDirectoryJudged) {
+    // The lines a refused run prints, which the race rows allow.
+    const std::string refusals =
+        "grep -v -x -e '' -e 'Caused by:' -e '    the file changed while it was being opened' "
+        "-e \"Error: failed to write output file: $1\" errs || true\nrm -f errs\n";
+    const std::string race_link = "refusals() {\n" + refusals +
+                                  "}\n"
+                                  "mkfifo fifo\necho old > victim\n"
+                                  "( while [ ! -e stop ]; do cat fifo > got; done ) &\n"
+                                  "python3 -c '\nimport os, time\nend = time.time() + 3\nwhile time.time() < end:\n"
+                                  "    for t in (\"fifo\", \"victim\"):\n"
+                                  "        os.symlink(t, \"o.tmp\"); os.replace(\"o.tmp\", \"out\")\n' &\n"
+                                  "flipper=$!\nappended=0\n"
+                                  "while kill -0 $flipper 2>/dev/null; do\n"
+                                  "  $T $VF model s.vfg -o out 2>>errs || true\n"
+                                  "  if ! cmp -s victim \"$REF/model.json\" && [ \"$(cat victim)\" != old ]; then\n"
+                                  "    appended=$((appended + 1)); echo old > victim\n  fi\ndone\n"
+                                  "touch stop\ntimeout 5 sh -c ': > fifo'\nwait\n"
+                                  "echo \"appended $appended\"\nrefusals out\nrm -f out got stop";
+    const std::string exchanged = "refusals() {\n" + refusals +
+                                  "}\n"
+                                  "chmod 755 .\nmkdir -p D/sub R\necho root > R/out.json\necho mine > D/sub/out.json\n"
+                                  "ln -s ../R D/lnk\nchown -hR nobody:nogroup D\n"
+                                  "setpriv --reuid=nobody --regid=nogroup --clear-groups /usr/bin/python3 -c '\n"
+                                  "import ctypes, time\nlibc = ctypes.CDLL(None, use_errno=True)\n"
+                                  "end = time.time() + 3\nwhile time.time() < end:\n"
+                                  "    libc.renameat2(-100, b\"D/sub\", -100, b\"D/lnk\", 2)\n' &\n"
+                                  "flipper=$!\n"
+                                  "while kill -0 $flipper 2>/dev/null; do $T $VF model s.vfg -o D/sub/out.json 2>>errs "
+                                  "|| true; done\nwait\n"
+                                  "find R -user nobody\nfind R D -name '.*tmp*'\nstat -c '%U' R/out.json\n"
+                                  "refusals D/sub/out.json\nrm -rf D R";
+    const std::vector<Row> rows = {
+        {"a link retargeted between a FIFO and a file while it is judged",
+         race_link.c_str(),
+         0,
+         "appended 0\n",
+         "",
+         {},
+         {{"s.vfg", "file"}, {"fifo", "fifo"}, {"victim", "file"}},
+         false,
+         "python3 -c ''"},
+        {"links whose joined texts pass the longest name",
+         "L=$(printf 'd%.0s' $(seq 250))\nmkdir \"$L\"\necho old > \"$L/out.json\"\n"
+         "for i in $(seq 0 18); do ln -s \"../$L/l$((i + 1))\" \"$L/l$i\"; done\n"
+         "ln -s \"../$L/out.json\" \"$L/l19\"\n$T $VF model s.vfg -o \"$L/l0\"\n"
+         "cmp \"$L/out.json\" \"$REF/model.json\"\nls -A \"$L\" | grep -v '^l[0-9]*$'\nrm -r \"$L\"",
+         0,
+         "out.json\n",
+         "",
+         {},
+         {{"s.vfg", "file"}}},
+        {"a directory exchanged with a link by its owner",
+         exchanged.c_str(),
+         0,
+         "root\n",
+         "",
+         {},
+         {{"s.vfg", "file"}},
+         true,
+         "setpriv --reuid=nobody --regid=nogroup --clear-groups /usr/bin/python3 -c 'import ctypes'"},
+        {"an owner this user namespace does not map",
+         "mkdir w\necho x > w/f.json\nchown 1000:1000 w\nchown 5000:5000 w/f.json\nchmod 666 w/f.json\n"
+         "python3 - \"$VF\" <<'PY'\nimport ctypes, os, sys\nlibc = ctypes.CDLL(None, use_errno=True)\n"
+         "r, w = os.pipe()\npid = os.fork()\nif pid == 0:\n    os.close(w)\n"
+         "    if libc.unshare(0x10000000) != 0:  # a new user namespace\n        os._exit(3)\n"
+         "    os.read(r, 1)\n    os.setresgid(0, 0, 0)\n    os.setresuid(0, 0, 0)\n"
+         "    os.execv(sys.argv[1], [sys.argv[1], \"model\", \"s.vfg\", \"-o\", \"w/f.json\"])\n"
+         "os.close(r)\nwhile os.readlink(f\"/proc/{pid}/ns/user\") == os.readlink(\"/proc/self/ns/user\"):\n"
+         "    pass\nfor name in (\"uid_map\", \"gid_map\"):\n"
+         "    with open(f\"/proc/{pid}/{name}\", \"w\") as f:\n"
+         "        f.write(\"0 1000 1\\n1 100000 65536\\n\")\n"
+         "os.write(w, b\"x\")\nsys.exit(os.waitstatus_to_exitcode(os.waitpid(pid, 0)[1]))\nPY\n"
+         "stat -c '%u:%g %a' w/f.json",
+         0,
+         "1000:1000 666\n",
+         "",
+         {{"w/f.json", "@model.json"}},
+         {{"s.vfg", "file"}, {"w", "dir"}, {"w/f.json", "file"}},
+         true,
+         "unshare --user true && setpriv --reuid=1000 --regid=1000 --clear-groups \"$VF\" --version"},
+        {"a file mounted over its name",
+         "echo old > out.json\nchmod 640 out.json\nchgrp nogroup out.json\nmkdir data\n"
+         "unshare --mount --propagation private sh -c \"touch data/out.json && mount --bind out.json data/out.json "
+         "&& $T $VF model s.vfg -o data/out.json\"\nstat -c '%U:%G %a' out.json",
+         0,
+         "root:nogroup 640\n",
+         "",
+         {{"out.json", "@model.json"}, {"data/out.json", ""}},
+         {{"s.vfg", "file"}, {"out.json", "file"}, {"data", "dir"}, {"data/out.json", "file"}},
+         true,
+         "unshare --mount --propagation private true"},
+    };
+    run_rows(rows, expand, ref_->path());
+}
+
 // Inputs whose names the user did not choose (a pipe, /dev/stdin) are judged
 // by their text, have no directory of their own and give no default output
 // names; a FIFO the user made keeps its default names beside it.
