@@ -308,6 +308,20 @@ void give_owner(int fd, const struct stat& replaced) {
 
 constexpr const char* kChangedMessage = "the file changed while it was being opened";
 
+// Writes all of `bytes` to `fd`; 0, or the system's error number.
+int write_all(int fd, std::string_view bytes) {
+    std::size_t written = 0;
+    while (written < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return errno;
+        }
+        written += static_cast<std::size_t>(n);
+    }
+    return 0;
+}
+
 }  // namespace
 
 Result<AtomicFileWriter> AtomicFileWriter::beside(int dir, std::string name) {
@@ -444,16 +458,9 @@ void AtomicFileWriter::discard() {
 
 Status AtomicFileWriter::append(std::string_view bytes) {
     if (fd_ < 0) return system_error(EBADF);
-    std::size_t written = 0;
-    while (written < bytes.size()) {
-        const ssize_t n = ::write(fd_, bytes.data() + written, bytes.size() - written);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            const int err = errno;
-            discard();
-            return system_error(err);
-        }
-        written += static_cast<std::size_t>(n);
+    if (const int err = write_all(fd_, bytes); err != 0) {
+        discard();
+        return system_error(err);
     }
     return {};
 }
@@ -501,13 +508,8 @@ Status AtomicFileWriter::copy_over_replaced() {
             return system_error(errno);
         }
         if (n == 0) break;
-        for (ssize_t done = 0; done < n;) {
-            const ssize_t w = ::write(to.get(), buffer + done, static_cast<std::size_t>(n - done));
-            if (w < 0) {
-                if (errno == EINTR) continue;
-                return system_error(errno);
-            }
-            done += w;
+        if (const int err = write_all(to.get(), std::string_view(buffer, static_cast<std::size_t>(n))); err != 0) {
+            return system_error(err);
         }
         length += n;
     }
