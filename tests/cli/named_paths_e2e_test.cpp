@@ -601,7 +601,7 @@ TEST_F(NamedPaths, OutputsAreReplacedInTheDirectoryJudged) {
     const std::string race_link = "refusals() {\n" + refusals +
                                   "}\n"
                                   "mkfifo fifo\necho old > victim\n"
-                                  "( while [ ! -e stop ]; do cat fifo > got; done ) &\n"
+                                  "( exec cat <&3 > got ) 3<>fifo &\nreader=$!\n"
                                   "python3 -c '\nimport os, time\nend = time.time() + 3\nwhile time.time() < end:\n"
                                   "    for t in (\"fifo\", \"victim\"):\n"
                                   "        os.symlink(t, \"o.tmp\"); os.replace(\"o.tmp\", \"out\")\n' &\n"
@@ -610,8 +610,8 @@ TEST_F(NamedPaths, OutputsAreReplacedInTheDirectoryJudged) {
                                   "  $T $VF model s.vfg -o out 2>>errs || true\n"
                                   "  if ! cmp -s victim \"$REF/model.json\" && [ \"$(cat victim)\" != old ]; then\n"
                                   "    appended=$((appended + 1)); echo old > victim\n  fi\ndone\n"
-                                  "touch stop\ntimeout 5 sh -c ': > fifo'\nwait\n"
-                                  "echo \"appended $appended\"\nrefusals out\nrm -f out got stop";
+                                  "kill $reader\nwait\n"
+                                  "echo \"appended $appended\"\nrefusals out\nrm -f out got";
     const std::string exchanged = "refusals() {\n" + refusals +
                                   "}\n"
                                   "chmod 755 .\nmkdir -p D/sub R\necho root > R/out.json\necho mine > D/sub/out.json\n"
