@@ -10,22 +10,23 @@ endif()
 if(VF_WERROR)
   target_compile_options(vf_options INTERFACE -Werror)
 endif()
-if(VF_SANITIZE)
+# The fuzzing build is a sanitizer build too: one build tree can serve both the
+# tests and the fuzz targets.
+if(VF_SANITIZE OR VF_BUILD_FUZZ)
   target_compile_options(vf_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   target_link_options(vf_options INTERFACE -fsanitize=address,undefined)
 endif()
-# Fuzzing build: every library gets libFuzzer's coverage instrumentation and the
-# sanitizers; the fuzz targets themselves link the fuzzer's main (fuzz/).
+# Fuzzing build: every library (and every fuzz target) gets libFuzzer's coverage
+# instrumentation; the fuzz targets link the fuzzer's main (fuzz/). Tests link
+# the same libraries without the fuzzer: the sanitizer runtime has the hooks
+# that the instrumentation calls. The lower limits of the fuzz targets are
+# theirs alone (fuzz/CMakeLists.txt); the libraries keep the program's.
+add_library(vf_fuzz_coverage INTERFACE)
 if(VF_BUILD_FUZZ)
   if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
     message(FATAL_ERROR "VF_BUILD_FUZZ needs clang++ (configure with -DCMAKE_CXX_COMPILER=clang++)")
   endif()
-  target_compile_options(vf_options INTERFACE
-    -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
-  target_link_options(vf_options INTERFACE -fsanitize=address,undefined)
-  # The conventional mark of a fuzzing build: limits that bound the work of one
-  # input are lowered where they would make single inputs slow.
-  target_compile_definitions(vf_options INTERFACE FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION)
+  target_compile_options(vf_fuzz_coverage INTERFACE -fsanitize=fuzzer-no-link)
 endif()
 
 # vf_library(<role> SOURCES ... [DEPS ...]) defines vellumforge_<role> from src/<role>.
@@ -35,6 +36,7 @@ function(vf_library role)
   add_library(${target} STATIC ${ARG_SOURCES})
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(${target} PUBLIC vf_options ${ARG_DEPS})
+  target_link_libraries(${target} PRIVATE vf_fuzz_coverage)
 endfunction()
 
 # vf_test(<name> SOURCES ... [DEPS ...]) defines a GoogleTest executable registered with CTest.

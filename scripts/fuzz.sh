@@ -1,24 +1,26 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer targets (build-fuzz/, clang++ with ASan + UBSan) and runs
-# each for a bounded time. Fails when any target reports a finding (crash,
+# Builds the libFuzzer targets (build-asan/, clang++ with ASan + UBSan; the tree
+# of `scripts/build.sh asan`, which the sanitized tests share) and runs each for
+# a bounded time. Fails when any target reports a finding (crash,
 # sanitizer report, leak, timeout or out-of-memory) or is stopped by a signal;
-# the input that caused a finding is kept under build-fuzz/findings/<target>/.
+# the input that caused a finding is kept under build-asan/findings/<target>/.
 #
 # Usage: scripts/fuzz.sh [--seconds N] [--parallel P] [--no-build] [target ...]
 #   --seconds N   time per target (default 30)
 #   --parallel P  targets run at once (default: half the cores)
-#   --no-build    use the targets already built
+#   --no-build    use the targets already built (scripts/build.sh asan builds them)
 #   target        a subset of: extract_mixed extract_standalone narrative
 #                 parse_vfg compile model_json cli recovery_report rust_source
 #                 rust_projection_json yaml_plain
 #                 (default: all)
 # CMAKE_BUILD_PARALLEL_LEVEL limits the build's jobs. Inputs a run finds
-# interesting are kept in build-fuzz/corpus/<target>/ and reused by the next
-# run; fuzz/corpus/<target>/ holds the committed seeds.
+# interesting are kept in build-asan/corpus/<target>/ and reused by the next
+# run; fuzz/corpus/<target>/ holds the committed seeds. The targets read YAML
+# with a lower limit of alias copies than the program (fuzz/CMakeLists.txt).
 set -euo pipefail
 
 all_targets=(extract_mixed extract_standalone narrative parse_vfg compile model_json cli recovery_report rust_source rust_projection_json yaml_plain)
-dir=build-fuzz
+dir=build-asan
 
 dictionary() {
   case "$1" in
@@ -77,9 +79,7 @@ main() {
   done
 
   if ((build)); then
-    cmake -S . -B "$dir" -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-      -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVF_BUILD_FUZZ=ON -DVF_BUILD_TESTS=OFF -DVF_WERROR=ON >/dev/null
-    cmake --build "$dir" --target "${targets[@]/#/fuzz_}"
+    bash scripts/build.sh asan "${targets[@]/#/fuzz_}"
   fi
 
   local running=0

@@ -16,6 +16,21 @@
 
 namespace vf::yaml {
 
+namespace {
+
+// The most nodes that alias copies may produce, counted over an AliasBudget.
+// The fuzz targets compile their own copy of this file with
+// FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION (fuzz/CMakeLists.txt), which allows
+// fewer copies, so that an input that expands to the limit is still quick
+// under the sanitizers; the counting is the same.
+#ifdef FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION
+constexpr std::size_t kMaxAliasNodes = 20'000;
+#else
+constexpr std::size_t kMaxAliasNodes = 1'000'000;
+#endif
+
+}  // namespace
+
 Tagged::Tagged(std::string tag_name, Value value)
     : tag(std::move(tag_name)), value_(std::make_unique<Value>(std::move(value))) {}
 Tagged::Tagged(const Tagged& other) : tag(other.tag), value_(std::make_unique<Value>(*other.value_)) {}

@@ -85,15 +85,9 @@ struct Entry {
     Value value;
 };
 
-// Limits of one read.
+// Limits of one read. The limit of nodes produced by alias copies,
+// 1,000,000, is kMaxAliasNodes in yaml.cpp.
 inline constexpr std::size_t kMaxDepth = 128;
-#ifdef FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION
-// The fuzzing build allows fewer copies, so that an input that expands to the
-// limit is still quick under its sanitizers; the counting is the same.
-inline constexpr std::size_t kMaxAliasNodes = 20'000;
-#else
-inline constexpr std::size_t kMaxAliasNodes = 1'000'000;
-#endif
 // The longest line, in bytes without its line break.
 inline constexpr std::size_t kMaxLineBytes = std::size_t{1} << 20;
 
@@ -106,7 +100,7 @@ inline constexpr std::size_t kMaxLineBytes = std::size_t{1} << 20;
 Result<Value> parse(std::string_view text);
 
 // The allowance of alias copies shared by several reads: the copies made by
-// every read given the same budget count together against kMaxAliasNodes, so
+// every read given the same budget count together against the alias limit, so
 // many small texts (the regions of one source) cannot each expand to the limit.
 struct AliasBudget {
     std::size_t used = 0;  // nodes produced by alias copies so far

@@ -88,8 +88,8 @@ const char* const kTexts[] = {
     "vfg: text",
     "system:\n  id: s\n  id: t",
     // The same form with comments and quoted scalars.
-    "system: # note\n  # a comment\n  id: 's' # the id\n  name: \"Name: x\"\n  list:\n    - 'true'\n    - \"12\"\n"
-    "  n: 12 # number",
+    ("system: # note\n  # a comment\n  id: 's' # the id\n  name: \"Name: x\"\n  list:\n    - 'true'\n    - \"12\"\n"
+     "  n: 12 # number"),
     "module:\n  id: ''\n  description: caf\xc3\xa9 \xe2\x86\x92",
     "system:\n  id: \"s\"\n  id: 's'",
 };
