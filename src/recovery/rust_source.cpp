@@ -346,6 +346,17 @@ constexpr std::uint64_t kBytesPerStep = 8;
 constexpr std::uint64_t kBaseAllocation = std::uint64_t{16} << 20;
 constexpr std::uint64_t kAllocationPerByte = 1024;
 
+// The turbofish repair's parses together may do this many times the work of
+// the first parse (its steps and the bytes it allocated, each counted as at
+// least the floor below). Where the repair mends a text, its parses together
+// do less than the first one on the tests' forms: a parse after a change
+// reuses what the change leaves of the tree. A text that keeps the repair
+// going without reading is refused, with the errors of the last round the
+// repair could afford, once its rounds have done that much.
+constexpr std::uint64_t kRepairParses = 3;
+constexpr std::uint64_t kMinRepairSteps = 64;
+constexpr std::uint64_t kMinRepairAllocation = std::uint64_t{1} << 20;
+
 // Cancels the parse once either budget is spent.
 bool over_budget(TSParseState* state) {
     auto& work = *static_cast<RustParseWork*>(state->payload);
@@ -376,9 +387,10 @@ struct GrammarReading {
 
 // Pre-reads the text and parses it; where the tree's errors lead to turbofish
 // that the grammar does not read (`Vec::<u8>` in a type), those are blanked
-// and the text parsed again. Each parse has the whole budget for the text's
-// size, and the rounds are bounded, so the work stays linear in the size. A
-// turbofish that the grammar reads is never touched.
+// and the text parsed again. Each parse has at most the whole budget for the
+// text's size, and the repair's parses together at most a few times the work
+// of the first, so the work stays linear in the size. A turbofish that the
+// grammar reads is never touched.
 GrammarReading read_with_grammar(std::string_view text) {
     GrammarReading reading{pre_read_rust(text), nullptr, RustParseWork{}, nullptr};
     if (reading.pre.fault) return reading;
@@ -401,9 +413,14 @@ GrammarReading read_with_grammar(std::string_view text) {
         const auto line = std::upper_bound(line_starts.begin(), line_starts.end(), at) - 1;
         return TSPoint{static_cast<std::uint32_t>(line - line_starts.begin()), at - *line};
     };
+    // What the repair's parses may still do together: unbounded until the
+    // first parse is done.
+    std::uint64_t repair_steps = UINT64_MAX;
+    std::uint64_t repair_allocation = UINT64_MAX;
     // Parses the text into `tree`, again after the bytes in `span` changed
     // in place (none for the first parse), reusing what the edit leaves of
-    // the tree; the tree is null when the parse ran past its budget.
+    // the tree; the tree is null when the parse ran past its budget or past
+    // what the repair may still do.
     const auto parse = [&](RustTree& tree, std::optional<RustByteSpan> span) {
         if (span) {
             const TSPoint start = point(span->first);
@@ -413,18 +430,28 @@ GrammarReading read_with_grammar(std::string_view text) {
         }
         RustParseWork one = work;
         one.steps = 0;
+        one.step_budget = std::min(work.step_budget, repair_steps);
+        one.allocation_budget = std::min(work.allocation_budget, repair_allocation);
         t_parser_allocated = 0;
         const TSParseOptions options{&one, over_budget};
         tree.reset(ts_parser_parse_with_options(parser.get(), tree.get(), input, options));
         one.allocated = t_parser_allocated;
         work.steps = std::max(work.steps, one.steps);
         work.allocated = std::max(work.allocated, one.allocated);
-        return tree ? RustReparse::Parsed : RustReparse::OverBudget;
+        if (tree) {
+            repair_steps -= std::min(repair_steps, one.steps);
+            repair_allocation -= std::min(repair_allocation, one.allocated);
+            return RustReparse::Parsed;
+        }
+        return one.steps > work.step_budget || one.allocated > work.allocation_budget ? RustReparse::OverBudget
+                                                                                      : RustReparse::RepairSpent;
     };
     RustTree tree;
     parse(tree, std::nullopt);
     if (tree && ts_node_has_error(ts_tree_root_node(tree.get()))) {
         reading.first.reset(ts_tree_copy(tree.get()));
+        repair_steps = kRepairParses * std::max(work.steps, kMinRepairSteps);
+        repair_allocation = kRepairParses * std::max(work.allocated, kMinRepairAllocation);
         tree = repair_turbofish(g, source, reading.pre.turbofish, std::move(tree),
                                 [&parse](RustTree& t, RustByteSpan changed) { return parse(t, changed); });
     }

@@ -387,6 +387,23 @@ private:
     std::vector<std::pair<std::uint32_t, std::size_t>> closes_;
 };
 
+// How far the rounds of a repair got: the fewest errors a tree had, and the
+// furthest start of a tree's first error.
+struct Reach {
+    std::size_t errors = SIZE_MAX;
+    std::uint32_t first = 0;
+
+    // Takes in a tree's errors (start offsets in source order); whether they
+    // went further than those before: fewer errors, or the first further on.
+    bool extend(const std::vector<std::uint32_t>& starts) {
+        const bool fewer = starts.size() < errors;
+        const bool further = !starts.empty() && starts.front() > first;
+        errors = std::min(errors, starts.size());
+        if (!starts.empty()) first = std::max(first, starts.front());
+        return fewer || further;
+    }
+};
+
 // The repair of turbofish written in types takes at most this many rounds
 // of blanking and parsing again. Each round blanks every turbofish its errors
 // lead to at once, so a round is needed only where blanking one uncovers
@@ -401,22 +418,39 @@ constexpr int kMaxRepairRounds = 8;
 RustTree repair_turbofish(const RustGrammar& g, std::string& source, const std::vector<RustTurbofish>& turbofish,
                           RustTree tree, const RustReparser& reparse) {
     TurbofishRepair repair(g, source, turbofish);
-    for (int round = 0; round < kMaxRepairRounds && tree && ts_node_has_error(ts_tree_root_node(tree.get())); ++round) {
+    // The text and the tree as each round found them, with the tree's errors:
+    // a round that moves no error forward, or whose parses the repair cannot
+    // afford, is undone, and the repair ends.
+    std::string round_text;
+    RustTree round_tree;
+    std::vector<std::uint32_t> round_errors;
+    Reach reach;
+    const auto undo_round = [&] {
+        source = round_text;
+        return std::move(round_tree);
+    };
+    for (int round = 0; ts_node_has_error(ts_tree_root_node(tree.get())); ++round) {
         const TSNode root = ts_tree_root_node(tree.get());
+        std::vector<std::uint32_t> errors = fatal_error_starts(g, root);
+        if (!reach.extend(errors) && round > 0) return undo_round();
+        if (round == kMaxRepairRounds) break;
+        round_text = source;
+        round_tree.reset(ts_tree_copy(tree.get()));
+        round_errors = std::move(errors);
         const std::vector<Blank> stray = repair.stray(root);
         if (!stray.empty()) {
-            reparse(tree, repair.blank(stray));
+            const RustReparse parsed = reparse(tree, repair.blank(stray));
+            if (parsed == RustReparse::OverBudget) return nullptr;
+            if (parsed == RustReparse::RepairSpent) return undo_round();
             continue;
         }
         // Turbofish before errors that none leads to are tried, and each is
         // kept blanked only where its error moved on.
-        const std::vector<std::uint32_t> errors = fatal_error_starts(g, root);
-        const std::vector<TurbofishRepair::Trial> trials = repair.trials(root, errors);
+        const std::vector<TurbofishRepair::Trial> trials = repair.trials(root, round_errors);
         if (trials.empty()) break;
-        RustTree before(ts_tree_copy(tree.get()));
-        const std::string unblanked = source;
-        reparse(tree, repair.apply(trials));
-        if (!tree) break;
+        const RustReparse tried = reparse(tree, repair.apply(trials));
+        if (tried == RustReparse::OverBudget) return nullptr;
+        if (tried == RustReparse::RepairSpent) return undo_round();
         const std::vector<std::uint32_t> after = fatal_error_starts(g, ts_tree_root_node(tree.get()));
         RustByteSpan restored{UINT32_MAX, 0};
         auto next = after.begin();
@@ -427,16 +461,15 @@ RustTree repair_turbofish(const RustGrammar& g, std::string& source, const std::
                 ++kept;
                 continue;
             }
-            const RustByteSpan changed = repair.restore(t, unblanked);
+            const RustByteSpan changed = repair.restore(t, round_text);
             restored = {std::min(restored.first, changed.first), std::max(restored.second, changed.second)};
         }
         if (restored.first == UINT32_MAX) continue;
-        if (kept == 0) {
-            // Nothing moved on: the tree before the trials stands.
-            tree = std::move(before);
-            break;
-        }
-        reparse(tree, restored);
+        // Nothing moved on: the tree before the trials stands.
+        if (kept == 0) return undo_round();
+        const RustReparse parsed = reparse(tree, restored);
+        if (parsed == RustReparse::OverBudget) return nullptr;
+        if (parsed == RustReparse::RepairSpent) return undo_round();
     }
     return tree;
 }
