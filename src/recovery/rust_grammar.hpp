@@ -67,6 +67,7 @@ struct RustGrammar {
     TSSymbol slice_pattern = sym("slice_pattern");
     TSSymbol tuple_pattern = sym("tuple_pattern");
     TSSymbol match_block = sym("match_block");
+    TSSymbol match_arm = sym("match_arm");
     TSSymbol match_pattern = sym("match_pattern");
     TSSymbol let_condition = sym("let_condition");
     TSSymbol path_separator = sym("::", false);
@@ -74,8 +75,10 @@ struct RustGrammar {
     TSFieldId f_body = field("body");
     TSFieldId f_trait = field("trait");
     TSFieldId f_type = field("type");
+    TSFieldId f_type_arguments = field("type_arguments");
     TSFieldId f_parameters = field("parameters");
     TSFieldId f_pattern = field("pattern");
+    TSFieldId f_value = field("value");
 
     TSSymbol sym(const char* name, bool named = true) const {
         return ts_language_symbol_for_name(language, name, static_cast<std::uint32_t>(std::strlen(name)), named);

@@ -1,6 +1,7 @@
 #include "recovery/rust_turbofish_repair.hpp"
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <iterator>
 #include <optional>
@@ -23,6 +24,15 @@ bool is_pattern_context(const RustGrammar& g, TSNode node) {
     const TSSymbol s = ts_node_symbol(node);
     return s == g.generic_pattern || s == g.struct_pattern || s == g.match_block || s == g.match_pattern ||
            s == g.let_condition;
+}
+
+// An error that a match arm holds before its value: the grammar read the
+// start of the arm's pattern (`S` of `S::<u8> { a: b }`) and gave up on the
+// rest.
+bool in_arm_pattern(const RustGrammar& g, TSNode error, TSNode parent) {
+    if (ts_node_is_null(parent) || ts_node_symbol(parent) != g.match_arm) return false;
+    const TSNode value = ts_node_child_by_field_id(parent, g.f_value);
+    return ts_node_is_null(value) || ts_node_start_byte(error) < ts_node_start_byte(value);
 }
 
 class TurbofishRepair {
@@ -59,7 +69,9 @@ public:
         std::vector<std::uint32_t> before_error;
         std::uint32_t last_start = UINT32_MAX;
         const auto add = [&found, this](std::size_t index, bool pattern) {
-            if (!blanked_[index] && !put_back_[index]) found.push_back({index, pattern && brace_follows(index)});
+            if (!blanked_[index] && !put_back_[index]) {
+                found.push_back({index, (pattern || starts_pattern(index)) && brace_follows(index)});
+            }
         };
         walk_errors(g_, root, [&](TSNode error, TSNode parent, bool in_tokens) {
             if (!ts_node_is_error(error) || in_tokens) return Walk::Descend;
@@ -76,7 +88,7 @@ public:
             if (at != turbofish_.begin() && std::prev(at)->angle >= start) {
                 add(static_cast<std::size_t>(std::prev(at) - turbofish_.begin()), false);
             }
-            const bool pattern = is_pattern_context(g_, parent);
+            const bool pattern = is_pattern_context(g_, parent) || in_arm_pattern(g_, error, parent);
             CursorGuard c(error);
             if (!ts_tree_cursor_goto_first_child(&c.cursor)) return Walk::Descend;
             do {
@@ -88,6 +100,14 @@ public:
                 if (is_type_shaped_pattern(child)) {
                     read_as_pattern(child, add);
                     continue;
+                }
+                // A struct pattern's turbofish whose `::` alone went, while
+                // the tree could not yet tell a pattern there (`S  <u8> { a }`
+                // read as a type): its generic arguments go too.
+                if (pattern && ts_node_symbol(child) == g_.generic_type) {
+                    if (auto index = blanked_at_angle(child); index && brace_follows(*index)) {
+                        found.push_back({*index, true});
+                    }
                 }
                 CursorGuard gc(child);
                 if (!ts_tree_cursor_goto_first_child(&gc.cursor)) continue;
@@ -218,7 +238,8 @@ public:
                     continue;
                 }
             }
-            found[i].blank.whole = is_pattern_context(g_, sep.parent) && brace_follows(found[i].blank.index);
+            found[i].blank.whole = (is_pattern_context(g_, sep.parent) || starts_pattern(found[i].blank.index)) &&
+                                   brace_follows(found[i].blank.index);
             kept.push_back(found[i]);
         }
         return kept;
@@ -328,6 +349,48 @@ private:
         auto at = std::lower_bound(turbofish_.begin(), turbofish_.end(), colons, by_colons);
         if (at == turbofish_.end() || at->colons != colons) return std::nullopt;
         return static_cast<std::size_t>(at - turbofish_.begin());
+    }
+
+    // The path of the turbofish (`S::<u8>`, `a::S::<u8>`) follows `let` or
+    // the `for` of a loop (after white space): it starts a pattern, whatever
+    // the tree made of it. The `for` of an impl header follows a trait.
+    bool starts_pattern(std::size_t index) const {
+        const auto word = [this](std::size_t i) {
+            return std::isalnum(static_cast<unsigned char>(source_[i - 1])) != 0 || source_[i - 1] == '_';
+        };
+        const auto among = [this](std::size_t i, const char* set) {
+            return source_[i - 1] != '\0' && std::strchr(set, source_[i - 1]) != nullptr;
+        };
+        constexpr const char* kSpace = " \t\n\r\f\v";
+        std::size_t at = turbofish_[index].colons;
+        for (;;) {
+            while (at > 0 && word(at)) --at;
+            if (at < 2 || source_[at - 1] != ':' || source_[at - 2] != ':') break;
+            at -= 2;
+        }
+        const std::size_t end = at;
+        while (at > 0 && among(at, kSpace)) --at;
+        if (at == end) return false;
+        const std::size_t keyword_end = at;
+        while (at > 0 && word(at)) --at;
+        const std::string_view keyword = std::string_view(source_).substr(at, keyword_end - at);
+        if (keyword == "let") return true;
+        if (keyword != "for") return false;
+        while (at > 0 && among(at, kSpace)) --at;
+        return at == 0 || among(at, "{};(,=:") || (at >= 2 && source_[at - 1] == '>' && source_[at - 2] == '=');
+    }
+
+    // The turbofish blanked up to its `<` (its `::` alone) whose `<` opens
+    // the generic arguments of `type`, a generic type.
+    std::optional<std::size_t> blanked_at_angle(TSNode type) const {
+        const TSNode arguments = ts_node_child_by_field_id(type, g_.f_type_arguments);
+        if (ts_node_is_null(arguments)) return std::nullopt;
+        const std::uint32_t angle = ts_node_start_byte(arguments);
+        const auto at = std::lower_bound(turbofish_.begin(), turbofish_.end(), angle, by_colons);
+        if (at == turbofish_.begin() || std::prev(at)->angle != angle) return std::nullopt;
+        const auto index = static_cast<std::size_t>(std::prev(at) - turbofish_.begin());
+        if (!blanked_[index] || blanked_whole_[index]) return std::nullopt;
+        return index;
     }
 
     // A `{` follows the turbofish's generic arguments (after white space).
