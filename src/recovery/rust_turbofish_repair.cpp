@@ -481,8 +481,9 @@ constexpr int kMaxRepairRounds = 8;
 RustTree repair_turbofish(const RustGrammar& g, std::string& source, const std::vector<RustTurbofish>& turbofish,
                           RustTree tree, const RustReparser& reparse) {
     TurbofishRepair repair(g, source, turbofish);
-    // The text and the tree as each round found them, with the tree's errors:
-    // a round that moves no error forward, or whose parses the repair cannot
+    // The text and the tree as each round found them, with the tree's errors.
+    // A round after which the tree has neither fewer errors than any before
+    // nor its first error further on, or whose parses the repair cannot
     // afford, is undone, and the repair ends.
     std::string round_text;
     RustTree round_tree;
