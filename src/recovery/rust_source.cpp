@@ -349,11 +349,13 @@ constexpr std::uint64_t kAllocationPerByte = 1024;
 // The turbofish repair's parses together may do this many times the work of
 // the first parse (its steps and the bytes it allocated, each counted as at
 // least the floor below). Where the repair mends a text, its parses together
-// do less than the first one on the tests' forms: a parse after a change
-// reuses what the change leaves of the tree. A text that keeps the repair
-// going without reading is refused, with the errors of the last round the
-// repair could afford, once its rounds have done that much.
-constexpr std::uint64_t kRepairParses = 3;
+// did at most 4.3 times the first one's steps and 5.3 times its bytes on the
+// Debian registry's files with a turbofish in every type path (most did less
+// than the first parse: a parse after a change reuses what the change leaves
+// of the tree). A text that keeps the repair going without reading is
+// refused, with the errors of the last round the repair could afford, once
+// its rounds have done that much.
+constexpr std::uint64_t kRepairParses = 6;
 constexpr std::uint64_t kMinRepairSteps = 64;
 constexpr std::uint64_t kMinRepairAllocation = std::uint64_t{1} << 20;
 

@@ -450,23 +450,6 @@ private:
     std::vector<std::pair<std::uint32_t, std::size_t>> closes_;
 };
 
-// How far the rounds of a repair got: the fewest errors a tree had, and the
-// furthest start of a tree's first error.
-struct Reach {
-    std::size_t errors = SIZE_MAX;
-    std::uint32_t first = 0;
-
-    // Takes in a tree's errors (start offsets in source order); whether they
-    // went further than those before: fewer errors, or the first further on.
-    bool extend(const std::vector<std::uint32_t>& starts) {
-        const bool fewer = starts.size() < errors;
-        const bool further = !starts.empty() && starts.front() > first;
-        errors = std::min(errors, starts.size());
-        if (!starts.empty()) first = std::max(first, starts.front());
-        return fewer || further;
-    }
-};
-
 // The repair of turbofish written in types takes at most this many rounds
 // of blanking and parsing again. Each round blanks every turbofish its errors
 // lead to at once, so a round is needed only where blanking one uncovers
@@ -481,26 +464,20 @@ constexpr int kMaxRepairRounds = 8;
 RustTree repair_turbofish(const RustGrammar& g, std::string& source, const std::vector<RustTurbofish>& turbofish,
                           RustTree tree, const RustReparser& reparse) {
     TurbofishRepair repair(g, source, turbofish);
-    // The text and the tree as each round found them, with the tree's errors.
-    // A round after which the tree has neither fewer errors than any before
-    // nor its first error further on, or whose parses the repair cannot
-    // afford, is undone, and the repair ends.
+    // The text and the tree as each round found them: a round whose parses
+    // the repair cannot afford, or whose trials move no error on, is undone,
+    // and the repair ends.
     std::string round_text;
     RustTree round_tree;
-    std::vector<std::uint32_t> round_errors;
-    Reach reach;
     const auto undo_round = [&] {
         source = round_text;
         return std::move(round_tree);
     };
     for (int round = 0; ts_node_has_error(ts_tree_root_node(tree.get())); ++round) {
-        const TSNode root = ts_tree_root_node(tree.get());
-        std::vector<std::uint32_t> errors = fatal_error_starts(g, root);
-        if (!reach.extend(errors) && round > 0) return undo_round();
         if (round == kMaxRepairRounds) break;
+        const TSNode root = ts_tree_root_node(tree.get());
         round_text = source;
         round_tree.reset(ts_tree_copy(tree.get()));
-        round_errors = std::move(errors);
         const std::vector<Blank> stray = repair.stray(root);
         if (!stray.empty()) {
             const RustReparse parsed = reparse(tree, repair.blank(stray));
@@ -510,7 +487,8 @@ RustTree repair_turbofish(const RustGrammar& g, std::string& source, const std::
         }
         // Turbofish before errors that none leads to are tried, and each is
         // kept blanked only where its error moved on.
-        const std::vector<TurbofishRepair::Trial> trials = repair.trials(root, round_errors);
+        const std::vector<std::uint32_t> errors = fatal_error_starts(g, root);
+        const std::vector<TurbofishRepair::Trial> trials = repair.trials(root, errors);
         if (trials.empty()) break;
         const RustReparse tried = reparse(tree, repair.apply(trials));
         if (tried == RustReparse::OverBudget) return nullptr;
