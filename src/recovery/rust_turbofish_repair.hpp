@@ -35,11 +35,12 @@ using RustReparser = std::function<RustReparse(RustTree& tree, RustByteSpan chan
 
 // Repairs the turbofish in types of `source` (pre-read, `turbofish` all of
 // its turbofish) that the errors of `tree` lead to: blanks them in place,
-// parsing again through `reparse` after each change, round by round while
-// the rounds move an error forward. A turbofish that the grammar reads is
-// never touched. Returns the tree of the text as the repair leaves it, which
-// may hold errors where the repair gives up; null when a parse ran past its
-// own budget.
+// parsing again through `reparse` after each change, round by round until
+// the tree reads, the errors lead to no turbofish left to blank or try, or
+// `reparse` says the repair has done the work it may do (that round is
+// undone). A turbofish that the grammar reads is never touched. Returns the
+// tree of the text as the repair leaves it, which may hold errors where the
+// repair gives up; null when a parse ran past its own budget.
 RustTree repair_turbofish(const RustGrammar& g, std::string& source, const std::vector<RustTurbofish>& turbofish,
                           RustTree tree, const RustReparser& reparse);
 

@@ -508,8 +508,8 @@ std::vector<ErrorCase> error_cases() {
          {"p"},
          "Error: failed to parse Rust source p/src/lib.rs\n\nCaused by:\n    syntax error at line 1, column 1\n"},
         // Invalid text that keeps the repair of turbofish going, round after
-        // round: refused with the first reading's error once the rounds gain
-        // nothing.
+        // round: refused with the first reading's error once the rounds have
+        // done the work the repair may do.
         {"a line that keeps the turbofish repair going, to 100 KB",
          {{"p/Cargo.toml", kPackage},
           {"p/src/lib.rs", repeated("f Vec::< let v: Vec::<Vec::<u8>> V::new(); Vec::<u8>| =\n", 1785)}},
