@@ -86,9 +86,9 @@ struct RustSourceFile {
 Result<RustSourceFile> parse_rust_source(std::string_view text);
 
 // The work a parse did and the budgets it had (all zero when the file did not
-// lex): the most that any one parse of the file did (each has the budgets
-// whole) of progress checks of the parser, one per 100 operations, and of
-// bytes the parser allocated.
+// lex): the most that any one parse of the file did (each has at most the
+// budgets whole) of progress checks of the parser, one per 100 operations,
+// and of bytes the parser allocated.
 struct RustParseWork {
     std::uint64_t steps = 0;
     std::uint64_t step_budget = 0;

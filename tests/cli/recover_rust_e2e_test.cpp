@@ -172,6 +172,20 @@ TEST(RecoverRustPackage, ValidRustDeclaresWhatItSays) {
          "pub fn m(s: S<u8>) -> u8 { match s { S::<u8> { a } => a } }\n"
          "pub fn i(s: S<u8>) -> u8 { if let S::<u8> { a } = s { a } else { 0 } }\n",
          "p\np::S\np::l\np::m\np::i\n"},
+        {"struct patterns with a turbofish binding a field in match arms",
+         "pub struct S<T> { pub a: T }\npub fn m(x: S<u8>) -> u8 { match x { S::<u8> { a: b } => b } }\n"
+         "pub fn n(x: S<u8>) -> u8 { match x { S::<u8> { a: _ } => 0 } }\n"
+         "pub fn o(x: S<u8>) -> u8 { match x { S::<u8> { a: b } => b, _ => 0 } }\n",
+         "p\np::S\np::m\np::n\np::o\n"},
+        {"struct patterns with a turbofish after a statement holding two-level nested turbofish",
+         "use std::collections::BTreeMap;\npub struct S<T> { pub a: T }\n"
+         "pub fn l() { let _d: BTreeMap::<Vec::<u8>, Option::<Vec::<u8>>> = BTreeMap::new(); "
+         "let S::<u8> { a: _c } = S { a: 1 }; }\n"
+         "pub fn c(w: Vec<Vec<u8>>, v: Vec<S<u8>>) { let _e = w.into_iter().collect::<Vec::<Vec::<u8>>>(); "
+         "for S::<u8> { a: _c } in v {} }\n"
+         "pub fn m(x: S<u8>) -> u8 { let _d: BTreeMap::<Vec::<u8>, Option::<Vec::<u8>>> = BTreeMap::new(); "
+         "match x { S::<u8> { a: b } => b } }\n",
+         "p\np::S\np::l\np::c\np::m\n"},
         // A turbofish in a type that the grammar reads as a pattern inside
         // other patterns, or as the start of a longer path, or that earlier
         // errors of the first reading hide.
@@ -491,6 +505,18 @@ std::vector<ErrorCase> error_cases() {
          "Error: failed to parse Rust source p/src/lib.rs\n\nCaused by:\n    syntax error at line 1, column 4\n"},
         {"a bracket and 60,000 turbofish",
          {{"p/Cargo.toml", kPackage}, {"p/src/lib.rs", "]" + repeated("::<", 60000)}},
+         {"p"},
+         "Error: failed to parse Rust source p/src/lib.rs\n\nCaused by:\n    syntax error at line 1, column 1\n"},
+        // Invalid text that keeps the repair of turbofish going, round after
+        // round: refused with the first reading's error once the rounds have
+        // done the work the repair may do.
+        {"a line that keeps the turbofish repair going, to 100 KB",
+         {{"p/Cargo.toml", kPackage},
+          {"p/src/lib.rs", repeated("f Vec::< let v: Vec::<Vec::<u8>> V::new(); Vec::<u8>| =\n", 1785)}},
+         {"p"},
+         "Error: failed to parse Rust source p/src/lib.rs\n\nCaused by:\n    syntax error at line 1, column 1\n"},
+        {"a parenthesis and 20,000 calls with a turbofish",
+         {{"p/Cargo.toml", kPackage}, {"p/src/lib.rs", ") " + repeated("a::<b> ", 20000)}},
          {"p"},
          "Error: failed to parse Rust source p/src/lib.rs\n\nCaused by:\n    syntax error at line 1, column 1\n"},
         // Where the repair of turbofish gives up, the error is where the

@@ -243,9 +243,16 @@ const Case kCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(RustSource, ParseItems, ::testing::ValuesIn(kCases), vf::testing::CaseName{});
 
+// `text`, `times` times over.
+std::string repeated(const std::string& text, std::size_t times) {
+    std::string out;
+    for (std::size_t i = 0; i < times; ++i) out += text;
+    return out;
+}
+
 TEST(RustSource, SyntaxErrorIsReportedWithItsPlace) {
     const struct {
-        const char* source;
+        std::string source;
         const char* message;
     } cases[] = {
         {"struct A;\nfn f( {}\n", "syntax error at line 2"},
@@ -255,6 +262,11 @@ TEST(RustSource, SyntaxErrorIsReportedWithItsPlace) {
         // Delimiters inside a macro's tokens must still balance.
         {"m! { ( }\nstruct A;\n", "syntax error at line"},
         {"macro_rules! m { () => { ( } }\n", "syntax error at line"},
+        // Invalid text that keeps the turbofish repair going, round after
+        // round: refused with the first error of the first reading.
+        {repeated("f Vec::< let v: Vec::<Vec::<u8>> V::new(); Vec::<u8>| =\n", 360),
+         "syntax error at line 1, column 1"},
+        {") " + repeated("a::<b> ", 2000), "syntax error at line 1, column 1"},
     };
     for (const auto& c : cases) {
         auto file = parse_rust_source(c.source);
@@ -347,6 +359,21 @@ TEST(RustSource, PreReadingRewritesInPlaceAndLeavesLiteralsAlone) {
         // A struct pattern that an earlier error's reach holds waits for it.
         {"fn f() { let w = v.c::<Vec::<Vec::<u8>>>(); if let S::<u8> { a } = s {} }",
          "fn f() { let w = v.c::<Vec  <Vec  <u8>>>(); if let S       { a } = s {} }"},
+        // A match arm's struct pattern that binds a field, which the grammar
+        // reads as far as the path; and struct patterns after a statement
+        // whose nested turbofish share one error with them in the first
+        // reading.
+        {"fn f() { match x { S::<u8> { a: b } => b } }", "fn f() { match x { S       { a: b } => b } }"},
+        {"fn f() { match x { S::<u8> { a: _ } => 0, _ => 1 } }",
+         "fn f() { match x { S       { a: _ } => 0, _ => 1 } }"},
+        {"fn f() { let d: M::<Vec::<u8>, Option::<Vec::<u8>>> = M::new(); let S::<u8> { a: _c } = s; }",
+         "fn f() { let d: M  <Vec  <u8>, Option  <Vec  <u8>>> = M::new(); let S       { a: _c } = s; }"},
+        {"fn f() { let d: M::<Vec::<u8>, Option::<Vec::<u8>>> = M::new(); match x { S::<u8> { a: b } => b } }",
+         "fn f() { let d: M  <Vec  <u8>, Option  <Vec  <u8>>> = M::new(); match x { S       { a: b } => b } }"},
+        {"fn f() { let w = v.c::<Vec::<Vec::<u8>>>(); for S::<u8> { a: _c } in v {} }",
+         "fn f() { let w = v.c::<Vec  <Vec  <u8>>>(); for S       { a: _c } in v {} }"},
+        {"fn f() { let w = v.c::<Vec::<Vec::<u8>>>(); let S::<u8> { a: _c } = s; }",
+         "fn f() { let w = v.c::<Vec  <Vec  <u8>>>(); let S       { a: _c } = s; }"},
         // `#!`, white space, then `[`: an inner attribute, which the grammar
         // would take for a shebang with the rest of its line.
         {"#! [allow(x)] struct S;", "              struct S;"},
