@@ -34,6 +34,9 @@ Error not_regular(mode_t mode) {
 
 constexpr const char* kTooLargeMessage = "file is larger than the limit of 256 MiB";
 
+// An output's name that led elsewhere while it was being judged.
+constexpr const char* kChangedMessage = "the file changed while it was being opened";
+
 // Reads what `fd` gives up to its end, at most kMaxInputBytes; closes it.
 Result<std::string> read_to_end(int fd, std::size_t expected_size) {
     const auto fail = [fd](Error error) {
@@ -121,8 +124,11 @@ bool is_own_descriptor_directory(const struct stat& dir) {
 struct LinkEnd {
     Descriptor dir;  // O_PATH
     // The last name of the chain, in `dir` (which need not exist). Empty
-    // (or "." or "..") where the name can only be a directory's: "out/".
+    // for "/", "." or ".." elsewhere.
     std::string name;
+    // The text ended in a slash ("out/"): whatever `name` is, or if it is
+    // nothing, the system never makes a file of it.
+    bool trailing_slash = false;
     // What `name` is in `dir`, not followed, when it exists.
     std::optional<struct stat> entry;
     // `dir` lies in /proc: its links are the system's own (a descriptor's
@@ -134,13 +140,20 @@ struct LinkEnd {
     // be closed).
     std::optional<int> own_descriptor;
 
-    bool names_a_directory_only() const { return name.empty() || name == "." || name == ".."; }
+    bool names_a_directory_only() const { return trailing_slash || name.empty() || name == "." || name == ".."; }
 };
 
 // Opens the directory part of `text` (relative to `base`, as a link's text
 // is read from the link's own directory) and leaves the last component in
-// `end.name`.
+// `end.name`. Trailing slashes are no part of that component ("nd/" is "nd"
+// in "."), so a directory's name is judged in the directory that holds it,
+// as the system judges it, whether or not it exists.
 Status open_directory_of(int base, std::string_view text, LinkEnd& end) {
+    end.trailing_slash = false;
+    while (text.size() > 1 && text.back() == '/') {
+        text.remove_suffix(1);
+        end.trailing_slash = true;
+    }
     const auto slash = text.find_last_of('/');
     std::string dir = slash == std::string_view::npos ? std::string(".") : std::string(text.substr(0, slash));
     if (dir.empty()) dir = "/";
@@ -190,9 +203,14 @@ Result<LinkEnd> follow_links(const std::string& path) {
             return end;
         }
         if (links == kMaxLinks) return system_error(ELOOP);
-        std::string target(std::max<std::size_t>(static_cast<std::size_t>(st.st_size), 255) + 1, '\0');
+        std::string target(std::max<std::size_t>(static_cast<std::size_t>(st.st_size), PATH_MAX) + 1, '\0');
         const ssize_t n = ::readlinkat(end.dir.get(), end.name.c_str(), target.data(), target.size());
-        if (n < 0) return system_error(errno);
+        if (n < 0) {
+            // The link just judged is gone or no longer a link: the
+            // directory's owner replaced it meanwhile.
+            if (errno == EINVAL || errno == ENOENT) return Error(kChangedMessage);
+            return system_error(errno);
+        }
         if (static_cast<std::size_t>(n) >= target.size()) return system_error(ENAMETOOLONG);
         target.resize(static_cast<std::size_t>(n));
         if (target.empty()) return system_error(ENOENT);
@@ -306,8 +324,6 @@ void give_owner(int fd, const struct stat& replaced) {
     if (::fchown(fd, uid, gid) != 0 && gid != static_cast<gid_t>(-1)) static_cast<void>(::fchown(fd, -1, gid));
 }
 
-constexpr const char* kChangedMessage = "the file changed while it was being opened";
-
 // Writes all of `bytes` to `fd`; 0, or the system's error number.
 int write_all(int fd, std::string_view bytes) {
     std::size_t written = 0;
@@ -324,7 +340,7 @@ int write_all(int fd, std::string_view bytes) {
 
 }  // namespace
 
-Result<AtomicFileWriter> AtomicFileWriter::beside(int dir, std::string name) {
+Result<AtomicFileWriter> AtomicFileWriter::beside(int dir, std::string name, mode_t mode) {
     static std::atomic<unsigned> counter{0};
     Descriptor owned_dir(dir);
     if (!owned_dir) return system_error(EBADF);
@@ -334,7 +350,9 @@ Result<AtomicFileWriter> AtomicFileWriter::beside(int dir, std::string name) {
     int err = EEXIST;
     for (int attempt = 0; attempt < 100 && err == EEXIST; ++attempt) {
         std::string temp = temporary_sibling_name(name, ".tmp-" + pid + "-" + std::to_string(counter++));
-        const int fd = ::openat(owned_dir.get(), temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        // Open for reading too: a file mounted over its name is written in
+        // place from this very descriptor, the temporary never reopened.
+        const int fd = ::openat(owned_dir.get(), temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode);
         if (fd >= 0) return AtomicFileWriter(owned_dir.release(), std::move(name), std::move(temp), fd);
         err = errno;
     }
@@ -344,7 +362,8 @@ Result<AtomicFileWriter> AtomicFileWriter::beside(int dir, std::string name) {
 Result<AtomicFileWriter> AtomicFileWriter::open(const std::string& path) {
     LinkEnd end;
     if (auto opened = open_directory_of(AT_FDCWD, path, end); !opened) return std::move(opened).error();
-    return beside(end.dir.release(), std::move(end.name));
+    if (end.names_a_directory_only()) return system_error(EISDIR);
+    return beside(end.dir.release(), std::move(end.name), kNewFileMode);
 }
 
 Result<AtomicFileWriter> AtomicFileWriter::open_output(const std::string& path) {
@@ -379,13 +398,16 @@ Result<AtomicFileWriter> AtomicFileWriter::open_output(const std::string& path) 
         // it afterwards stay. Anything else gets the bytes straight.
         return open_same_file(end->dir.get(), end->name, st, S_ISREG(st.st_mode) ? O_APPEND : 0, true);
     }
+    // "out/": a directory's name, never made a file, whether or not it
+    // exists, and judged so before anything is opened for it.
+    if (end->trailing_slash) return system_error(EISDIR);
     // What the name leads to is asked of the system too, which follows every
     // link; it is opened without access (which needs no permission and
     // never waits for a FIFO's reader). The system's answer and the end of
     // the links must be one file, or the name changed in between.
     const Descriptor probe(::open(path.c_str(), O_PATH | O_CLOEXEC));
     if (end->names_a_directory_only()) {
-        // "out/": a directory's name, which is never replaced by a file.
+        // "." or "..", which the system may refuse to look up.
         if (!probe && errno != ENOENT) return system_error(errno);
         return system_error(EISDIR);
     }
@@ -393,7 +415,7 @@ Result<AtomicFileWriter> AtomicFileWriter::open_output(const std::string& path) 
         if (errno != ENOENT) return system_error(errno);
         if (end->entry) return Error(kChangedMessage);
         // A new file, beside the end of its links.
-        return beside(end->dir.release(), std::move(end->name));
+        return beside(end->dir.release(), std::move(end->name), kNewFileMode);
     }
     struct stat st {};
     if (::fstat(probe.get(), &st) != 0) return system_error(errno);
@@ -402,7 +424,9 @@ Result<AtomicFileWriter> AtomicFileWriter::open_output(const std::string& path) 
     if (S_ISREG(st.st_mode)) {
         // A regular file is replaced by a new one with its owner, group and
         // permissions, written beside it in the directory it was judged in.
-        auto writer = beside(end->dir.release(), std::move(end->name));
+        // The new file is the writer's alone until it has them, so it is
+        // never open to anyone the replaced file was not open to.
+        auto writer = beside(end->dir.release(), std::move(end->name), kPrivateMode);
         if (!writer) return writer;
         give_owner(writer->fd_, st);
         if (::fchmod(writer->fd_, st.st_mode & 0777) != 0) return system_error(errno);
@@ -467,6 +491,18 @@ Status AtomicFileWriter::append(std::string_view bytes) {
 
 Status AtomicFileWriter::commit() {
     if (fd_ < 0) return system_error(EBADF);
+    // A replaced file may be mounted over its name, and then takes the
+    // temporary's bytes from a duplicate of the descriptor they were
+    // written through.
+    Descriptor written;
+    if (replaced_) {
+        written = Descriptor(::fcntl(fd_, F_DUPFD_CLOEXEC, 0));
+        if (!written) {
+            const int err = errno;
+            discard();
+            return system_error(err);
+        }
+    }
     const int fd = fd_;
     fd_ = -1;
     if (::close(fd) != 0) {
@@ -480,7 +516,7 @@ Status AtomicFileWriter::commit() {
         const int err = errno;
         // A file mounted over its name (a single file bound into a
         // container) cannot be renamed over: it is written in place.
-        Status status = err == EBUSY && replaced_ ? copy_over_replaced() : Status(system_error(err));
+        Status status = err == EBUSY && written ? copy_over_replaced(written.get()) : Status(system_error(err));
         discard();
         return status;
     }
@@ -488,12 +524,10 @@ Status AtomicFileWriter::commit() {
     return {};
 }
 
-Status AtomicFileWriter::copy_over_replaced() {
-    // The whole output is ready in the temporary file; the replaced file,
-    // still the one judged, takes its bytes and is cut to their length, and
-    // keeps its owner and permissions.
-    const Descriptor from(::openat(dir_, temp_.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
-    if (!from) return system_error(errno);
+Status AtomicFileWriter::copy_over_replaced(int from) {
+    // The whole output is ready in the temporary file, read from its start
+    // through `from`; the replaced file, still the one judged, takes its
+    // bytes and is cut to their length, and keeps its owner and permissions.
     Descriptor to(::openat(dir_, name_.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW));
     if (!to) return errno == ELOOP ? Error(kChangedMessage) : system_error(errno);
     struct stat st {};
@@ -502,7 +536,7 @@ Status AtomicFileWriter::copy_over_replaced() {
     char buffer[1 << 16];
     off_t length = 0;
     for (;;) {
-        const ssize_t n = ::read(from.get(), buffer, sizeof buffer);
+        const ssize_t n = ::pread(from, buffer, sizeof buffer, length);
         if (n < 0) {
             if (errno == EINTR) continue;
             return system_error(errno);

@@ -119,9 +119,16 @@ private:
 
     AtomicFileWriter(int dir, std::string name, std::string temp, int fd)
         : dir_(dir), name_(std::move(name)), temp_(std::move(temp)), fd_(fd) {}
+    // The mode a new file is created with (less the umask), as a shell
+    // creates it; a replaced file's temporary is the writer's alone until
+    // it has the replaced file's owner and mode.
+    static constexpr mode_t kNewFileMode = 0666;
+    static constexpr mode_t kPrivateMode = 0600;
+
     // Creates a temporary file for `name` in the open directory `dir`, whose
-    // descriptor the writer takes over.
-    static Result<AtomicFileWriter> beside(int dir, std::string name);
+    // descriptor the writer takes over, with `mode` (less the umask), open
+    // for reading and writing.
+    static Result<AtomicFileWriter> beside(int dir, std::string name, mode_t mode);
     // Writes straight into the open file `fd` (no temporary, no rename).
     static AtomicFileWriter direct(int fd) { return AtomicFileWriter(-1, {}, {}, fd); }
     // Opens `name` in the open directory `dir` for writing with `flags`
@@ -129,8 +136,9 @@ private:
     // lets the system follow a link there (in /proc).
     static Result<AtomicFileWriter> open_same_file(int dir, const std::string& name, const struct stat& probed,
                                                    int flags, bool follow);
-    // Puts the finished temporary's bytes into the replaced file itself.
-    Status copy_over_replaced();
+    // Puts the finished temporary's bytes, read through `from`, into the
+    // replaced file itself.
+    Status copy_over_replaced(int from);
     void discard();
 
     // The directory that the temporary file and the target lie in (O_PATH),

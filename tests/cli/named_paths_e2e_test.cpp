@@ -126,6 +126,24 @@ struct Row {
     bool without_proc = false;
 };
 
+// Starts another user (nobody) watching `dir` in the background, as
+// $watcher: python in which `created`, a function defined by `handler`, is
+// called with the name of each entry made there. It returns once the watch
+// is set; what the python prints goes to ./watch.
+std::string watcher(const std::string& dir, const std::string& handler) {
+    return "setpriv --reuid=nobody --regid=nogroup --clear-groups /usr/bin/python3 -c '\n"
+           "import ctypes, os, struct\n" +
+           handler +
+           "\nlibc = ctypes.CDLL(None, use_errno=True)\nfd = libc.inotify_init()\n"
+           "libc.inotify_add_watch(fd, b\"" +
+           dir +
+           "\", 0x100)  # IN_CREATE\n"
+           "print(\"ready\", flush=True)\nwhile True:\n    data = os.read(fd, 65536)\n    while data:\n"
+           "        _, _, _, size = struct.unpack_from(\"iIII\", data)\n"
+           "        created(data[16:16 + size].rstrip(b\"\\0\").decode())\n        data = data[16 + size:]\n"
+           "' > watch &\nwatcher=$!\nuntil grep -q ready watch; do sleep 0.05; done\n";
+}
+
 #if defined(__SANITIZE_ADDRESS__)
 constexpr bool kSanitized = true;
 #elif defined(__has_feature)
@@ -311,6 +329,15 @@ TEST_F(NamedPaths, OutputsAreWrittenIntoNeverReplaced) {
          "Error: failed to write output file: d\n\nCaused by:\n    Is a directory\n",
          {},
          {{"s.vfg", "file"}, {"d", "dir"}}},
+        {"-o a name only a directory may have, whatever it names",
+         "echo x > f\nln -s nd/ link\nfor o in nd/ link f/; do $T $VF model s.vfg -o $o || echo \"status $?\"; done",
+         0,
+         "status 1\nstatus 1\nstatus 1\n",
+         "Error: failed to write output file: nd/\n\nCaused by:\n    Is a directory\n"
+         "Error: failed to write output file: link\n\nCaused by:\n    Is a directory\n"
+         "Error: failed to write output file: f/\n\nCaused by:\n    Is a directory\n",
+         {{"f", "x\n"}},
+         {{"s.vfg", "file"}, {"f", "file"}, {"link", "link:nd/"}}},
         {"-o a character device",
          "mknod null c 1 3\n$T $VF model s.vfg -o null",
          0,
@@ -625,6 +652,80 @@ TEST_F(NamedPaths, OutputsAreReplacedInTheDirectoryJudged) {
                                   "|| true; done\nwait\n"
                                   "find R -user nobody\nfind R D -name '.*tmp*'\nstat -c '%U' R/out.json\n"
                                   "refusals D/sub/out.json\nrm -rf D R";
+    const std::string flipped = "refusals() {\n" + refusals + "}\n" + R"sh(python3 -c '
+import os, time
+end = time.time() + 3
+while time.time() < end:
+    os.symlink("victim", "l.tmp"); os.replace("l.tmp", "out")
+    with open("f.tmp", "w") as f: f.write("file\n")
+    os.replace("f.tmp", "out")
+' &
+flipper=$!
+while kill -0 $flipper 2>/dev/null; do $T $VF model s.vfg -o out 2>>errs || true; done
+wait
+refusals out
+rm -f out victim)sh";
+    // Another user who watches the directory opens every new file there as
+    // it appears, for writing if it can, else for reading, and keeps it.
+    const std::string watched = R"sh(chmod 755 .
+echo secret > out.json
+chmod 600 out.json
+)sh" + watcher(".", R"py(held = []
+def created(name):
+    for flags in (os.O_RDWR, os.O_RDONLY):
+        try:
+            held.append(os.open(name, flags))
+            print("opened", flush=True)
+            if flags == os.O_RDWR:
+                os.write(held[-1], b"theirs")
+            return
+        except OSError:
+            pass)py") + R"sh(for mask in 022 000; do
+  for i in $(seq 20); do (umask $mask; $T $VF model s.vfg -o out.json); done
+done
+kill $watcher
+wait $watcher || true
+echo "opened $(grep -c opened watch || true)"
+rm watch
+stat -c '%U %a' out.json)sh";
+    // Another user renames a file of their own over each temporary in a
+    // directory anyone may write, as it appears; the files written are
+    // bound over their names, so each is written in place from its
+    // temporary.
+    const std::string mounted_swap = R"sh(chmod 755 .
+mkdir shared
+chmod 777 shared
+echo secret > root-only
+chmod 600 root-only
+touch shared/out.json
+)sh" + watcher("shared", R"py(def created(name):
+    if ".tmp-" not in name:
+        return
+    with open("shared/theirs", "w") as f:
+        f.write("theirs\n")
+    try:
+        os.rename("shared/theirs", "shared/" + name)
+    except OSError:
+        pass)py") + R"sh(echo old > mine
+chmod 200 mine
+touch shared/mine.json
+unshare --mount --propagation private sh -c "
+mount --bind root-only shared/out.json && mount --bind mine shared/mine.json
+kept=0
+for i in \$(seq 10); do
+  $T $VF model s.vfg -o shared/out.json
+  if cmp -s root-only \"\$REF/model.json\"; then kept=\$((kept + 1)); fi
+  echo secret > root-only
+done
+echo \"kept \$kept\"
+$T $VF model s.vfg -o shared/mine.json
+"
+kill $watcher
+wait $watcher || true
+rm watch
+find shared -user nobody -delete
+ls -A shared
+stat -c '%U %a' root-only mine)sh";
     const std::vector<Row> rows = {
         {"a link retargeted between a FIFO and a file while it is judged",
          race_link.c_str(),
@@ -685,6 +786,39 @@ TEST_F(NamedPaths, OutputsAreReplacedInTheDirectoryJudged) {
          {{"s.vfg", "file"}, {"out.json", "file"}, {"data", "dir"}, {"data/out.json", "file"}},
          true,
          "unshare --mount --propagation private true"},
+        {"a name flipped between a link and a file by its directory's owner",
+         flipped.c_str(),
+         0,
+         "",
+         "",
+         {},
+         {{"s.vfg", "file"}},
+         false,
+         "python3 -c ''"},
+        {"a replaced file's temporary opened by another user as it appears",
+         watched.c_str(),
+         0,
+         "opened 0\nroot 600\n",
+         "",
+         {{"out.json", "@model.json"}},
+         {{"s.vfg", "file"}, {"out.json", "file"}},
+         true,
+         "setpriv --reuid=nobody --regid=nogroup --clear-groups /usr/bin/python3 -c 'import ctypes'"},
+        {"a mounted file's temporary replaced by another user",
+         mounted_swap.c_str(),
+         0,
+         "kept 10\nmine.json\nout.json\nroot 600\nroot 200\n",
+         "",
+         {{"mine", "@model.json"}, {"root-only", "secret\n"}},
+         {{"s.vfg", "file"},
+          {"shared", "dir"},
+          {"shared/out.json", "file"},
+          {"shared/mine.json", "file"},
+          {"root-only", "file"},
+          {"mine", "file"}},
+         true,
+         "unshare --mount --propagation private true && "
+         "setpriv --reuid=nobody --regid=nogroup --clear-groups /usr/bin/python3 -c 'import ctypes'"},
     };
     run_rows(rows, expand, ref_->path());
 }
