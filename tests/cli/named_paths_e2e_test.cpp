@@ -141,7 +141,7 @@ std::string watcher(const std::string& dir, const std::string& handler) {
            "print(\"ready\", flush=True)\nwhile True:\n    data = os.read(fd, 65536)\n    while data:\n"
            "        _, _, _, size = struct.unpack_from(\"iIII\", data)\n"
            "        created(data[16:16 + size].rstrip(b\"\\0\").decode())\n        data = data[16 + size:]\n"
-           "' > watch &\nwatcher=$!\nuntil grep -q ready watch; do sleep 0.05; done\n";
+           "' > watch &\nwatcher=$!\nuntil grep -qs ready watch; do sleep 0.05; done\n";
 }
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -688,10 +688,10 @@ wait $watcher || true
 echo "opened $(grep -c opened watch || true)"
 rm watch
 stat -c '%U %a' out.json)sh";
-    // Another user renames a file of their own over each temporary in a
-    // directory anyone may write, as it appears; the files written are
-    // bound over their names, so each is written in place from its
-    // temporary.
+    // Files bound over their names are written in place from their
+    // temporaries: root's private file, whose temporary another user renames
+    // a file of their own over as it appears (the directory is anyone's to
+    // write), and a user's write-only file, which that user writes.
     const std::string mounted_swap = R"sh(chmod 755 .
 mkdir shared
 chmod 777 shared
@@ -699,7 +699,7 @@ echo secret > root-only
 chmod 600 root-only
 touch shared/out.json
 )sh" + watcher("shared", R"py(def created(name):
-    if ".tmp-" not in name:
+    if not name.startswith(".out.json.tmp-"):
         return
     with open("shared/theirs", "w") as f:
         f.write("theirs\n")
@@ -707,6 +707,7 @@ touch shared/out.json
         os.rename("shared/theirs", "shared/" + name)
     except OSError:
         pass)py") + R"sh(echo old > mine
+chown 1000:1000 mine
 chmod 200 mine
 touch shared/mine.json
 unshare --mount --propagation private sh -c "
@@ -718,14 +719,14 @@ for i in \$(seq 10); do
   echo secret > root-only
 done
 echo \"kept \$kept\"
-$T $VF model s.vfg -o shared/mine.json
+setpriv --reuid=1000 --regid=1000 --clear-groups $T $VF model s.vfg -o shared/mine.json
 "
 kill $watcher
 wait $watcher || true
 rm watch
 find shared -user nobody -delete
 ls -A shared
-stat -c '%U %a' root-only mine)sh";
+stat -c '%u %a' root-only mine)sh";
     const std::vector<Row> rows = {
         {"a link retargeted between a FIFO and a file while it is judged",
          race_link.c_str(),
@@ -807,7 +808,7 @@ stat -c '%U %a' root-only mine)sh";
         {"a mounted file's temporary replaced by another user",
          mounted_swap.c_str(),
          0,
-         "kept 10\nmine.json\nout.json\nroot 600\nroot 200\n",
+         "kept 10\nmine.json\nout.json\n0 600\n1000 200\n",
          "",
          {{"mine", "@model.json"}, {"root-only", "secret\n"}},
          {{"s.vfg", "file"},
@@ -818,7 +819,8 @@ stat -c '%U %a' root-only mine)sh";
           {"mine", "file"}},
          true,
          "unshare --mount --propagation private true && "
-         "setpriv --reuid=nobody --regid=nogroup --clear-groups /usr/bin/python3 -c 'import ctypes'"},
+         "setpriv --reuid=nobody --regid=nogroup --clear-groups /usr/bin/python3 -c 'import ctypes' && "
+         "setpriv --reuid=1000 --regid=1000 --clear-groups \"$VF\" --version"},
     };
     run_rows(rows, expand, ref_->path());
 }
