@@ -344,7 +344,6 @@ Result<AtomicFileWriter> AtomicFileWriter::beside(int dir, std::string name, mod
     static std::atomic<unsigned> counter{0};
     Descriptor owned_dir(dir);
     if (!owned_dir) return system_error(EBADF);
-    if (name.empty() || name == "." || name == "..") return system_error(EISDIR);
     const std::string pid = std::to_string(::getpid());
     // A name left behind by an earlier process of the same id is skipped.
     int err = EEXIST;

@@ -125,9 +125,9 @@ private:
     static constexpr mode_t kNewFileMode = 0666;
     static constexpr mode_t kPrivateMode = 0600;
 
-    // Creates a temporary file for `name` in the open directory `dir`, whose
-    // descriptor the writer takes over, with `mode` (less the umask), open
-    // for reading and writing.
+    // Creates a temporary file for `name` (a file's name: callers refuse a
+    // directory's) in the open directory `dir`, whose descriptor the writer
+    // takes over, with `mode` (less the umask), open for reading and writing.
     static Result<AtomicFileWriter> beside(int dir, std::string name, mode_t mode);
     // Writes straight into the open file `fd` (no temporary, no rename).
     static AtomicFileWriter direct(int fd) { return AtomicFileWriter(-1, {}, {}, fd); }
